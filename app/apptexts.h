@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the application shell that users see, each in one place.
+namespace orvia::texts {
+
+inline const QString applicationTitle = QStringLiteral("Orvia Programmen 2015");
+inline const QString startPageCaption = QStringLiteral("Start");
+inline const QString welcome = QStringLiteral("Välkommen");
+inline const QString notLoggedIn = QStringLiteral("Ej inloggad på server");
+
+// The question for a credential file named on the command line.
+inline QString activateFileQuestion(const QString &fileName)
+{
+    return QStringLiteral("Filen \"%1\" innehåller inloggningsuppgifter för Orvia Program 2015. "
+                          "Vill du aktivera inloggningen på denna dator?")
+        .arg(fileName);
+}
+
+} // namespace orvia::texts

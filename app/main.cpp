@@ -1,0 +1,47 @@
+#include "app/apptexts.h"
+#include "app/orviaprogram.h"
+#include "app/singleinstance.h"
+#include "app/thuvudform.h"
+#include "common/error.h"
+#include "platform/ui/dialogservice.h"
+
+#include <QApplication>
+
+#include <exception>
+
+using namespace orvia;
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvia"));
+    QApplication::setApplicationDisplayName(texts::applicationTitle);
+    QApplication::setApplicationVersion(QStringLiteral(ORVIA_VERSION));
+
+    ui::MessageBoxDialogService dialogs;
+
+    SingleInstanceGuard guard;
+    try {
+        if (guard.acquire() == SingleInstanceGuard::Outcome::AnotherIsRunning)
+            return 0;
+    } catch (const Error &error) {
+        dialogs.showError(error.message());
+        return 1;
+    }
+
+    try {
+        const QString settingsPath =
+            ClientSettings::defaultPath(QCoreApplication::applicationDirPath());
+        OrviaProgram program(ClientSettings::load(settingsPath), SystemFacts::fromSystem(),
+                             CommandLine(QCoreApplication::arguments().mid(1)), dialogs);
+        THuvudForm &window = program.mainWindow();
+        QObject::connect(&guard, &SingleInstanceGuard::raiseRequested, &window,
+                         &THuvudForm::bringToFront);
+        window.show();
+        guard.setWindowHandle(static_cast<quint64>(window.winId()));
+        return QApplication::exec();
+    } catch (const std::exception &error) {
+        dialogs.showError(QString::fromStdString(error.what()));
+        return 1;
+    }
+}

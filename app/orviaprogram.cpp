@@ -1,0 +1,45 @@
+#include "app/orviaprogram.h"
+
+#include "app/thuvudform.h"
+#include "data/tclientmodule1.h"
+#include "platform/ui/dialogservice.h"
+
+#include <QDir>
+
+#include <exception>
+
+namespace orvia {
+
+OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
+                           CommandLine commandLine, ui::DialogService &dialogs, QObject *parent)
+    : QObject(parent), m_settings(std::move(settings)), m_commandLine(std::move(commandLine)),
+      m_dialogs(dialogs)
+{
+    // 1: the main window, and with it the client environment.
+    m_mainWindow = std::make_unique<THuvudForm>();
+    m_environment = ClientEnvironment::build(facts);
+    m_environment.createApplicationDataFolder();
+    QDir::setCurrent(facts.programFolder);
+
+    // 5: the data module.
+    m_clientModule = std::make_unique<TClientModule1>();
+
+    connect(m_mainWindow.get(), &THuvudForm::firstShown, this, &OrviaProgram::runStartupSequence,
+            Qt::QueuedConnection);
+}
+
+OrviaProgram::~OrviaProgram() = default;
+
+void OrviaProgram::runStartupSequence()
+{
+    try {
+        StartupSequence sequence(m_environment, *m_mainWindow, m_dialogs, m_commandLine,
+                                 m_settings.certificateOverrideValue, m_hooks);
+        sequence.run();
+    } catch (const std::exception &error) {
+        m_dialogs.showError(QString::fromStdString(error.what()));
+    }
+    Q_EMIT startupFinished();
+}
+
+} // namespace orvia

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/clientenvironment.h"
+#include "app/commandline.h"
+#include "app/startupsequence.h"
+#include "common/clientsettings.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace orvia {
+
+class THuvudForm;
+class TClientModule1;
+namespace ui {
+class DialogService;
+}
+
+// The program's objects for the whole run, created in their fixed order: the main window first
+// (which fills the client environment), the data module fifth. Nothing here touches a dataset
+// or the server until the main window is shown.
+class OrviaProgram : public QObject {
+    Q_OBJECT
+public:
+    OrviaProgram(ClientSettings settings, const SystemFacts &facts, CommandLine commandLine,
+                 ui::DialogService &dialogs, QObject *parent = nullptr);
+    ~OrviaProgram() override;
+
+    const ClientSettings &settings() const { return m_settings; }
+    ClientEnvironment &environment() { return m_environment; }
+    THuvudForm &mainWindow() { return *m_mainWindow; }
+    TClientModule1 &clientModule() { return *m_clientModule; }
+    StartupSequence::Hooks &startupHooks() { return m_hooks; }
+
+    // Runs the start-up sequence; an error ends it and is shown by the error display.
+    void runStartupSequence();
+
+Q_SIGNALS:
+    void startupFinished();
+
+private:
+    ClientSettings m_settings;
+    ClientEnvironment m_environment;
+    CommandLine m_commandLine;
+    ui::DialogService &m_dialogs;
+    StartupSequence::Hooks m_hooks;
+    std::unique_ptr<THuvudForm> m_mainWindow;
+    std::unique_ptr<TClientModule1> m_clientModule;
+};
+
+} // namespace orvia

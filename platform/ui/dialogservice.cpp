@@ -1,0 +1,53 @@
+#include "platform/ui/dialogservice.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace orvia::ui {
+namespace {
+
+QMessageBox::Icon toMessageBoxIcon(DialogIcon icon)
+{
+    switch (icon) {
+    case DialogIcon::Information:
+        return QMessageBox::Information;
+    case DialogIcon::Question:
+        return QMessageBox::Question;
+    case DialogIcon::Warning:
+        return QMessageBox::Warning;
+    case DialogIcon::Error:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString title()
+{
+    return QApplication::applicationDisplayName();
+}
+
+} // namespace
+
+bool MessageBoxDialogService::askYesNo(const QString &text, DialogIcon icon)
+{
+    QMessageBox box(toMessageBoxIcon(icon), title(), text, QMessageBox::NoButton, m_parent);
+    QPushButton *yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
+    box.addButton(QStringLiteral("Nej"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void MessageBoxDialogService::notify(const QString &text, DialogIcon icon)
+{
+    QMessageBox box(toMessageBoxIcon(icon), title(), text, QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+void MessageBoxDialogService::showError(const QString &message)
+{
+    notify(message, DialogIcon::Error);
+}
+
+} // namespace orvia::ui

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <QString>
+
+class QWidget;
+
+namespace orvia::ui {
+
+enum class DialogIcon { Information, Question, Warning, Error };
+
+// Modal questions and notices. Windows take one at construction so tests can answer them.
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+
+    // A modal question with the buttons "Ja" and "Nej"; true for "Ja".
+    virtual bool askYesNo(const QString &text, DialogIcon icon = DialogIcon::Question) = 0;
+    // A notice with one OK button.
+    virtual void notify(const QString &text, DialogIcon icon = DialogIcon::Information) = 0;
+    // The standard display of an error nobody handled.
+    virtual void showError(const QString &message) = 0;
+};
+
+// The production service: QMessageBox with the program's button texts.
+class MessageBoxDialogService final : public DialogService {
+public:
+    explicit MessageBoxDialogService(QWidget *parent = nullptr) : m_parent(parent) {}
+
+    bool askYesNo(const QString &text, DialogIcon icon) override;
+    void notify(const QString &text, DialogIcon icon) override;
+    void showError(const QString &message) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace orvia::ui

@@ -1,0 +1,177 @@
+#include "app/apptexts.h"
+#include "app/clientenvironment.h"
+#include "app/startupsequence.h"
+#include "app/thuvudform.h"
+#include "common/checkvalue.h"
+#include "common/error.h"
+#include "platform/ui/scripteddialogservice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvia;
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir root;
+    ClientEnvironment env;
+    THuvudForm window;
+    ui::ScriptedDialogService dialogs;
+    QStringList calls;
+    StartupSequence::Hooks hooks;
+
+    Fixture()
+    {
+        SystemFacts facts;
+        facts.primaryScreen = QSize(800, 600);
+        facts.userDataFolder = root.path();
+        facts.homeFolder = QStringLiteral("/home/anna");
+        facts.programFolder = root.path();
+        env = ClientEnvironment::build(facts);
+        env.createApplicationDataFolder();
+        hooks.checkForUpdate = [this] { calls << QStringLiteral("update"); };
+        hooks.showVersion = [this](const QString &v) { calls << v; };
+        hooks.prepareLoginDialogs = [this](const QString &home) { calls << QStringLiteral("dialogs ") + home; };
+        hooks.downloadConfiguration = [this] {
+            calls << QStringLiteral("configuration temp=%1").arg(QDir(env.tempFolder).exists());
+        };
+        hooks.loadInformationDocument = [this] { calls << QStringLiteral("information"); };
+        hooks.activateLoginFile = [this](const QString &path) {
+            calls << QStringLiteral("activate %1 wait=%2")
+                         .arg(path)
+                         .arg(QGuiApplication::overrideCursor() != nullptr);
+        };
+        hooks.startSession = [this] { calls << QStringLiteral("session"); };
+    }
+
+    void writeLoginFile() const
+    {
+        QFile file(env.loginFilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    void run(const QStringList &arguments, std::optional<std::int32_t> overrideValue = {})
+    {
+        StartupSequence(env, window, dialogs, CommandLine(arguments), overrideValue, hooks).run();
+    }
+};
+
+} // namespace
+
+TEST(StartupSequence, RunsItsStepsInOrderAndLogsInFromTheLoginFile)
+{
+    Fixture f;
+    f.writeLoginFile();
+    f.run({});
+    EXPECT_EQ(f.calls, (QStringList{QStringLiteral("update"), QStringLiteral("Version: 1.3.64.10"),
+                                    QStringLiteral("dialogs /home/anna"),
+                                    QStringLiteral("configuration temp=1"),
+                                    QStringLiteral("information"), QStringLiteral("session")}));
+    EXPECT_TRUE(f.dialogs.shown().isEmpty());
+    EXPECT_EQ(f.window.pages()->currentWidget(), f.window.startPage());
+}
+
+TEST(StartupSequence, WithoutLoginFileNobodyLogsIn)
+{
+    Fixture f;
+    f.run({});
+    EXPECT_FALSE(f.calls.contains(QStringLiteral("session")));
+    EXPECT_TRUE(QDir(f.env.tempFolder).exists());
+}
+
+TEST(StartupSequence, AFailingStepEndsTheSequenceThere)
+{
+    Fixture f;
+    f.writeLoginFile();
+    f.hooks.downloadConfiguration = [] { throw Error(QStringLiteral("Error receiving data: (10054)")); };
+    EXPECT_THROW(f.run({}), Error);
+    EXPECT_FALSE(f.calls.contains(QStringLiteral("information")));
+    EXPECT_FALSE(f.calls.contains(QStringLiteral("session")));
+}
+
+struct CommandLineCase {
+    QStringList arguments;
+    QString question;  // empty: no question
+    bool answer;
+    QStringList tail;  // calls after "information"
+};
+
+void PrintTo(const CommandLineCase &c, std::ostream *os)
+{
+    *os << c.arguments.join(QLatin1Char(' ')).toStdString() << (c.answer ? " (Ja)" : " (Nej)");
+}
+
+class StartupCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(StartupCommandLine, AsksAndActivatesAsTheArgumentsSay)
+{
+    const CommandLineCase c = GetParam();
+    Fixture f;
+    f.writeLoginFile();
+    if (!c.question.isEmpty())
+        f.dialogs.answerNext(c.answer);
+    f.run(c.arguments);
+    if (c.question.isEmpty()) {
+        EXPECT_TRUE(f.dialogs.shown().isEmpty());
+    } else {
+        ASSERT_EQ(f.dialogs.shown().size(), 1);
+        EXPECT_EQ(f.dialogs.shown()[0].kind, ui::ScriptedDialogService::Kind::Question);
+        EXPECT_EQ(f.dialogs.shown()[0].text, c.question);
+    }
+    EXPECT_EQ(f.calls.mid(f.calls.indexOf(QStringLiteral("information")) + 1), c.tail);
+    EXPECT_FALSE(f.env.certificateOverride);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartupCommandLine,
+    ::testing::Values(
+        // Only the file name is named; the file is activated under the wait cursor.
+        CommandLineCase{{QStringLiteral("/some/folder/anna.idf")},
+                        texts::activateFileQuestion(QStringLiteral("anna.idf")),
+                        true,
+                        {QStringLiteral("activate /some/folder/anna.idf wait=1")}},
+        CommandLineCase{{QStringLiteral("/some/folder/anna.idf")},
+                        texts::activateFileQuestion(QStringLiteral("anna.idf")),
+                        false,
+                        {}},
+        // Arguments are joined with blanks before the test.
+        CommandLineCase{{QStringLiteral("/my"), QStringLiteral("files/per.idf")},
+                        texts::activateFileQuestion(QStringLiteral("per.idf")),
+                        true,
+                        {QStringLiteral("activate /my files/per.idf wait=1")}},
+        // Upper case asks nothing, and a command line stops the automatic login.
+        CommandLineCase{{QStringLiteral("/some/folder/ANNA.IDF")}, QString(), false, {}},
+        CommandLineCase{{QStringLiteral("--verbose")}, QString(), false, {}}));
+
+TEST(StartupSequence, OverrideValueSetsTheFlagAndStillLogsIn)
+{
+    Fixture f;
+    f.writeLoginFile();
+    const QString argument = QStringLiteral("tillåt-certifikat");
+    f.run({argument}, checkValue(argument));
+    EXPECT_TRUE(f.env.certificateOverride);
+    EXPECT_TRUE(f.calls.contains(QStringLiteral("session")));
+
+    Fixture other;
+    other.run({argument}, checkValue(argument) + 1);
+    EXPECT_FALSE(other.env.certificateOverride);
+}
+
+TEST(StartupSequence, HidesEveryPageButStart)
+{
+    Fixture f;
+    auto *extra = new QWidget;
+    f.window.pages()->addTab(extra, QStringLiteral("Mina elever"));
+    f.window.pages()->setCurrentWidget(extra);
+    f.run({});
+    EXPECT_FALSE(f.window.pages()->isTabVisible(1));
+    EXPECT_TRUE(f.window.pages()->isTabVisible(0));
+    EXPECT_EQ(f.window.pages()->currentWidget(), f.window.startPage());
+    EXPECT_EQ(f.window.windowTitle(), QStringLiteral("Orvia Programmen 2015"));
+}
