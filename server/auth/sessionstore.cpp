@@ -1,0 +1,170 @@
+#include "server/auth/sessionstore.h"
+
+#include "common/wire/remoteerror.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+namespace orvia::server {
+namespace {
+
+QString hashOf(const QString &token)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString newToken()
+{
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()),
+                                          bytes.size() / 4);
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+const QStringList kSelectionColumns{QStringLiteral("urval_ovningar"),
+                                    QStringLiteral("urval_resloggar"),
+                                    QStringLiteral("urval_felstavade"),
+                                    QStringLiteral("urval_fellasta")};
+
+void checkColumn(const QString &column)
+{
+    // The column name goes into SQL text; only these four ever may.
+    if (!kSelectionColumns.contains(column))
+        throw wire::RemoteError(wire::ErrorKind::Internal,
+                                QStringLiteral("Remote error: unknown selection"));
+}
+
+[[noreturn]] void sessionEnded()
+{
+    throw wire::RemoteError(wire::ErrorKind::SessionEnded, wire::messages::sessionEnded);
+}
+
+} // namespace
+
+SessionStore::SessionStore(Database &database, int idleSeconds, int expirySeconds, Clock clock)
+    : m_database(database), m_idleSeconds(idleSeconds), m_expirySeconds(expirySeconds),
+      m_clock(std::move(clock))
+{
+}
+
+QString SessionStore::create(int anvid, int loginAccountId)
+{
+    const QString token = newToken();
+    const QDateTime t = now();
+    Sql(m_database.connection(),
+        QStringLiteral("INSERT INTO sessioner (tokenhash, anvid, inloggningid, skapad, senast, "
+                       "avslutad) VALUES (:h, :a, :l, :t, :t2, 0)"))
+        .bind(QStringLiteral(":h"), hashOf(token))
+        .bind(QStringLiteral(":a"), anvid)
+        .bind(QStringLiteral(":l"), loginAccountId)
+        .bind(QStringLiteral(":t"), toDatabase(t))
+        .bind(QStringLiteral(":t2"), toDatabase(t))
+        .exec();
+    return token;
+}
+
+SessionContext SessionStore::authenticate(const QString &token)
+{
+    if (token.isEmpty())
+        sessionEnded();
+    QSqlDatabase db = m_database.connection();
+    Sql q(db, QStringLiteral(
+                  "SELECT s.sessionid, s.anvid, s.avslutad, s.senast, a.roll, a.licid, "
+                  "a.overordnadanv, i.inloggid FROM sessioner s "
+                  "JOIN anvandare a ON a.anvid = s.anvid "
+                  "JOIN inloggning i ON i.inloggningid = s.inloggningid "
+                  "WHERE s.tokenhash = :h"));
+    q.bind(QStringLiteral(":h"), hashOf(token)).exec();
+    if (!q.next())
+        sessionEnded();
+    const QDateTime lastSeen = dateTimeFromDatabase(q.value(3));
+    const QDateTime t = now();
+    if (q.value(2).toInt() != 0 || lastSeen.secsTo(t) > m_expirySeconds)
+        sessionEnded();
+
+    SessionContext ctx;
+    ctx.sessionId = q.value(0).toLongLong();
+    ctx.anvid = q.value(1).toInt();
+    ctx.role = q.value(4).toInt();
+    ctx.licid = q.value(5).toInt();
+    ctx.teacherId = q.value(6).isNull() ? 0 : q.value(6).toInt();
+    ctx.loginId = q.value(7).toString();
+
+    // One write a second at most per session: the keep-alive needs no finer grain.
+    if (lastSeen.secsTo(t) >= 1) {
+        Sql(db, QStringLiteral("UPDATE sessioner SET senast = :t WHERE sessionid = :s"))
+            .bind(QStringLiteral(":t"), toDatabase(t))
+            .bind(QStringLiteral(":s"), ctx.sessionId)
+            .exec();
+    }
+    return ctx;
+}
+
+void SessionStore::recordClientFacts(qint64 sessionId, const ClientFacts &f)
+{
+    Sql(m_database.connection(),
+        QStringLiteral("UPDATE sessioner SET compname = :c, winver = :w, appdata = :a, "
+                       "klientver = :k, plattform = :p, scrw = :sw, scrh = :sh "
+                       "WHERE sessionid = :s"))
+        .bind(QStringLiteral(":c"), f.compname.left(100))
+        .bind(QStringLiteral(":w"), f.winver.left(20))
+        .bind(QStringLiteral(":a"), f.appdata.left(260))
+        .bind(QStringLiteral(":k"), f.klientver.left(20))
+        .bind(QStringLiteral(":p"), f.plattform)
+        .bind(QStringLiteral(":sw"), f.scrw)
+        .bind(QStringLiteral(":sh"), f.scrh)
+        .bind(QStringLiteral(":s"), sessionId)
+        .exec();
+}
+
+std::optional<OtherConnection> SessionStore::otherLiveSession(const SessionContext &session)
+{
+    Sql q(m_database.connection(),
+          QStringLiteral("SELECT compname, skapad FROM sessioner WHERE anvid = :a AND "
+                         "avslutad = 0 AND sessionid <> :s AND senast >= :since "
+                         "ORDER BY skapad DESC"));
+    q.bind(QStringLiteral(":a"), session.anvid)
+        .bind(QStringLiteral(":s"), session.sessionId)
+        .bind(QStringLiteral(":since"), toDatabase(now().addSecs(-m_idleSeconds)))
+        .exec();
+    if (!q.next())
+        return std::nullopt;
+    return OtherConnection{q.value(0).toString(), dateTimeFromDatabase(q.value(1))};
+}
+
+void SessionStore::endOtherSessions(const SessionContext &session)
+{
+    Sql(m_database.connection(),
+        QStringLiteral("UPDATE sessioner SET avslutad = 1 WHERE anvid = :a AND sessionid <> :s"))
+        .bind(QStringLiteral(":a"), session.anvid)
+        .bind(QStringLiteral(":s"), session.sessionId)
+        .exec();
+}
+
+void SessionStore::storeSelection(qint64 sessionId, const QString &column,
+                                  const QJsonObject &selection)
+{
+    checkColumn(column);
+    Sql(m_database.connection(),
+        QStringLiteral("UPDATE sessioner SET %1 = :v WHERE sessionid = :s").arg(column))
+        .bind(QStringLiteral(":v"),
+              QString::fromUtf8(QJsonDocument(selection).toJson(QJsonDocument::Compact)))
+        .bind(QStringLiteral(":s"), sessionId)
+        .exec();
+}
+
+std::optional<QJsonObject> SessionStore::selection(qint64 sessionId, const QString &column)
+{
+    checkColumn(column);
+    Sql q(m_database.connection(),
+          QStringLiteral("SELECT %1 FROM sessioner WHERE sessionid = :s").arg(column));
+    q.bind(QStringLiteral(":s"), sessionId).exec();
+    if (!q.next() || q.value(0).isNull())
+        return std::nullopt;
+    return QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object();
+}
+
+} // namespace orvia::server

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "server/db/database.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace orvia::server {
+
+// Who is asking: loaded from the session token on every request.
+struct SessionContext {
+    qint64 sessionId = 0;
+    int anvid = 0;         // the logged-in account
+    int role = -1;         // 0 student, 1 teacher, 2 administrator
+    int licid = 0;         // the account's organisation
+    int teacherId = 0;     // for a student: the responsible teacher (overordnadanv), else 0
+    QString loginId;
+};
+
+struct ClientFacts {
+    int scrw = 0;
+    int scrh = 0;
+    int plattform = 0;
+    QString winver;
+    QString appdata;
+    QString compname;
+    QString klientver;
+};
+
+struct OtherConnection {
+    QString compname;
+    QDateTime since;
+};
+
+using Clock = std::function<QDateTime()>;
+
+// Sessions live in the database, so any server process can serve any request. Tokens are
+// random 256-bit values; only their SHA-256 is stored.
+class SessionStore {
+public:
+    SessionStore(Database &database, int idleSeconds, int expirySeconds, Clock clock = {});
+
+    QString create(int anvid, int loginAccountId);
+    // Throws RemoteError(SessionEnded) for an unknown, ended or expired token.
+    SessionContext authenticate(const QString &token);
+
+    void recordClientFacts(qint64 sessionId, const ClientFacts &facts);
+    // The newest other session of the same account that was seen recently and not ended.
+    std::optional<OtherConnection> otherLiveSession(const SessionContext &session);
+    void endOtherSessions(const SessionContext &session);
+
+    // Selections stored by one call for the next opening of their dataset.
+    void storeSelection(qint64 sessionId, const QString &column, const QJsonObject &selection);
+    std::optional<QJsonObject> selection(qint64 sessionId, const QString &column);
+
+    QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
+
+private:
+    Database &m_database;
+    int m_idleSeconds;
+    int m_expirySeconds;
+    Clock m_clock;
+};
+
+} // namespace orvia::server

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+
+namespace orvia::server {
+
+struct DatabaseSettings {
+    enum class Driver { Sqlite, Postgres };
+    Driver driver = Driver::Sqlite;
+    QString sqlitePath;  // SQLite: the database file
+    QString host;        // PostgreSQL
+    int port = 5432;
+    QString name;
+    QString user;
+    QString password;    // or passwordFile; never logged
+    int busyTimeoutMs = 5000;
+};
+
+struct BlobSettings {
+    QString endpoint;     // base URL of the account, e.g. http://127.0.0.1:10000/devstoreaccount1
+    QString account;
+    QString accountKey;   // base64 Shared Key; stays on the server
+    int sasLifetimeMinutes = 12 * 60;
+};
+
+// orvia-server's own settings file.
+struct ServerConfig {
+    QHostAddress listenAddress = QHostAddress::LocalHost;
+    quint16 port = 8443;
+    QString certificateFile; // PEM
+    QString keyFile;         // PEM
+    bool plainHttp = false;  // only accepted on a loopback address
+    QString urlPath = QStringLiteral("datasnap/D10RestISAPI.dll");
+    QString datasnapContext = QStringLiteral("datasnap/");
+    int workerThreads = 4;
+    int sessionIdleSeconds = 90;      // a session unseen this long no longer counts as connected
+    int sessionExpirySeconds = 12 * 3600; // a token unused this long is refused
+    DatabaseSettings database;
+    BlobSettings blob;
+
+    static ServerConfig load(const QString &path); // throws SettingsError
+    static ServerConfig fromText(const QString &text, const QString &origin);
+
+    // "/datasnap/D10RestISAPI.dll/datasnap/"
+    QString basePath() const;
+};
+
+} // namespace orvia::server

@@ -1,0 +1,198 @@
+#include "common/error.h"
+#include "server/db/schema.h"
+#include "server/http/httpfront.h"
+#include "server/ops/accounts.h"
+#include "server/servercontext.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <map>
+
+using namespace orvia;
+using namespace orvia::server;
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+struct Command {
+    QString summary;
+    std::function<void(QCommandLineParser &)> addOptions;
+    std::function<int(QCommandLineParser &)> run;
+};
+
+const QCommandLineOption kConfig(QStringLiteral("config"), QStringLiteral("The server's settings file."),
+                                 QStringLiteral("FILE"));
+
+ServerConfig configOf(QCommandLineParser &p)
+{
+    if (!p.isSet(kConfig))
+        throw Error(QStringLiteral("--config FILE is required"));
+    return ServerConfig::load(p.value(kConfig));
+}
+
+int requireInt(QCommandLineParser &p, const QString &name)
+{
+    bool ok = false;
+    const int v = p.value(name).toInt(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("--%1 must be a whole number").arg(name));
+    return v;
+}
+
+void requireCurrentSchema(Database &db)
+{
+    if (Schema::currentVersion(db) != Schema::latestVersion())
+        throw Error(QStringLiteral("The database schema is not current: run orvia-server init first"));
+}
+
+std::map<QString, Command> commands()
+{
+    std::map<QString, Command> c;
+    c[QStringLiteral("init")] = {
+        QStringLiteral("Create or migrate the database schema (harmless to repeat)."),
+        [](QCommandLineParser &) {},
+        [](QCommandLineParser &p) {
+            Database db(configOf(p).database);
+            const int applied = Schema::migrate(db);
+            out() << "schema at version " << Schema::latestVersion() << " (" << applied
+                  << " migrations applied)\n";
+            return 0;
+        }};
+    c[QStringLiteral("serve")] = {
+        QStringLiteral("Serve the protocol over HTTPS on the configured address."),
+        [](QCommandLineParser &) {},
+        [](QCommandLineParser &p) {
+            ServerContext context(configOf(p));
+            requireCurrentSchema(context.database());
+            HttpFront front(context.config(), context.handler());
+            const quint16 port = front.listen();
+            out() << "listening on " << context.config().listenAddress.toString() << ":" << port
+                  << (context.config().plainHttp ? " (plain HTTP)" : "") << "\n";
+            out().flush();
+            return QCoreApplication::exec();
+        }};
+    c[QStringLiteral("add-org")] = {
+        QStringLiteral("Add an organisation (a school) with its licence number."),
+        [](QCommandLineParser &p) {
+            p.addOption({QStringLiteral("licid"), QStringLiteral("Licence number."), QStringLiteral("N")});
+            p.addOption({QStringLiteral("name"), QStringLiteral("Name (markn)."), QStringLiteral("TEXT")});
+            p.addOption({QStringLiteral("town"), QStringLiteral("Town (markort)."), QStringLiteral("TEXT")});
+            p.addOption({QStringLiteral("valid-until"), QStringLiteral("Last day of the licence."),
+                         QStringLiteral("YYYY-MM-DD")});
+        },
+        [](QCommandLineParser &p) {
+            Database db(configOf(p).database);
+            requireCurrentSchema(db);
+            std::optional<QDate> until;
+            if (p.isSet(QStringLiteral("valid-until"))) {
+                until = QDate::fromString(p.value(QStringLiteral("valid-until")), Qt::ISODate);
+                if (!until->isValid())
+                    throw Error(QStringLiteral("--valid-until must be YYYY-MM-DD"));
+            }
+            Accounts(db).addOrganisation(requireInt(p, QStringLiteral("licid")),
+                                         p.value(QStringLiteral("name")),
+                                         p.value(QStringLiteral("town")), until);
+            out() << "organisation " << p.value(QStringLiteral("licid")) << " added\n";
+            return 0;
+        }};
+    c[QStringLiteral("add-account")] = {
+        QStringLiteral("Add an account: role 0 student, 1 teacher, 2 administrator. Prints its id."),
+        [](QCommandLineParser &p) {
+            p.addOption({QStringLiteral("licid"), QStringLiteral("Organisation."), QStringLiteral("N")});
+            p.addOption({QStringLiteral("role"), QStringLiteral("0, 1 or 2."), QStringLiteral("N")});
+            p.addOption({QStringLiteral("name"), QStringLiteral("Name."), QStringLiteral("TEXT")});
+            p.addOption({QStringLiteral("teacher"), QStringLiteral("A student's teacher (account id)."),
+                         QStringLiteral("ID")});
+        },
+        [](QCommandLineParser &p) {
+            Database db(configOf(p).database);
+            requireCurrentSchema(db);
+            const int role = requireInt(p, QStringLiteral("role"));
+            if (role < 0 || role > 2)
+                throw Error(QStringLiteral("--role must be 0, 1 or 2"));
+            std::optional<int> teacher;
+            if (p.isSet(QStringLiteral("teacher")))
+                teacher = requireInt(p, QStringLiteral("teacher"));
+            const int id = Accounts(db).addAccount(requireInt(p, QStringLiteral("licid")), role,
+                                                   p.value(QStringLiteral("name")), teacher);
+            out() << id << "\n";
+            return 0;
+        }};
+    c[QStringLiteral("add-login")] = {
+        QStringLiteral("Add a login account, given to --holder or free. Prints its login id."),
+        [](QCommandLineParser &p) {
+            p.addOption({QStringLiteral("licid"), QStringLiteral("Organisation."), QStringLiteral("N")});
+            p.addOption({QStringLiteral("holder"), QStringLiteral("Account that logs in with it."),
+                         QStringLiteral("ID")});
+            p.addOption({QStringLiteral("teacher"), QStringLiteral("Teacher who manages it."),
+                         QStringLiteral("ID")});
+            p.addOption({QStringLiteral("description"), QStringLiteral("Description."),
+                         QStringLiteral("TEXT")});
+        },
+        [](QCommandLineParser &p) {
+            Database db(configOf(p).database);
+            requireCurrentSchema(db);
+            std::optional<int> holder, teacher;
+            if (p.isSet(QStringLiteral("holder")))
+                holder = requireInt(p, QStringLiteral("holder"));
+            if (p.isSet(QStringLiteral("teacher")))
+                teacher = requireInt(p, QStringLiteral("teacher"));
+            const LoginAccount a = Accounts(db).addLoginAccount(
+                requireInt(p, QStringLiteral("licid")), holder, teacher,
+                p.value(QStringLiteral("description")));
+            out() << a.loginId << "\n";
+            return 0;
+        }};
+    return c;
+}
+
+void printUsage(const std::map<QString, Command> &all)
+{
+    out() << "usage: orvia-server COMMAND [options]   (orvia-server COMMAND --help for its options)\n\n";
+    for (const auto &[name, command] : all)
+        out() << "  " << name.leftJustified(14) << command.summary << "\n";
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvia-server"));
+    const auto all = commands();
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2 || args[1] == u"--help" || args[1] == u"-h") {
+        printUsage(all);
+        return args.size() < 2 ? 2 : 0;
+    }
+    const auto it = all.find(args[1]);
+    if (it == all.end()) {
+        fprintf(stderr, "orvia-server: unknown command %s\n", qPrintable(args[1]));
+        printUsage(all);
+        return 2;
+    }
+    QCommandLineParser parser;
+    parser.setApplicationDescription(it->second.summary);
+    parser.addHelpOption();
+    parser.addOption(kConfig);
+    it->second.addOptions(parser);
+    QStringList commandArgs = args;
+    commandArgs.removeAt(1);
+    parser.process(commandArgs);
+    try {
+        return it->second.run(parser);
+    } catch (const std::exception &e) {
+        fprintf(stderr, "orvia-server %s: %s\n", qPrintable(args[1]), e.what());
+        return 1;
+    }
+}

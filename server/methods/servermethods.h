@@ -1,0 +1,50 @@
+#pragma once
+
+#include "common/wire/methods.h"
+#include "server/auth/sessionstore.h"
+
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+namespace orvia::server {
+
+// Access to the sound store handed to a teacher at login: makes sure the container exists and
+// returns a signature limited to it. Empty when no store is configured.
+class SoundStoreGrants {
+public:
+    virtual ~SoundStoreGrants() = default;
+    virtual QString grantForContainer(const QString &container) = 0;
+};
+
+struct MethodResult {
+    QList<wire::TypedValue> parameters; // every ordinal; outputs filled, inputs echoed
+    std::optional<wire::TypedValue> result;
+};
+
+// The remote methods of the server class.
+class ServerMethods {
+public:
+    ServerMethods(Database &database, SessionStore &sessions, SoundStoreGrants *grants)
+        : m_database(database), m_sessions(sessions), m_grants(grants)
+    {
+    }
+
+    // parameters: one value per ordinal (outputs may be null). Throws RemoteError.
+    MethodResult call(const SessionContext &session, const QString &name,
+                      const QList<wire::TypedValue> &parameters);
+
+    static QString soundContainerOf(int anvid);
+
+private:
+    void getLoginUppg(const SessionContext &session, QList<wire::TypedValue> &p);
+    void storeSelection(const SessionContext &session, const QString &method,
+                        const QList<wire::TypedValue> &p);
+
+    Database &m_database;
+    SessionStore &m_sessions;
+    SoundStoreGrants *m_grants;
+};
+
+} // namespace orvia::server

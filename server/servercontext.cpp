@@ -1,0 +1,17 @@
+#include "server/servercontext.h"
+
+namespace orvia::server {
+
+ServerContext::ServerContext(ServerConfig config, Clock clock)
+    : m_config(std::move(config)), m_database(m_config.database),
+      m_sessions(m_database, m_config.sessionIdleSeconds, m_config.sessionExpirySeconds,
+                 std::move(clock)),
+      m_authenticator(m_database, m_sessions), m_methods(m_database, m_sessions, m_grants.get())
+{
+    m_handler = std::make_unique<RequestHandler>(m_config.basePath(), m_authenticator, m_sessions,
+                                                 m_methods, m_datasets.get());
+}
+
+ServerContext::~ServerContext() = default;
+
+} // namespace orvia::server
