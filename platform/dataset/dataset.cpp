@@ -611,6 +611,7 @@ void Dataset::beginNewRow(qsizetype naturalPos, int viewPos)
     auto row = std::make_unique<Row>();
     row->values = RowValues(m_fields.size());
     Row *raw = row.get();
+    notify([&] { emit viewRowInserting(viewPos); });
     m_rows.insert(m_rows.begin() + naturalPos, std::move(row));
     m_view.insert(viewPos, raw);
     m_editRow = raw;
@@ -709,6 +710,7 @@ void Dataset::cancel()
         const int pos = int(m_view.indexOf(row));
         m_editRow = nullptr;
         m_buffer.clear();
+        notify([&] { emit viewRowRemoving(pos); });
         m_view.removeAt(pos);
         m_rows.erase(m_rows.begin() + naturalIndex(row));
         m_cur = std::min(pos, int(m_view.size()) - 1);
@@ -743,6 +745,7 @@ void Dataset::remove()
         throw Error(QStringLiteral("Cannot perform this operation on an empty dataset"));
     const int pos = m_cur;
     const qsizetype natural = naturalIndex(row);
+    notify([&] { emit viewRowRemoving(pos); });
     if (m_logChanges) {
         m_undo.push_back({UndoStep::Deleted, row, *row, natural});
         if (row->state == RowState::Inserted) {

@@ -134,7 +134,9 @@ signals:
     // For views and bound controls; held back while controls are disabled and replaced by one
     // viewReset when they are enabled again.
     void viewReset();
+    void viewRowInserting(int row); // before the change, as item models need
     void viewRowInserted(int row);
+    void viewRowRemoving(int row);
     void viewRowRemoved(int row);
     void viewRowChanged(int row);
     void currentChanged(int row);
