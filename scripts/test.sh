@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, builds, runs the whole suite.
+# The one test command: installs what is missing, builds, starts what the tests need on
+# loopback (PostgreSQL), runs the whole suite, and stops everything again.
 # Extra arguments go to ctest (for example -L unit, or -R Dataset).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,9 +12,16 @@ BUILD="${ORVIA_BUILD_DIR:-$ROOT/build}"
 # Tests run headless and keep their files away from the user's own.
 export QT_QPA_PLATFORM=offscreen
 TEST_HOME="$(mktemp -d)"
-trap 'rm -rf "$TEST_HOME"' EXIT
+source "$ROOT/scripts/lib/postgres.sh"
+cleanup() {
+    pg_stop
+    rm -rf "$TEST_HOME"
+}
+trap cleanup EXIT
 export HOME="$TEST_HOME" XDG_DATA_HOME="$TEST_HOME/data" XDG_RUNTIME_DIR="$TEST_HOME/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+pg_start
 
 cd "$BUILD"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"

@@ -2,6 +2,8 @@
 #include "server/db/schema.h"
 #include "server/http/httpfront.h"
 #include "server/ops/accounts.h"
+#include "server/ops/demodata.h"
+#include "common/credentials.h"
 #include "server/servercontext.h"
 
 #include <QCommandLineParser>
@@ -151,6 +153,41 @@ std::map<QString, Command> commands()
                 requireInt(p, QStringLiteral("licid")), holder, teacher,
                 p.value(QStringLiteral("description")));
             out() << a.loginId << "\n";
+            return 0;
+        }};
+    c[QStringLiteral("issue-login")] = {
+        QStringLiteral("Write the credential file (.idf) of a login account that is given to someone."),
+        [](QCommandLineParser &p) {
+            p.addOption({QStringLiteral("login"), QStringLiteral("Login id."), QStringLiteral("ID")});
+            p.addOption({QStringLiteral("out"), QStringLiteral("File to write."), QStringLiteral("FILE")});
+            p.addOption({QStringLiteral("issued-by"), QStringLiteral("Account id of the issuer."),
+                         QStringLiteral("ID")});
+        },
+        [](QCommandLineParser &p) {
+            Database db(configOf(p).database);
+            requireCurrentSchema(db);
+            if (!p.isSet(QStringLiteral("out")))
+                throw Error(QStringLiteral("--out FILE is required"));
+            const int issuer = p.isSet(QStringLiteral("issued-by")) ? requireInt(p, QStringLiteral("issued-by")) : 0;
+            const Credential credential = Accounts(db).credentialFor(p.value(QStringLiteral("login")), issuer);
+            saveCredentialFile(p.value(QStringLiteral("out")), issuedCredentialTable(credential));
+            out() << "wrote " << p.value(QStringLiteral("out")) << " for " << credential.mittnamn << "\n";
+            return 0;
+        }};
+    c[QStringLiteral("demo")] = {
+        QStringLiteral("Fill an empty database with a demonstration school; write its credential files to --out."),
+        [](QCommandLineParser &p) {
+            p.addOption({QStringLiteral("out"), QStringLiteral("Folder for the credential files."),
+                         QStringLiteral("DIR")});
+        },
+        [](QCommandLineParser &p) {
+            Database db(configOf(p).database);
+            Schema::migrate(db);
+            if (!p.isSet(QStringLiteral("out")))
+                throw Error(QStringLiteral("--out DIR is required"));
+            const DemoResult r = createDemoSchool(db, p.value(QStringLiteral("out")));
+            out() << "demonstration school created\n  " << r.administratorFile << "\n  " << r.teacherFile
+                  << "\n  " << r.studentFile << "\n";
             return 0;
         }};
     return c;

@@ -1,5 +1,7 @@
 #include "server/servercontext.h"
 
+#include "server/providers/registry.h"
+
 namespace orvia::server {
 
 ServerContext::ServerContext(ServerConfig config, Clock clock)
@@ -8,6 +10,7 @@ ServerContext::ServerContext(ServerConfig config, Clock clock)
                  std::move(clock)),
       m_authenticator(m_database, m_sessions), m_methods(m_database, m_sessions, m_grants.get())
 {
+    m_datasets = std::make_unique<ProviderRegistry>(m_database);
     m_handler = std::make_unique<RequestHandler>(m_config.basePath(), m_authenticator, m_sessions,
                                                  m_methods, m_datasets.get());
 }

@@ -77,7 +77,7 @@ LoginAccount Accounts::addLoginAccount(int licid, std::optional<int> holder,
     return account;
 }
 
-CredentialRecord Accounts::credentialFor(const QString &loginId, int issuedBy)
+Credential Accounts::credentialFor(const QString &loginId, int issuedBy)
 {
     Sql q(m_database.connection(),
           QStringLiteral("SELECT i.inloggid, i.loginguid, a.namn, l.markn FROM inloggning i "
@@ -86,13 +86,13 @@ CredentialRecord Accounts::credentialFor(const QString &loginId, int issuedBy)
     q.bind(QStringLiteral(":i"), loginId).exec();
     if (!q.next())
         throw Error(QStringLiteral("No login account %1 that is given to someone").arg(loginId));
-    CredentialRecord r;
+    Credential r;
     r.loginid = q.value(0).toString();
     r.guid = q.value(1).toString();
     r.skapad = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     r.skapadav = QString::number(issuedBy);
-    r.mittnamn = q.value(2).toString().trimmed() + QLatin1Char('@') + q.value(3).toString().trimmed();
-    r.chkkod = checkValueText(r.loginid + r.guid + r.mittnamn);
+    r.mittnamn = Credential::displayName(q.value(2).toString(), q.value(3).toString());
+    r.chkkod = Credential::checkCodeOf(r.loginid, r.guid, r.mittnamn);
     return r;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/credentials.h"
 #include "server/db/database.h"
 
 #include <QDate>
@@ -9,15 +10,6 @@
 
 namespace orvia::server {
 
-// The six fields of a credential file, as issued for one login account.
-struct CredentialRecord {
-    QString loginid;
-    QString guid;
-    QString skapad;
-    QString skapadav;
-    QString mittnamn;
-    QString chkkod;
-};
 
 struct LoginAccount {
     int id = 0;
@@ -41,7 +33,7 @@ public:
                                  std::optional<int> managingTeacher, const QString &description,
                                  const QString &loginId = {});
     // Throws orvia::Error when the login id is unknown or not given to anyone.
-    CredentialRecord credentialFor(const QString &loginId, int issuedBy = 0);
+    Credential credentialFor(const QString &loginId, int issuedBy = 0);
 
     static QString newSecret();
     static QString newLoginId();

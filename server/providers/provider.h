@@ -1,0 +1,75 @@
+#pragma once
+
+#include "common/catalogue/catalogue.h"
+#include "common/dataset/table.h"
+#include "server/auth/sessionstore.h"
+#include "server/db/database.h"
+
+#include <QStringList>
+
+#include <initializer_list>
+#include <utility>
+
+namespace orvia::server {
+
+// A change the account may not make; apply reports it as the refused row with this message.
+struct Refusal {
+    QString message;
+};
+
+using Binds = std::initializer_list<std::pair<const char *, QVariant>>;
+
+// One dataset provider. Opening fills the account's scope from the session, whatever the client
+// sent. Applying runs the whole change log in one transaction: the first refused change rolls
+// everything back and is reported with its index and message.
+class Provider {
+public:
+    Provider(const catalogue::DatasetDef &definition, Database &database)
+        : m_def(definition), m_database(database)
+    {
+    }
+    virtual ~Provider() = default;
+
+    const catalogue::DatasetDef &definition() const { return m_def; }
+
+    virtual dataset::Table open(const SessionContext &session, const dataset::Params &params) = 0;
+    dataset::ApplyResult apply(const SessionContext &session, const dataset::Delta &delta);
+
+protected:
+    // Writes one change and returns the row as stored (empty for a deletion). Throws Refusal.
+    virtual dataset::RowValues applyChange(const SessionContext &session,
+                                           const dataset::Record &change);
+
+    QSqlDatabase db() { return m_database.connection(); }
+    Dialect dialect() const { return m_database.dialect(); }
+
+    // Runs a query whose result columns carry the dataset's field names; missing columns stay
+    // null, so one query can serve a dataset with fields it does not store.
+    dataset::Table select(const QString &sql, Binds binds);
+    dataset::RowValues selectOne(const QString &sql, Binds binds); // Refusal when no row
+
+    // Column values of a change, by field name, converted for the database.
+    QVariant value(const dataset::Record &change, const char *field) const;
+    QVariant original(const dataset::Record &change, const char *field) const;
+    // The fields whose value the change alters (for an insertion, every non-null field).
+    QStringList changedFields(const dataset::Record &change) const;
+    // Refuses a change that alters any field outside `allowed`.
+    void allowOnly(const dataset::Record &change, const QStringList &allowed) const;
+
+    // INSERT of the named fields of the change plus `extra` columns; returns the new key.
+    int insert(const QString &table, const QString &keyColumn, const dataset::Record &change,
+               const QStringList &fields, const QList<std::pair<QString, QVariant>> &extra = {});
+    // UPDATE of the changed fields among `fields`, on the row with that key; Refusal if none.
+    void update(const QString &table, const QString &keyColumn, int key,
+                const dataset::Record &change, const QStringList &fields);
+    void remove(const QString &table, const QString &keyColumn, int key);
+
+    static QVariant paramValue(const dataset::Params &params, const char *name);
+    QVariant toDatabaseValue(const dataset::FieldDef &field, const QVariant &value) const;
+
+private:
+    const catalogue::DatasetDef &m_def;
+    Database &m_database;
+};
+
+} // namespace orvia::server

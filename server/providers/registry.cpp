@@ -1,0 +1,64 @@
+#include "server/providers/registry.h"
+
+#include "common/wire/datasetjson.h"
+#include "common/wire/remoteerror.h"
+
+namespace orvia::server {
+
+ProviderRegistry::ProviderRegistry(Database &database)
+{
+    std::vector<std::unique_ptr<Provider>> all;
+    addSessionProviders(database, all);
+    for (auto &p : all)
+        add(std::move(p));
+}
+
+ProviderRegistry::~ProviderRegistry() = default;
+
+void ProviderRegistry::add(std::unique_ptr<Provider> provider)
+{
+    const QString name = provider->definition().provider;
+    m_providers.insert(name, std::shared_ptr<Provider>(std::move(provider)));
+}
+
+Provider *ProviderRegistry::find(const QString &provider) const
+{
+    return m_providers.value(provider).get();
+}
+
+Provider &ProviderRegistry::require(const QString &provider) const
+{
+    Provider *p = find(provider);
+    if (!p)
+        throw wire::RemoteError(wire::ErrorKind::NotFound,
+                                QStringLiteral("Remote error: no provider %1").arg(provider.left(60)));
+    return *p;
+}
+
+dataset::Table ProviderRegistry::open(const SessionContext &session, const QString &provider,
+                                      const dataset::Params &params)
+{
+    return require(provider).open(session, params);
+}
+
+dataset::ApplyResult ProviderRegistry::apply(const SessionContext &session,
+                                             const QString &provider, const dataset::Delta &delta)
+{
+    return require(provider).apply(session, delta);
+}
+
+QJsonObject ProviderRegistry::open(const SessionContext &session, const QString &provider,
+                                   const QJsonObject &request)
+{
+    return wire::tableToJson(open(session, provider, wire::paramsFromJson(request)));
+}
+
+QJsonObject ProviderRegistry::apply(const SessionContext &session, const QString &provider,
+                                    const QJsonObject &request)
+{
+    Provider &p = require(provider);
+    const dataset::Delta delta = wire::deltaFromJson(request);
+    return wire::applyResultToJson(p.definition().fields, p.apply(session, delta));
+}
+
+} // namespace orvia::server

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "server/http/requesthandler.h"
+#include "server/providers/provider.h"
+
+#include <QHash>
+
+#include <memory>
+
+namespace orvia::server {
+
+// The providers this server serves, by provider name, behind the protocol's JSON.
+class ProviderRegistry final : public DatasetService {
+public:
+    explicit ProviderRegistry(Database &database);
+    ~ProviderRegistry() override;
+
+    Provider *find(const QString &provider) const;
+
+    // Direct use, without JSON (tests and the demonstration data).
+    dataset::Table open(const SessionContext &session, const QString &provider,
+                        const dataset::Params &params);
+    dataset::ApplyResult apply(const SessionContext &session, const QString &provider,
+                               const dataset::Delta &delta);
+
+    QJsonObject open(const SessionContext &session, const QString &provider,
+                     const QJsonObject &request) override;
+    QJsonObject apply(const SessionContext &session, const QString &provider,
+                      const QJsonObject &request) override;
+
+private:
+    Provider &require(const QString &provider) const;
+    void add(std::unique_ptr<Provider> provider);
+
+    QHash<QString, std::shared_ptr<Provider>> m_providers;
+};
+
+// Each group of providers adds itself.
+void addSessionProviders(Database &database, std::vector<std::unique_ptr<Provider>> &out);
+
+} // namespace orvia::server
