@@ -613,6 +613,7 @@ void Dataset::beginNewRow(qsizetype naturalPos, int viewPos)
     Row *raw = row.get();
     notify([&] { emit viewRowInserting(viewPos); });
     m_rows.insert(m_rows.begin() + naturalPos, std::move(row));
+    m_editNatural = naturalPos;
     m_view.insert(viewPos, raw);
     m_editRow = raw;
     m_buffer = raw->values;
@@ -674,7 +675,7 @@ void Dataset::post()
         if (m_logChanges) {
             row->state = RowState::Inserted;
             markChanged(*row);
-            m_undo.push_back({UndoStep::Inserted, row, {}, naturalIndex(row)});
+            m_undo.push_back({UndoStep::Inserted, row, {}, m_editNatural});
         }
     } else if (m_buffer != row->values) {
         if (m_logChanges) {
@@ -712,7 +713,7 @@ void Dataset::cancel()
         m_buffer.clear();
         notify([&] { emit viewRowRemoving(pos); });
         m_view.removeAt(pos);
-        m_rows.erase(m_rows.begin() + naturalIndex(row));
+        m_rows.erase(m_rows.begin() + m_editNatural);
         m_cur = std::min(pos, int(m_view.size()) - 1);
         setState(State::Browse);
         notify([&] {

@@ -184,6 +184,7 @@ private:
     bool m_eof = true;
     RowValues m_buffer;
     Row *m_editRow = nullptr;
+    qsizetype m_editNatural = 0; // where the inserting row sits in m_rows
     std::vector<UndoStep> m_undo;
     quint64 m_seq = 0;
 
