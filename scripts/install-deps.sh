@@ -13,8 +13,8 @@ PACKAGES=(
     # speech, audio, reports
     qt6-speech-flite-plugin qt6-speech-speechd-plugin espeak-ng speech-dispatcher pulseaudio
     gstreamer1.0-plugins-good poppler-utils fonts-dejavu-core
-    # servers and certificates
-    postgresql openssl curl
+    # servers and certificates; Node.js runs the blob store emulator
+    postgresql openssl curl nodejs
 )
 
 missing=()
@@ -22,15 +22,24 @@ for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
+# Debian's nodejs comes without npm; other builds of nodejs bring their own.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    SUDO=()
+    if [ "$(id -u)" -ne 0 ]; then
+        SUDO=(sudo)
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${SUDO[@]}" apt-get update -qq
+    "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "Installing: ${missing[*]}"
-SUDO=()
-if [ "$(id -u)" -ne 0 ]; then
-    SUDO=(sudo)
+# The Azure-Blob-compatible store for local runs and tests, pinned in its lock file.
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BLOBSTORE="$ROOT/tools/blobstore"
+if [ ! -x "$BLOBSTORE/node_modules/.bin/azurite-blob" ]; then
+    echo "Installing the blob store emulator (npm)"
+    npm ci --prefix "$BLOBSTORE" --no-audit --no-fund --loglevel=error
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update -qq
-"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
