@@ -1,4 +1,5 @@
 #include "app/apptexts.h"
+#include "app/orviaapplication.h"
 #include "app/orviaprogram.h"
 #include "app/singleinstance.h"
 #include "app/thuvudform.h"
@@ -13,7 +14,7 @@ using namespace orvia;
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    OrviaApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvia"));
     QApplication::setApplicationDisplayName(texts::applicationTitle);
     QApplication::setApplicationVersion(QStringLiteral(ORVIA_VERSION));
@@ -34,12 +35,16 @@ int main(int argc, char *argv[])
             ClientSettings::defaultPath(QCoreApplication::applicationDirPath());
         OrviaProgram program(ClientSettings::load(settingsPath), SystemFacts::fromSystem(),
                              CommandLine(QCoreApplication::arguments().mid(1)), dialogs);
+        application.setErrorHandler(
+            [&program](const QString &message) { program.errorHandler().handle(message); });
         THuvudForm &window = program.mainWindow();
         QObject::connect(&guard, &SingleInstanceGuard::raiseRequested, &window,
                          &THuvudForm::bringToFront);
         window.show();
         guard.setWindowHandle(static_cast<quint64>(window.winId()));
-        return QApplication::exec();
+        const int status = QApplication::exec();
+        application.setErrorHandler({});
+        return status;
     } catch (const std::exception &error) {
         dialogs.showError(QString::fromStdString(error.what()));
         return 1;

@@ -3,6 +3,7 @@
 #include "app/thuvudform.h"
 #include "data/tclientmodule1.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/reconciledialog.h"
 
 #include <QDir>
 
@@ -22,7 +23,20 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     QDir::setCurrent(facts.programFolder);
 
     // 5: the data module.
-    m_clientModule = std::make_unique<TClientModule1>();
+    m_reconcileDialog = std::make_unique<ui::StandardReconcileDialog>(m_mainWindow.get());
+    TClientModule1::Dependencies data;
+    data.settings = m_settings;
+    data.certificateOverride = [this] { return m_environment.certificateOverride; };
+    data.reconcileDialog = m_reconcileDialog.get();
+    m_clientModule = std::make_unique<TClientModule1>(std::move(data));
+    m_clientModule->setClientIdentifier(m_environment.clientId);
+
+    m_errorHandler = std::make_unique<ApplicationErrorHandler>(
+        m_session, m_dialogs,
+        ApplicationErrorHandler::Actions{
+            {}, // reconnect: set by the session start
+            [this] { m_clientModule->closeConnection(); },
+            [this] { m_mainWindow->close(); }});
 
     connect(m_mainWindow.get(), &THuvudForm::firstShown, this, &OrviaProgram::runStartupSequence,
             Qt::QueuedConnection);
@@ -37,7 +51,7 @@ void OrviaProgram::runStartupSequence()
                                  m_settings.certificateOverrideValue, m_hooks);
         sequence.run();
     } catch (const std::exception &error) {
-        m_dialogs.showError(QString::fromStdString(error.what()));
+        m_errorHandler->handle(QString::fromStdString(error.what()));
     }
     Q_EMIT startupFinished();
 }

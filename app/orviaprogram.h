@@ -2,6 +2,8 @@
 
 #include "app/clientenvironment.h"
 #include "app/commandline.h"
+#include "app/errorhandler.h"
+#include "app/sessionstate.h"
 #include "app/startupsequence.h"
 #include "common/clientsettings.h"
 
@@ -15,7 +17,8 @@ class THuvudForm;
 class TClientModule1;
 namespace ui {
 class DialogService;
-}
+class ReconcileDialog;
+} // namespace ui
 
 // The program's objects for the whole run, created in their fixed order: the main window first
 // (which fills the client environment), the data module fifth. Nothing here touches a dataset
@@ -32,6 +35,8 @@ public:
     THuvudForm &mainWindow() { return *m_mainWindow; }
     TClientModule1 &clientModule() { return *m_clientModule; }
     StartupSequence::Hooks &startupHooks() { return m_hooks; }
+    SessionState &session() { return m_session; }
+    ApplicationErrorHandler &errorHandler() { return *m_errorHandler; }
 
     // Runs the start-up sequence; an error ends it and is shown by the error display.
     void runStartupSequence();
@@ -45,7 +50,10 @@ private:
     CommandLine m_commandLine;
     ui::DialogService &m_dialogs;
     StartupSequence::Hooks m_hooks;
+    SessionState m_session;
+    std::unique_ptr<ApplicationErrorHandler> m_errorHandler;
     std::unique_ptr<THuvudForm> m_mainWindow;
+    std::unique_ptr<ui::ReconcileDialog> m_reconcileDialog;
     std::unique_ptr<TClientModule1> m_clientModule;
 };
 

@@ -1,0 +1,129 @@
+#include "platform/net/httpclient.h"
+
+#include "common/error.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkReply>
+#include <QTimer>
+
+namespace orvia::net {
+namespace {
+
+// The transport texts the application-wide handler classifies by their beginning.
+QString transportMessage(QNetworkReply::NetworkError error, const QString &detail, bool timedOut)
+{
+    if (timedOut)
+        return QStringLiteral("Error receiving data: (10060) Connection timed out.");
+    switch (error) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("Server Certificate not accepted");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("Socket Error # 10061\r\nConnection refused.");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("Socket Error # 11001\r\nHost not found.");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("Error receiving data: (10054) Connection reset by peer.");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("Error receiving data: (10060) Connection timed out.");
+    default:
+        return QStringLiteral("Error sending data: (10065) %1").arg(detail);
+    }
+}
+
+} // namespace
+
+QByteArray HttpResponse::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return QByteArray();
+}
+
+HttpClient::HttpClient(Options options) : m_options(std::move(options))
+{
+    m_ssl = QSslConfiguration::defaultConfiguration();
+    if (!m_options.caFile.isEmpty()) {
+        QFile file(m_options.caFile);
+        if (!file.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("Cannot read the certificate file %1").arg(m_options.caFile));
+        m_ssl.addCaCertificates(QSslCertificate::fromData(file.readAll(), QSsl::Pem));
+    }
+    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+HttpResponse HttpClient::head(const QUrl &url, const Headers &headers)
+{
+    return send(QByteArrayLiteral("HEAD"), url, {}, headers);
+}
+
+HttpResponse HttpClient::get(const QUrl &url, const Headers &headers)
+{
+    return send(QByteArrayLiteral("GET"), url, {}, headers);
+}
+
+HttpResponse HttpClient::post(const QUrl &url, const QByteArray &body, const Headers &headers)
+{
+    return send(QByteArrayLiteral("POST"), url, body, headers);
+}
+
+HttpResponse HttpClient::put(const QUrl &url, const QByteArray &body, const Headers &headers)
+{
+    return send(QByteArrayLiteral("PUT"), url, body, headers);
+}
+
+HttpResponse HttpClient::deleteResource(const QUrl &url, const Headers &headers)
+{
+    return send(QByteArrayLiteral("DELETE"), url, {}, headers);
+}
+
+HttpResponse HttpClient::send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
+                              const Headers &headers)
+{
+    QNetworkRequest request(url);
+    request.setSslConfiguration(m_ssl);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    if (verb == "HEAD" || verb == "GET" || verb == "DELETE")
+        request.setHeader(QNetworkRequest::ContentLengthHeader, QVariant());
+
+    QNetworkReply *reply = verb == "HEAD" ? m_network.head(request)
+                           : verb == "GET" ? m_network.get(request)
+                                           : m_network.sendCustomRequest(request, verb, body);
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [this, reply](const QList<QSslError> &) {
+        if (m_options.certificateOverride && m_options.certificateOverride())
+            reply->ignoreSslErrors();
+    });
+
+    QEventLoop loop;
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(m_options.timeoutMs);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    HttpResponse response;
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    response.body = reply->readAll();
+    for (const auto &pair : reply->rawHeaderPairs())
+        response.headers.append(pair);
+    const QNetworkReply::NetworkError error = reply->error();
+    const QString detail = reply->errorString();
+    reply->deleteLater();
+
+    // Without an HTTP status the request never got an answer: that is a transport failure.
+    if (response.status == 0 || timedOut)
+        throw Error(transportMessage(error, detail, timedOut));
+    return response;
+}
+
+} // namespace orvia::net

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPair>
+#include <QSslConfiguration>
+#include <QUrl>
+
+#include <functional>
+
+namespace orvia::net {
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+struct HttpResponse {
+    int status = 0;
+    QByteArray reason;
+    QByteArray body;
+    Headers headers;
+
+    QByteArray header(const QByteArray &name) const;
+};
+
+// HTTP(S) for the program: synchronous for its caller, while user input is held back (no
+// re-entrant clicks) and timers and painting go on. An answer with any HTTP status is returned;
+// a transport failure throws orvia::Error with the texts the error handler knows:
+// "Socket Error # …", "Error sending data: …", "Error receiving data: …",
+// "Server Certificate not accepted".
+class HttpClient {
+public:
+    struct Options {
+        int timeoutMs = 30000;
+        // PEM file of extra trusted certificates (a school's own authority, a local server).
+        QString caFile;
+        // While this answers true, a certificate the platform refused is accepted all the same.
+        std::function<bool()> certificateOverride;
+    };
+
+    explicit HttpClient(Options options);
+    virtual ~HttpClient() = default;
+
+    HttpResponse head(const QUrl &url, const Headers &headers = {});
+    HttpResponse get(const QUrl &url, const Headers &headers = {});
+    HttpResponse post(const QUrl &url, const QByteArray &body, const Headers &headers = {});
+    HttpResponse put(const QUrl &url, const QByteArray &body, const Headers &headers = {});
+    HttpResponse deleteResource(const QUrl &url, const Headers &headers = {});
+
+    virtual HttpResponse send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
+                              const Headers &headers);
+
+private:
+    Options m_options;
+    QNetworkAccessManager m_network;
+    QSslConfiguration m_ssl;
+};
+
+} // namespace orvia::net

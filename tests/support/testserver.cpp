@@ -1,0 +1,98 @@
+#include "testserver.h"
+
+#include <QFile>
+#include <QTcpServer>
+
+namespace orvia::testing {
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool run(const QStringList &arguments, QString *output)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(ORVIA_SERVER_BINARY), arguments);
+    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    *output = QString::fromLocal8Bit(p.readAll());
+    return ok;
+}
+
+} // namespace
+
+TestCertificate::TestCertificate(const QString &folder)
+    : cert(folder + QStringLiteral("/cert.pem")), key(folder + QStringLiteral("/key.pem"))
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                   QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("2"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    openssl.waitForFinished(30000);
+}
+
+TestServer::TestServer(Options options) : m_certificate(m_dir.path()), m_port(freePort())
+{
+    m_config = m_dir.filePath(QStringLiteral("server.ini"));
+    QFile f(m_config);
+    f.open(QIODevice::WriteOnly);
+    f.write(QStringLiteral("[listen]\nAddress=127.0.0.1\nPort=%1\nCertificate=%2\nKey=%3\n"
+                           "[database]\nDriver=sqlite\nPath=orvia.db\nBusyTimeoutMs=%4\n%5\n")
+                .arg(m_port)
+                .arg(m_certificate.cert, m_certificate.key)
+                .arg(options.busyTimeoutMs)
+                .arg(options.extraConfig)
+                .toUtf8());
+    f.close();
+    QString output;
+    if (!run({QStringLiteral("demo"), QStringLiteral("--config"), m_config, QStringLiteral("--out"),
+              m_dir.filePath(QStringLiteral("idf"))},
+             &output)) {
+        m_error = QStringLiteral("demo failed: ") + output;
+        return;
+    }
+    start();
+}
+
+TestServer::~TestServer()
+{
+    stop();
+}
+
+void TestServer::start()
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral(ORVIA_SERVER_BINARY),
+                    {QStringLiteral("serve"), QStringLiteral("--config"), m_config});
+    QByteArray output;
+    while (m_process.waitForReadyRead(10000)) {
+        output += m_process.readAll();
+        if (output.contains("listening on"))
+            return;
+    }
+    m_error = QStringLiteral("serve failed: ") + QString::fromLocal8Bit(output);
+}
+
+void TestServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+QString TestServer::credentialFile(const QString &name) const
+{
+    return m_dir.filePath(QStringLiteral("idf/") + name);
+}
+
+} // namespace orvia::testing

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace orvia::testing {
+
+// A certificate for 127.0.0.1, made with openssl for one test run.
+struct TestCertificate {
+    QString cert;
+    QString key;
+    explicit TestCertificate(const QString &folder);
+};
+
+// The real orvia-server on a free loopback port over HTTPS, with the demonstration school in a
+// fresh SQLite database. Credential files of the demonstration accounts are in credentialFolder().
+class TestServer {
+public:
+    struct Options {
+        int busyTimeoutMs = 5000;
+        QString extraConfig; // more settings lines, appended as they are
+    };
+
+    TestServer() : TestServer(Options{}) {}
+    explicit TestServer(Options options);
+    ~TestServer();
+
+    bool running() const { return m_process.state() == QProcess::Running; }
+    QString error() const { return m_error; }
+
+    void start();
+    void stop();
+
+    quint16 port() const { return m_port; }
+    QString caFile() const { return m_certificate.cert; }
+    QString databasePath() const { return m_dir.filePath(QStringLiteral("orvia.db")); }
+    QString credentialFile(const QString &name) const; // "larare.idf", "elev.idf", "administrator.idf"
+
+private:
+    QTemporaryDir m_dir;
+    TestCertificate m_certificate;
+    QString m_config;
+    quint16 m_port = 0;
+    QProcess m_process;
+    QString m_error;
+};
+
+} // namespace orvia::testing
