@@ -15,6 +15,8 @@ namespace orvia {
 
 class THuvudForm;
 class TClientModule1;
+class LoginFiles;
+class Session;
 namespace ui {
 class DialogService;
 class ReconcileDialog;
@@ -37,6 +39,8 @@ public:
     StartupSequence::Hooks &startupHooks() { return m_hooks; }
     SessionState &session() { return m_session; }
     ApplicationErrorHandler &errorHandler() { return *m_errorHandler; }
+    LoginFiles &loginFiles() { return *m_loginFiles; }
+    Session &sessionControl() { return *m_sessionControl; }
 
     // Runs the start-up sequence; an error ends it and is shown by the error display.
     void runStartupSequence();
@@ -55,6 +59,8 @@ private:
     std::unique_ptr<THuvudForm> m_mainWindow;
     std::unique_ptr<ui::ReconcileDialog> m_reconcileDialog;
     std::unique_ptr<TClientModule1> m_clientModule;
+    std::unique_ptr<LoginFiles> m_loginFiles;
+    std::unique_ptr<Session> m_sessionControl;
 };
 
 } // namespace orvia

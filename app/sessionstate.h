@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 namespace orvia {
 
 // What this process knows about its session with the server: one instance, owned by the
@@ -21,12 +23,12 @@ public:
     QString upptstr;
 
     bool validRole() const { return role >= 0 && role <= 2; }
-    bool connected() const { return m_connected; }
+    // Read by the keep-alive thread too, hence atomic.
+    bool connected() const { return m_connected.load(); }
     void setConnected(bool connected)
     {
-        if (m_connected == connected)
+        if (m_connected.exchange(connected) == connected)
             return;
-        m_connected = connected;
         Q_EMIT connectedChanged(connected);
     }
 
@@ -38,7 +40,7 @@ Q_SIGNALS:
     void connectedChanged(bool connected);
 
 private:
-    bool m_connected = false;
+    std::atomic<bool> m_connected = false;
 };
 
 } // namespace orvia

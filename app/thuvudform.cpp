@@ -51,6 +51,12 @@ void THuvudForm::showEvent(QShowEvent *event)
     Q_EMIT firstShown();
 }
 
+void THuvudForm::closeEvent(QCloseEvent *event)
+{
+    Q_EMIT closing();
+    QMainWindow::closeEvent(event);
+}
+
 void THuvudForm::bringToFront()
 {
     if (isMinimized())

@@ -26,9 +26,12 @@ public:
 Q_SIGNALS:
     // Emitted once, the first time the window is shown: the start-up sequence begins then.
     void firstShown();
+    // The window is closing: the session ends before it goes.
+    void closing();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     bool m_shownBefore = false;

@@ -21,6 +21,8 @@ Azurite::Azurite()
         m_port = probe.serverPort();
     }
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // Never the current folder: a test may have removed it.
+    m_process.setWorkingDirectory(m_dir.path());
     m_process.start(program, {QStringLiteral("--blobHost"), QStringLiteral("127.0.0.1"),
                               QStringLiteral("--blobPort"), QString::number(m_port),
                               QStringLiteral("--location"), m_dir.path(),

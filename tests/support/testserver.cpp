@@ -13,9 +13,10 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-bool run(const QStringList &arguments, QString *output)
+bool run(const QStringList &arguments, const QString &folder, QString *output)
 {
     QProcess p;
+    p.setWorkingDirectory(folder);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(ORVIA_SERVER_BINARY), arguments);
     const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -54,7 +55,7 @@ TestServer::TestServer(Options options) : m_certificate(m_dir.path()), m_port(fr
     QString output;
     if (!run({QStringLiteral("demo"), QStringLiteral("--config"), m_config, QStringLiteral("--out"),
               m_dir.filePath(QStringLiteral("idf"))},
-             &output)) {
+             m_dir.path(), &output)) {
         m_error = QStringLiteral("demo failed: ") + output;
         return;
     }
@@ -69,6 +70,8 @@ TestServer::~TestServer()
 void TestServer::start()
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // Never the current folder: a test may have removed it.
+    m_process.setWorkingDirectory(m_dir.path());
     m_process.start(QStringLiteral(ORVIA_SERVER_BINARY),
                     {QStringLiteral("serve"), QStringLiteral("--config"), m_config});
     QByteArray output;

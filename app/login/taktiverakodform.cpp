@@ -1,0 +1,147 @@
+#include "app/login/taktiverakodform.h"
+
+#include "app/clientenvironment.h"
+#include "app/login/loginfiles.h"
+#include "app/login/logincode.h"
+#include "app/login/logintexts.h"
+#include "platform/net/httpclient.h"
+#include "common/error.h"
+#include "platform/ui/dialogservice.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace orvia {
+
+TAktiveraKodForm::TAktiveraKodForm(Context context, QWidget *parent)
+    : QDialog(parent), m_context(std::move(context))
+{
+    setObjectName(QStringLiteral("TAktiveraKodForm"));
+    setWindowTitle(texts::codeCaption);
+    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(texts::codeLabel, this);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    m_code = new QPlainTextEdit(this);
+    m_code->setObjectName(QStringLiteral("KodMemo"));
+    layout->addWidget(m_code);
+    m_busy = new QProgressBar(this);
+    m_busy->setObjectName(QStringLiteral("ActivityIndicator"));
+    m_busy->setTextVisible(false);
+    m_busy->setMaximumHeight(8);
+    layout->addWidget(m_busy);
+
+    auto *buttons = new QHBoxLayout;
+    m_paste = new QPushButton(texts::pasteButton, this);
+    m_paste->setObjectName(QStringLiteral("KlistraInBtn"));
+    m_activate = new QPushButton(texts::activateButton, this);
+    m_activate->setObjectName(QStringLiteral("AktiveraBtn"));
+    m_cancel = new QPushButton(texts::cancelButton, this);
+    m_cancel->setObjectName(QStringLiteral("AvbrytBtn"));
+    buttons->addWidget(m_paste);
+    buttons->addStretch();
+    buttons->addWidget(m_activate);
+    buttons->addWidget(m_cancel);
+    layout->addLayout(buttons);
+
+    connect(m_code, &QPlainTextEdit::textChanged, this, &TAktiveraKodForm::textChanged);
+    connect(m_paste, &QPushButton::clicked, this, &TAktiveraKodForm::paste);
+    connect(m_activate, &QPushButton::clicked, this, &TAktiveraKodForm::activate);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    resize(480, 260);
+}
+
+void TAktiveraKodForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_code->clear();
+    m_code->setReadOnly(false);
+    m_activate->setEnabled(false);
+    m_busy->setRange(0, 1);
+    m_busy->setValue(0);
+}
+
+void TAktiveraKodForm::textChanged()
+{
+    // The text is kept trimmed of blanks and line breaks as it is typed or pasted.
+    const QString text = m_code->toPlainText();
+    const QString trimmed = text.trimmed();
+    if (trimmed != text) {
+        const QSignalBlocker block(m_code);
+        m_code->setPlainText(trimmed);
+        m_code->moveCursor(QTextCursor::End);
+    }
+    m_activate->setEnabled(trimmed.startsWith(QLatin1String("==")) &&
+                           trimmed.endsWith(QLatin1String("==")) && trimmed.size() > 15);
+}
+
+void TAktiveraKodForm::paste()
+{
+    const QString clip = QGuiApplication::clipboard()->text();
+    if (clip.isEmpty())
+        return;
+    m_code->insertPlainText(clip);
+    m_code->selectAll();
+    m_code->setFocus();
+}
+
+void TAktiveraKodForm::activate()
+{
+    m_busy->setRange(0, 0);
+    m_code->setReadOnly(true);
+    m_activate->setEnabled(false);
+
+    const QString location =
+        LoginCode::decode(m_code->toPlainText(), m_context.codeKey).value_or(QString()).trimmed();
+    QUrl url;
+    int status = 0;
+    // A code that names anything but a file in a container reaches nothing in the store.
+    if (LoginCode::isValidLocation(location)) {
+        url = QUrl(m_context.soundStoreUrl + QLatin1Char('/') +
+                   QString::fromLatin1(QUrl::toPercentEncoding(location, "/")));
+        try {
+            status = m_context.http->head(url).status;
+        } catch (const std::exception &) {
+            status = 0; // any failure counts as a failed request
+        }
+    }
+    m_busy->setRange(0, 1);
+    accept();
+    if (status != 200) {
+        m_context.dialogs->notify(texts::codeInvalid, ui::DialogIcon::Information);
+        return;
+    }
+
+    const net::HttpResponse file = m_context.http->get(url);
+    if (file.status != 200) {
+        m_context.dialogs->notify(texts::codeInvalid, ui::DialogIcon::Information);
+        return;
+    }
+    const QString temp = QDir(m_context.environment->tempFolder).filePath(QStringLiteral("Temp.idf"));
+    {
+        QFile out(temp);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw Error(QStringLiteral("Kan inte skriva %1").arg(temp));
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        out.write(file.body);
+    }
+    // The temporary copy goes however the activation ends.
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } removeTemp{temp};
+    m_context.files->activateFromFile(temp);
+}
+
+} // namespace orvia

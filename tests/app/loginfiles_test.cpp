@@ -1,0 +1,182 @@
+#include "app/clientenvironment.h"
+#include "app/login/loginfiles.h"
+#include "app/login/logintexts.h"
+#include "app/login/tvaljloginform.h"
+#include "common/credentials.h"
+#include "common/dataset/datapacket.h"
+#include "common/error.h"
+#include "data/tclientmodule1.h"
+#include "platform/ui/scripteddialogservice.h"
+
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvia;
+
+namespace {
+
+Credential credential(const QString &loginid, const QString &name)
+{
+    Credential c;
+    c.loginid = loginid;
+    c.guid = QStringLiteral("guid-of-") + loginid;
+    c.skapad = QStringLiteral("2026-12-01 10:00:00");
+    c.skapadav = QStringLiteral("2");
+    c.mittnamn = Credential::displayName(name, QStringLiteral("Orvia demoskola"));
+    c.chkkod = Credential::checkCodeOf(c.loginid, c.guid, c.mittnamn);
+    return c;
+}
+
+struct Fixture {
+    QTemporaryDir root;
+    ClientEnvironment env;
+    TClientModule1 module{TClientModule1::Dependencies{}};
+    ui::ScriptedDialogService dialogs;
+    LoginFiles files{module, env, dialogs};
+    int sessionStarts = 0;
+
+    Fixture()
+    {
+        SystemFacts facts;
+        facts.userDataFolder = root.path();
+        facts.programFolder = root.path();
+        env = ClientEnvironment::build(facts);
+        env.createApplicationDataFolder();
+        env.createTemporaryFolder();
+        files.setStartSession([this] { ++sessionStarts; });
+    }
+
+    QString issue(const Credential &c, const QString &name)
+    {
+        const QString path = root.filePath(name);
+        saveCredentialFile(path, issuedCredentialTable(c));
+        return path;
+    }
+
+    QList<Credential> loginFileRows() const
+    {
+        QList<Credential> rows;
+        for (const dataset::Record &r : dataset::loadDataPacketFile(env.loginFilePath()).records) {
+            EXPECT_EQ(r.state, dataset::RowState::Unchanged);
+            rows.append(Credential::fromRow(r.values));
+        }
+        return rows;
+    }
+};
+
+} // namespace
+
+TEST(LoginFiles, ActivatingTheSameAccountTwiceKeepsOneRowAtTheEnd)
+{
+    Fixture f;
+    const Credential anna = credential(QStringLiteral("anna"), QStringLiteral("Anna Ek"));
+    const Credential per = credential(QStringLiteral("per"), QStringLiteral("Per Berg"));
+    ASSERT_TRUE(f.files.activateFromFile(f.issue(anna, QStringLiteral("anna.idf"))));
+    EXPECT_EQ(f.dialogs.texts().last(), QStringLiteral("OK!  Anna Ek@Orvia demoskola är nu aktiverad på denna dator."));
+    EXPECT_EQ(f.sessionStarts, 1); // nobody was logged in
+    ASSERT_TRUE(f.files.activateFromFile(f.issue(per, QStringLiteral("per.idf"))));
+    ASSERT_TRUE(f.files.activateFromFile(f.issue(anna, QStringLiteral("anna2.idf"))));
+
+    const QList<Credential> rows = f.loginFileRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].loginid, QStringLiteral("per"));
+    EXPECT_EQ(rows[1].loginid, QStringLiteral("anna"));
+
+    // Byte for byte the packet of these two plain rows.
+    dataset::Table expected{credentialFields(), {}};
+    for (const Credential &c : {per, anna})
+        expected.records.append({dataset::RowState::Unchanged, c.toRow(), {}});
+    QFile file(f.env.loginFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), dataset::writeDataPacket(expected));
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+}
+
+TEST(LoginFiles, AWrongCheckCodeChangesNothing)
+{
+    Fixture f;
+    ASSERT_TRUE(f.files.activateFromFile(f.issue(credential(QStringLiteral("anna"), QStringLiteral("Anna")), QStringLiteral("a.idf"))));
+    QFile before(f.env.loginFilePath());
+    before.open(QIODevice::ReadOnly);
+    const QByteArray bytes = before.readAll();
+
+    Credential forged = credential(QStringLiteral("per"), QStringLiteral("Per"));
+    forged.mittnamn = QStringLiteral("Någon annan@Orvia demoskola");
+    f.dialogs.clear();
+    EXPECT_FALSE(f.files.activateFromFile(f.issue(forged, QStringLiteral("p.idf"))));
+    EXPECT_EQ(f.dialogs.texts(), QStringList{texts::importInvalid});
+    QFile after(f.env.loginFilePath());
+    after.open(QIODevice::ReadOnly);
+    EXPECT_EQ(after.readAll(), bytes);
+
+    // A file that is no packet at all is the data-packet error for the handler.
+    const QString hostile = f.root.filePath(QStringLiteral("hostile.idf"));
+    QFile h(hostile);
+    h.open(QIODevice::WriteOnly);
+    h.write(QByteArray("\x96\x19\xe0\xbd garbage that claims to be a packet", 40));
+    h.close();
+    try {
+        f.files.activateFromFile(hostile);
+        ADD_FAILURE() << "a hostile file was activated";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Mismatch in datapacket")));
+    }
+}
+
+TEST(LoginFiles, DeactivationAsksAndRemovesTheFile)
+{
+    Fixture f;
+    f.files.activateFromFile(f.issue(credential(QStringLiteral("anna"), QStringLiteral("Anna")), QStringLiteral("a.idf")));
+    f.dialogs.answerNext(false);
+    f.files.deactivate();
+    EXPECT_TRUE(f.files.loginFileExists());
+    f.dialogs.answerNext(true);
+    f.files.deactivate();
+    EXPECT_FALSE(f.files.loginFileExists());
+    EXPECT_EQ(f.dialogs.texts().last(), texts::deactivateQuestion);
+}
+
+TEST(LoginFiles, TheChooserRemovesAccountsFromTheLoginFile)
+{
+    Fixture f;
+    for (const char *id : {"anna", "per", "lisa"})
+        f.files.activateFromFile(f.issue(credential(QString::fromLatin1(id), QString::fromLatin1(id)), QString::fromLatin1(id) + QStringLiteral(".idf")));
+    f.files.loadLoginFile();
+    dataset::Dataset *logins = f.module.dataset(u"LoginCDS");
+    TValjLoginForm chooser(*logins, f.files, f.dialogs);
+    chooser.show();
+    ASSERT_EQ(chooser.list()->model()->rowCount(), 3);
+    EXPECT_EQ(chooser.list()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Namn"));
+    EXPECT_EQ(chooser.list()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Inlogg skapat den"));
+
+    // Choosing a row moves LoginCDS there.
+    chooser.list()->selectRow(1);
+    EXPECT_EQ(logins->text(u"loginid"), QStringLiteral("per"));
+
+    f.dialogs.answerNext(true);
+    chooser.removeCurrentUser();
+    EXPECT_EQ(f.dialogs.texts().last(),
+              QStringLiteral("Ta bort användare per@Orvia demoskola från denna lista? Användaren raderas inte i den centrala databasen."));
+    f.dialogs.answerNext(true);
+    chooser.removeCurrentUser();
+    f.dialogs.answerNext(true);
+    chooser.removeCurrentUser();
+    EXPECT_TRUE(f.files.loginFileExists());
+    EXPECT_TRUE(f.loginFileRows().isEmpty());
+
+    // A double click chooses like OK.
+    for (const char *id : {"anna", "per"})
+        f.files.activateFromFile(f.issue(credential(QString::fromLatin1(id), QString::fromLatin1(id)), QString::fromLatin1(id) + QStringLiteral(".idf")));
+    f.files.loadLoginFile();
+    TValjLoginForm again(*logins, f.files, f.dialogs);
+    again.show();
+    const QRect cell = again.list()->visualRect(again.list()->model()->index(1, 0));
+    QTest::mouseClick(again.list()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(again.list()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_EQ(logins->text(u"loginid"), QStringLiteral("per"));
+}
