@@ -252,9 +252,18 @@ CREATE TABLE platberini (
 )
 )SQL";
 
+// Who last handed a student over (so the handing teacher can read back the receipt), and the
+// indexes that deleting an exercise or an account walks through.
+const char *const kMigration2 = R"SQL(
+ALTER TABLE anvandare ADD COLUMN overlamnadav INTEGER;
+CREATE INDEX elevtodo_ovnid ON elevtodo(ovnid);
+CREATE INDEX paketovningar_ovnid ON paketovningar(ovnid);
+CREATE INDEX meddelanden_frananv ON meddelanden(frananv)
+)SQL";
+
 const QList<const char *> &migrations()
 {
-    static const QList<const char *> all{kMigration1};
+    static const QList<const char *> all{kMigration1, kMigration2};
     return all;
 }
 

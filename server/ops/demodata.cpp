@@ -155,6 +155,9 @@ DemoResult createDemoSchool(Database &database, const QString &outFolder)
     }
     for (int i = 0; i < 3; ++i)
         accounts.addLoginAccount(kLicence, {}, teacher1, QStringLiteral("Ledigt konto %1").arg(i + 1));
+    // A new student still waiting for a login account, and a free account no teacher manages yet.
+    accounts.addAccount(kLicence, 0, QStringLiteral("Vera Ny"), teacher1, QStringLiteral("2A"));
+    accounts.addLoginAccount(kLicence, {}, {}, QStringLiteral("Reservkonto"));
 
     QList<int> subjects;
     for (const char *subject : {"Svenska", "Svenska som andraspråk", "Engelska", "Specialpedagogik"})
@@ -189,7 +192,7 @@ DemoResult createDemoSchool(Database &database, const QString &outFolder)
                            "VALUES (:r, :n, :b, :s, :u, :a, :s13, :s46, :t, :o, :sa, :l, :p, :h1, :h2) "
                            "RETURNING ovnid"),
             {{":r", QString::fromUtf8(e.rubrik)}, {":n", e.niva}, {":b", QString::fromUtf8(e.beskrivning)},
-             {":s", subjects[0]}, {":u", n % 2 ? 2 : 1}, {":a", owner},
+             {":s", subjects[n % 5 == 4 ? 1 : 0]}, {":u", n % 4 == 3 ? 0 : (n % 2 ? 2 : 1)}, {":a", owner},
              {":s13", e.niva <= 3 ? 1 : 0}, {":s46", e.niva > 3 ? 1 : 0},
              {":t", toDatabase(now.addDays(-n * 3))}, {":o", kSchool},
              {":sa", owner == teacher1 ? QStringLiteral("Lena Lärare") : QStringLiteral("Per Pedagog")},
@@ -223,14 +226,20 @@ DemoResult createDemoSchool(Database &database, const QString &outFolder)
     for (int i = 0; i < 4; ++i)
         exec(db, QStringLiteral("INSERT INTO paketovningar (ovnpaketid, ovnid, ordning) VALUES (:p, :o, :n)"),
              {{":p", package}, {":o", exerciseIds[i]}, {":n", i + 1}});
-    insertReturning(db, QStringLiteral("INSERT INTO ovnpaket (paketnamn, beskrivning, paketagare) VALUES (:n, :b, :a) "
-                                       "RETURNING idovnpaket"),
-                    {{":n", QStringLiteral("Läsförståelse")}, {":b", QStringLiteral("Fraser och ordförståelse")},
-                     {":a", teacher2}});
-    for (int s = 0; s < 4; ++s) {
+    const int secondTeachers[] = {2, 5, 8, 9}; // exercises the second teacher may use
+    const int package2 = insertReturning(db, QStringLiteral("INSERT INTO ovnpaket (paketnamn, beskrivning, paketagare) VALUES (:n, :b, :a) "
+                                                            "RETURNING idovnpaket"),
+                                         {{":n", QStringLiteral("Läsförståelse")}, {":b", QStringLiteral("Fraser och ordförståelse")},
+                                          {":a", teacher2}});
+    for (int i = 0; i < 3; ++i)
+        exec(db, QStringLiteral("INSERT INTO paketovningar (ovnpaketid, ovnid, ordning) VALUES (:p, :o, :n)"),
+             {{":p", package2}, {":o", exerciseIds[secondTeachers[i]]}, {":n", i + 1}});
+    for (int s = 0; s < students.size(); ++s) {
         for (int i = 0; i < 4; ++i)
             exec(db, QStringLiteral("INSERT INTO elevtodo (elevid, ovnid, ordning) VALUES (:e, :o, :n)"),
-                 {{":e", students[s]}, {":o", exerciseIds[(s + i) % exerciseIds.size()]}, {":n", i + 1}});
+                 {{":e", students[s]},
+                  {":o", s < 4 ? exerciseIds[(s + i) % exerciseIds.size()] : exerciseIds[secondTeachers[(s + i) % 4]]},
+                  {":n", i + 1}});
     }
 
     // A few finished sessions of the first student, with their answers.
@@ -253,9 +262,53 @@ DemoResult createDemoSchool(Database &database, const QString &outFolder)
                   {":v", 900 - k * 100}, {":dt", wrong ? 1 : 0}});
         }
     }
+    // A second student's spelling session, so the teacher's lists have more than one name.
+    {
+        const int reslog = insertReturning(
+            db,
+            QStringLiteral("INSERT INTO resloggar (ovnid, datum, point, rattat, anvid, pgm, gjorda, antratt, medtid, "
+                           "totbestid, f4, f5, f6, edited, rubrik, presval) VALUES (:o, :d, 35, 1, :a, 1, 8, 6, 850, "
+                           "0, 0, 0, 1, :d2, :ru, 'Aud/Vis') RETURNING reslogid"),
+            {{":o", exerciseIds[1]}, {":d", toDatabase(now.addDays(-3))}, {":a", students[1]},
+             {":d2", toDatabase(now.addDays(-3))}, {":ru", QString::fromUtf8(exercises()[1].rubrik)}});
+        const auto &words = exercises()[1].words;
+        for (int w = 2; w < int(words.size()); ++w) {
+            const QString right = QString::fromUtf8(words[w].helord);
+            const bool wrong = w == 2 || w == 5;
+            exec(db, QStringLiteral("INSERT INTO vksvar (reslogid, rattsvar, elevsvar, vistid, f4, f5, f6, tjsjljudet) "
+                                    "VALUES (:r, :rs, :es, 850, 0, 0, 0, :c)"),
+                 {{":r", reslog}, {":rs", right},
+                  {":es", wrong ? QStringLiteral("sj") + right.mid(2) : right}, {":c", wrong ? 1 : 0}});
+        }
+    }
+    // A reading session of the first student with its answers: the alternatives were shown in
+    // order, so the position of the correct one is 1.
+    {
+        const Exercise &e = exercises()[3];
+        const int reslog = insertReturning(
+            db,
+            QStringLiteral("INSERT INTO resloggar (ovnid, datum, point, rattat, anvid, pgm, gjorda, antratt, medtid, "
+                           "totbestid, f4, f5, f6, edited, rubrik, presval) VALUES (:o, :d, 55, 0, :a, 2, 6, 5, 600, "
+                           "5400, 0, 1, 0, :d2, :ru, 'Visuell') RETURNING reslogid"),
+            {{":o", exerciseIds[3]}, {":d", toDatabase(now.addDays(-1))}, {":a", students[0]},
+             {":d2", toDatabase(now.addDays(-1))}, {":ru", QString::fromUtf8(e.rubrik)}});
+        for (int w = 2; w < int(e.words.size()); ++w) {
+            const QString right = QString::fromUtf8(e.words[w].parts[0]);
+            const bool wrong = w == 4;
+            const QString answer = QString::fromUtf8(e.words[w].parts[wrong ? 2 : 0]);
+            exec(db, QStringLiteral("INSERT INTO zesvar (reslogid, visat, rattpos, rattsvar, svarpos, elevsvar, feltypid, "
+                                    "vistid, beslutstid, f4, f5, felbokstav) VALUES (:r, :v, 1, :rs, :sp, :es, :ft, 600, "
+                                    "900, 0, :f5, :fb)"),
+                 {{":r", reslog}, {":v", QString::fromUtf8(e.words[w].helord)}, {":rs", right}, {":sp", wrong ? 3 : 1},
+                  {":es", answer}, {":ft", wrong ? 1 : 0}, {":f5", wrong ? 1 : 0}, {":fb", wrong ? 1 : 0}});
+        }
+    }
     exec(db, QStringLiteral("INSERT INTO meddelanden (elevid, frananv, medtext, skickatnar, visat) VALUES (:e, :f, :t, :d, 0)"),
          {{":e", students[0]}, {":f", teacher1}, {":t", QStringLiteral("Bra jobbat med stavningen! Fortsätt med sj-ljudet.")},
           {":d", toDatabase(now.addDays(-1))}});
+    exec(db, QStringLiteral("INSERT INTO meddelanden (elevid, frananv, medtext, skickatnar, visat) VALUES (:e, :f, :t, :d, 0)"),
+         {{":e", students[1]}, {":f", students[1]}, {":t", QStringLiteral("Jag är klar med sj-ljudet. Kan jag få fler övningar?")},
+          {":d", toDatabase(now.addDays(-2))}});
     tx.commit();
 
     DemoResult r;

@@ -2,13 +2,19 @@
 
 #include "common/wire/datasetjson.h"
 #include "common/wire/remoteerror.h"
+#include "server/providers/scoped.h"
 
 namespace orvia::server {
 
-ProviderRegistry::ProviderRegistry(Database &database)
+ProviderRegistry::ProviderRegistry(Database &database, Clock clock)
 {
     std::vector<std::unique_ptr<Provider>> all;
     addSessionProviders(database, all);
+    addExerciseProviders(database, clock, all);
+    addTrainingProviders(database, clock, all);
+    addResultProviders(database, clock, all);
+    addStudentProviders(database, clock, all);
+    addAdminProviders(database, clock, all);
     for (auto &p : all)
         add(std::move(p));
 }

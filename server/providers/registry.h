@@ -12,7 +12,8 @@ namespace orvia::server {
 // The providers this server serves, by provider name, behind the protocol's JSON.
 class ProviderRegistry final : public DatasetService {
 public:
-    explicit ProviderRegistry(Database &database);
+    // clock: "now" for creation times and the periods of the selections (tests move it).
+    explicit ProviderRegistry(Database &database, Clock clock = {});
     ~ProviderRegistry() override;
 
     Provider *find(const QString &provider) const;

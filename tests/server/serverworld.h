@@ -23,7 +23,7 @@ public:
         : db(backend), database(db.settings()),
           sessions(database, idleSeconds, 12 * 3600, [this] { return now; }),
           authenticator(database, sessions), methods(database, sessions, nullptr),
-          registry(database),
+          registry(database, [this] { return now; }),
           handler(QStringLiteral("/datasnap/D10RestISAPI.dll/datasnap/"), authenticator, sessions,
                   methods, &registry)
     {
