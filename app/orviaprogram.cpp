@@ -1,16 +1,26 @@
 #include "app/orviaprogram.h"
 
 #include "app/login/loginfiles.h"
+#include "app/login/taktiverakodform.h"
 #include "app/login/tvaljloginform.h"
+#include "app/roleloader.h"
 #include "app/session/session.h"
+#include "app/taboutbox.h"
 #include "app/thuvudform.h"
+#include "app/update/publishedfiles.h"
+#include "app/update/updatecontrol.h"
+#include "app/update/updatewindow.h"
 #include "data/tclientmodule1.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/reconciledialog.h"
+#include "platform/ui/waitcursor.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
+#include <QTextBrowser>
 
 #include <exception>
 
@@ -26,6 +36,7 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     m_environment = ClientEnvironment::build(facts);
     m_environment.createApplicationDataFolder();
     QDir::setCurrent(facts.programFolder);
+    m_mainWindow->manualsFolder = m_environment.manualsFolder;
 
     // 5: the data module.
     m_reconcileDialog = std::make_unique<ui::StandardReconcileDialog>(m_mainWindow.get());
@@ -36,34 +47,17 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     m_clientModule = std::make_unique<TClientModule1>(std::move(data));
     m_clientModule->setClientIdentifier(m_environment.clientId);
 
+    // 21: the about box.
+    m_aboutBox = std::make_unique<TAboutBox>(m_mainWindow.get());
+
+    m_loginFileDialogs = std::make_unique<LoginFileDialogs>();
     m_loginFiles = std::make_unique<LoginFiles>(*m_clientModule, m_environment, m_dialogs);
-    Session::Hooks sessionHooks;
-    sessionHooks.chooseAccount = [this] {
-        TValjLoginForm chooser(*m_clientModule->dataset(u"LoginCDS"), *m_loginFiles, m_dialogs,
-                               m_mainWindow.get());
-        return chooser.exec() == QDialog::Accepted;
-    };
-    sessionHooks.showOrganisation = [this](const QString &text) {
-        m_mainWindow->organisationLabel()->setText(text);
-    };
-    sessionHooks.sessionStarted = [this] { m_mainWindow->showOnlyStartPage(); };
-    sessionHooks.closeMainWindow = [this] { m_mainWindow->close(); };
-    m_sessionControl = std::make_unique<Session>(*m_clientModule, m_environment, m_session,
-                                                 *m_loginFiles, m_dialogs, sessionHooks);
-    m_loginFiles->setStartSession([this] { m_sessionControl->start(); });
-    m_hooks.activateLoginFile = [this](const QString &path) { m_loginFiles->activateFromFile(path); };
-    m_hooks.startSession = [this] { m_sessionControl->start(); };
+    m_published = std::make_unique<PublishedFiles>(*m_clientModule, m_settings, m_environment);
+    m_roleLoader = std::make_unique<RoleLoader>(*m_clientModule, *m_mainWindow, m_environment);
 
-    m_errorHandler = std::make_unique<ApplicationErrorHandler>(
-        m_session, m_dialogs,
-        ApplicationErrorHandler::Actions{[this] { m_sessionControl->reconnect(); },
-                                         [this] { m_clientModule->closeConnection(); },
-                                         [this] { m_mainWindow->close(); }});
-    connect(m_mainWindow.get(), &THuvudForm::closing, this, [this] {
-        if (m_clientModule->connectionOpen())
-            m_sessionControl->end();
-    });
-
+    wireSession();
+    wireStartup();
+    wireMenu();
     connect(m_mainWindow.get(), &THuvudForm::firstShown, this, &OrviaProgram::runStartupSequence,
             Qt::QueuedConnection);
 }
@@ -72,6 +66,121 @@ OrviaProgram::~OrviaProgram()
 {
     // The keep-alive goes before the data module it calls.
     m_sessionControl.reset();
+}
+
+void OrviaProgram::wireSession()
+{
+    Session::Hooks hooks;
+    hooks.chooseAccount = [this] {
+        TValjLoginForm chooser(*m_clientModule->dataset(u"LoginCDS"), *m_loginFiles, m_dialogs, m_mainWindow.get());
+        return chooser.exec() == QDialog::Accepted;
+    };
+    hooks.showOrganisation = [this](const QString &text) { m_mainWindow->organisationLabel()->setText(text); };
+    hooks.sessionStarted = [this] {
+        m_mainWindow->pages()->setCurrentWidget(m_mainWindow->startPage());
+        m_mainWindow->enablePersonalSettings();
+    };
+    hooks.openRolePages = [this](int role, const std::function<void()> &step) { m_roleLoader->open(role, step); };
+    hooks.closeMainWindow = [this] { m_mainWindow->close(); };
+    m_sessionControl = std::make_unique<Session>(*m_clientModule, m_environment, m_session, *m_loginFiles,
+                                                 m_dialogs, hooks);
+    m_loginFiles->setStartSession([this] { m_sessionControl->start(); });
+
+    m_errorHandler = std::make_unique<ApplicationErrorHandler>(
+        m_session, m_dialogs,
+        ApplicationErrorHandler::Actions{[this] { m_sessionControl->reconnect(); },
+                                         [this] { m_clientModule->closeConnection(); },
+                                         [this] { m_mainWindow->close(); }});
+
+    connect(&m_session, &SessionState::connectedChanged, m_mainWindow.get(), &THuvudForm::setConnected);
+    connect(m_clientModule->dataset(u"MinaAnvUppgCDS"), &dataset::Dataset::afterOpen, this, [this] {
+        m_mainWindow->setUserName(m_clientModule->dataset(u"MinaAnvUppgCDS")->text(u"namn"));
+    });
+
+    THuvudForm::Closing closing;
+    closing.endSession = [this] {
+        if (m_clientModule->connectionOpen())
+            m_sessionControl->end();
+    };
+    m_mainWindow->setClosing(closing);
+    m_mainWindow->setAskYesNo([this](const QString &q) { return m_dialogs.askYesNo(q, ui::DialogIcon::Question); });
+
+    // The newest message shows when the student opens the to-do page.
+    connect(m_mainWindow.get(), &THuvudForm::pageChanged, this, [this](const QString &page) {
+        dataset::Dataset *messages = m_clientModule->dataset(u"ElevMeddCDS");
+        if (page == u"MinaOvnPage" && messages->isOpen())
+            messages->last();
+    });
+}
+
+void OrviaProgram::wireStartup()
+{
+    m_hooks.checkForUpdate = [this] {
+        if (checkForUpdate())
+            m_mainWindow->setNewVersionAvailable(true);
+    };
+    m_hooks.showVersion = [this](const QString &text) { m_aboutBox->setVersionText(text); };
+    m_hooks.prepareLoginDialogs = [this](const QString &home) { m_loginFileDialogs->setInitialFolder(home); };
+    m_hooks.downloadConfiguration = [this] { m_published->downloadConfiguration(); };
+    m_hooks.loadInformationDocument = [this] {
+        m_published->loadInformationDocument(*m_mainWindow->informationViewer());
+    };
+    m_hooks.activateLoginFile = [this](const QString &path) { m_loginFiles->activateFromFile(path); };
+    m_hooks.startSession = [this] { m_sessionControl->start(); };
+}
+
+void OrviaProgram::wireMenu()
+{
+    THuvudForm *w = m_mainWindow.get();
+    connect(w, &THuvudForm::activateWithCodeRequested, this, [this] {
+        TAktiveraKodForm form({m_settings.codeCipherKey, m_settings.soundStoreUrl, &m_environment,
+                               &m_clientModule->http(), m_loginFiles.get(), &m_dialogs},
+                              m_mainWindow.get());
+        form.exec();
+    });
+    connect(w, &THuvudForm::activateWithFileRequested, this, [this] {
+        const QString path = m_loginFileDialogs->chooseFileToOpen(m_mainWindow.get());
+        if (path.isEmpty())
+            return;
+        ui::WaitCursor wait;
+        m_loginFiles->activateFromFile(path);
+    });
+    connect(w, &THuvudForm::deactivateRequested, this, [this] { m_loginFiles->deactivate(); });
+    connect(w, &THuvudForm::aboutRequested, this, [this] { m_aboutBox->exec(); });
+    connect(w, &THuvudForm::updateRequested, this, &OrviaProgram::updateNow);
+}
+
+bool OrviaProgram::checkForUpdate()
+{
+    const QUrl url = m_published->updateControlUrl();
+    if (!m_published->exists(url))
+        return false;
+    try {
+        const net::HttpResponse answer = m_clientModule->http().get(url);
+        const auto control = UpdateControl::parse(answer.body, url);
+        return answer.status == 200 && control &&
+               control->isNewerFor(m_environment.klientver, m_settings.productSignature);
+    } catch (const std::exception &) {
+        return false; // the update check never stops the start
+    }
+}
+
+void OrviaProgram::updateNow()
+{
+    if (!m_dialogs.askYesNo(texts::update::question, ui::DialogIcon::Question))
+        return;
+    if (m_clientModule->connectionOpen())
+        m_sessionControl->end();
+    UpdateWindow window({&m_clientModule->http(), m_published->updateControlUrl(), m_environment.klientver,
+                         m_settings.productSignature, QCoreApplication::applicationDirPath(),
+                         [] {
+                             QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                                     QCoreApplication::arguments().mid(1));
+                             QCoreApplication::quit();
+                         }},
+                        m_mainWindow.get());
+    window.exec();
+    m_mainWindow->setNewVersionAvailable(false);
 }
 
 void OrviaProgram::runStartupSequence()

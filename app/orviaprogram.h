@@ -3,6 +3,7 @@
 #include "app/clientenvironment.h"
 #include "app/commandline.h"
 #include "app/errorhandler.h"
+#include "app/loginfiledialogs.h"
 #include "app/sessionstate.h"
 #include "app/startupsequence.h"
 #include "common/clientsettings.h"
@@ -15,7 +16,11 @@ namespace orvia {
 
 class THuvudForm;
 class TClientModule1;
+class TAboutBox;
+class TAktiveraKodForm;
 class LoginFiles;
+class PublishedFiles;
+class RoleLoader;
 class Session;
 namespace ui {
 class DialogService;
@@ -23,8 +28,8 @@ class ReconcileDialog;
 } // namespace ui
 
 // The program's objects for the whole run, created in their fixed order: the main window first
-// (which fills the client environment), the data module fifth. Nothing here touches a dataset
-// or the server until the main window is shown.
+// (which fills the client environment), the data module fifth, the dialogs after it. Nothing
+// here touches a dataset or the server until the main window is shown.
 class OrviaProgram : public QObject {
     Q_OBJECT
 public:
@@ -40,15 +45,26 @@ public:
     SessionState &session() { return m_session; }
     ApplicationErrorHandler &errorHandler() { return *m_errorHandler; }
     LoginFiles &loginFiles() { return *m_loginFiles; }
+    LoginFileDialogs &loginFileDialogs() { return *m_loginFileDialogs; }
     Session &sessionControl() { return *m_sessionControl; }
+    RoleLoader &roleLoader() { return *m_roleLoader; }
+    TAboutBox &aboutBox() { return *m_aboutBox; }
 
-    // Runs the start-up sequence; an error ends it and is shown by the error display.
+    // Runs the start-up sequence; an error ends it and goes to the error handler.
     void runStartupSequence();
+    // The update check of the start-up sequence: true when a newer version is published.
+    bool checkForUpdate();
+    // "Uppdatera programmet": asks, ends the session, runs the update window.
+    void updateNow();
 
 Q_SIGNALS:
     void startupFinished();
 
 private:
+    void wireSession();
+    void wireStartup();
+    void wireMenu();
+
     ClientSettings m_settings;
     ClientEnvironment m_environment;
     CommandLine m_commandLine;
@@ -59,7 +75,11 @@ private:
     std::unique_ptr<THuvudForm> m_mainWindow;
     std::unique_ptr<ui::ReconcileDialog> m_reconcileDialog;
     std::unique_ptr<TClientModule1> m_clientModule;
+    std::unique_ptr<TAboutBox> m_aboutBox;
+    std::unique_ptr<LoginFileDialogs> m_loginFileDialogs;
     std::unique_ptr<LoginFiles> m_loginFiles;
+    std::unique_ptr<PublishedFiles> m_published;
+    std::unique_ptr<RoleLoader> m_roleLoader;
     std::unique_ptr<Session> m_sessionControl;
 };
 

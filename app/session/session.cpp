@@ -160,7 +160,7 @@ bool Session::start()
         call(m_hooks.showOrganisation, m_state.markn + QStringLiteral(", ") + m_state.markort);
         call(m_hooks.sessionStarted);
         splash.step();
-        call(m_hooks.openRolePages, m_state.role);
+        call(m_hooks.openRolePages, m_state.role, std::function<void()>([&splash] { splash.step(); }));
         reachedPages = true;
     }
     return reachedPages;

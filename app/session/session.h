@@ -28,7 +28,7 @@ public:
         // Filled in by the main window.
         std::function<void(const QString &organisation)> showOrganisation;
         std::function<void()> sessionStarted; // Start page active, "Personliga inställningar" on
-        std::function<void(int role)> openRolePages;
+        std::function<void(int role, const std::function<void()> &step)> openRolePages;
         std::function<void()> closeMainWindow;
         std::function<void()> releaseSoundStore;
     };

@@ -68,7 +68,7 @@ struct Client {
             return false;
         };
         hooks.showOrganisation = [this](const QString &t) { events << QStringLiteral("organisation ") + t; };
-        hooks.openRolePages = [this](int role) { events << QStringLiteral("pages %1").arg(role); };
+        hooks.openRolePages = [this](int role, const std::function<void()> &) { events << QStringLiteral("pages %1").arg(role); };
         hooks.closeMainWindow = [this] { events << QStringLiteral("close window"); };
         session = std::make_unique<Session>(*module, env, state, *files, dialogs, hooks);
         session->setKeepAliveInterval(50);

@@ -166,12 +166,12 @@ TEST(StartupSequence, OverrideValueSetsTheFlagAndStillLogsIn)
 TEST(StartupSequence, HidesEveryPageButStart)
 {
     Fixture f;
-    auto *extra = new QWidget;
-    f.window.pages()->addTab(extra, QStringLiteral("Mina elever"));
-    f.window.pages()->setCurrentWidget(extra);
+    QTabWidget *pages = f.window.pages();
+    for (int i = 0; i < pages->count(); ++i)
+        pages->setTabVisible(i, true);
+    pages->setCurrentIndex(pages->count() - 1);
     f.run({});
-    EXPECT_FALSE(f.window.pages()->isTabVisible(1));
-    EXPECT_TRUE(f.window.pages()->isTabVisible(0));
-    EXPECT_EQ(f.window.pages()->currentWidget(), f.window.startPage());
-    EXPECT_EQ(f.window.windowTitle(), QStringLiteral("Orvia Programmen 2015"));
+    for (int i = 0; i < pages->count(); ++i)
+        EXPECT_EQ(pages->isTabVisible(i), pages->widget(i) == f.window.startPage()) << i;
+    EXPECT_EQ(pages->currentWidget(), f.window.startPage());
 }

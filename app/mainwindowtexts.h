@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the main window, its menu and its status bar.
+namespace orvia::texts {
+
+inline const QString captionPrefix = QStringLiteral("Orvia Programmen - ");
+inline const QString menuPersonal = QStringLiteral("Personliga inställningar");
+inline const QString menuUserDetails = QStringLiteral("Användaruppgifter");
+inline const QString menuSpeech = QStringLiteral("Talinställningar");
+inline const QString menuLogin = QStringLiteral("Hantera inloggning");
+inline const QString menuActivateCode = QStringLiteral("Aktivera med kod");
+inline const QString menuActivateFile = QStringLiteral("Aktivera med fil (*.idf)");
+inline const QString menuDeactivate = QStringLiteral("Deaktivera inloggning");
+inline const QString menuInformation = QStringLiteral("Information");
+inline const QString menuManuals = QStringLiteral("Manualer");
+inline const QString menuVersion = QStringLiteral("Programversion");
+inline const QString menuUpdate = QStringLiteral("Uppdatera programmet");
+inline const QString menuExit = QStringLiteral("&Avsluta");
+inline const QString newVersionHint = QStringLiteral("Det finns en ny version av Orvia Programmet");
+inline const QString printJobQuestion = QStringLiteral("Vill du avbryta pågående utskrift?");
+inline const QString saveLoginFileTitle = QStringLiteral("Spara inloggningsfil");
+inline const QString aboutCaption = QStringLiteral("Programversion");
+inline const QString aboutProduct = QStringLiteral("Orvia Program 2015");
+
+} // namespace orvia::texts

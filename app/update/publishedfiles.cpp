@@ -1,0 +1,98 @@
+#include "app/update/publishedfiles.h"
+
+#include "app/clientenvironment.h"
+#include "common/clientsettings.h"
+#include "common/error.h"
+#include "common/inifile.h"
+#include "data/tclientmodule1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextBrowser>
+
+#include <exception>
+
+namespace orvia {
+
+QUrl storeUrl(const QString &base, const QString &path)
+{
+    QString b = base;
+    while (b.endsWith(QLatin1Char('/')))
+        b.chop(1);
+    return QUrl(b + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")), QUrl::StrictMode);
+}
+
+QUrl PublishedFiles::connectionSettingsUrl() const
+{
+    return storeUrl(m_settings.configStoreUrl, QStringLiteral("/update/FilterSQLConnection.ini"));
+}
+
+QUrl PublishedFiles::informationDocumentUrl() const
+{
+    return storeUrl(m_settings.soundStoreUrl, QStringLiteral("/orviainfo/OrviaInfo.rte"));
+}
+
+QUrl PublishedFiles::updateControlUrl() const
+{
+    if (!m_settings.updateControlUrl.isEmpty())
+        return QUrl(m_settings.updateControlUrl);
+    return storeUrl(m_settings.configStoreUrl, QStringLiteral("/update/controlfile64.inf"));
+}
+
+bool PublishedFiles::exists(const QUrl &url)
+{
+    try {
+        return url.isValid() && m_module.http().head(url).status == 200;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool PublishedFiles::downloadConfiguration()
+{
+    const QUrl url = connectionSettingsUrl();
+    if (!exists(url))
+        return false;
+    const net::HttpResponse answer = m_module.http().get(url);
+    if (answer.status != 200)
+        throw Error(QStringLiteral("HTTP/1.1 %1 %2").arg(answer.status).arg(QString::fromLatin1(answer.reason)));
+    const QString local = QDir(m_environment.tempFolder).filePath(QStringLiteral("FilterSQLConnection.ini"));
+    {
+        QFile file(local);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw Error(QStringLiteral("Kan inte skriva %1").arg(local));
+        file.write(answer.body);
+    }
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } remove{local};
+
+    // The section replaces every parameter; one the file leaves out stays empty.
+    const IniFile ini = IniFile::fromText(QString::fromUtf8(answer.body), local);
+    const QString section = QStringLiteral("DataSnapCONNECTION/");
+    net::ConnectionParams params;
+    params.server.hostName = ini.text(section + QStringLiteral("HostName"), QString());
+    params.server.port = ini.text(section + QStringLiteral("Port"), QString());
+    params.server.communicationProtocol = ini.text(section + QStringLiteral("CommunicationProtocol"), QString());
+    params.server.urlPath = ini.text(section + QStringLiteral("URLPath"), QString());
+    params.server.datasnapContext = ini.text(section + QStringLiteral("DatasnapContext"), QString());
+    params.server.filters = ini.text(section + QStringLiteral("Filters"), QString());
+    m_module.setConnectionParams(params);
+    return true;
+}
+
+bool PublishedFiles::loadInformationDocument(QTextBrowser &viewer)
+{
+    const QUrl url = informationDocumentUrl();
+    if (!exists(url))
+        return false;
+    const net::HttpResponse answer = m_module.http().get(url);
+    if (answer.status != 200)
+        throw Error(QStringLiteral("HTTP/1.1 %1 %2").arg(answer.status).arg(QString::fromLatin1(answer.reason)));
+    viewer.clear();
+    viewer.setHtml(QString::fromUtf8(answer.body));
+    return true;
+}
+
+} // namespace orvia

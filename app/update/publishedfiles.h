@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class QTextBrowser;
+
+namespace orvia {
+
+struct ClientEnvironment;
+struct ClientSettings;
+class TClientModule1;
+
+// What the program's makers publish in the two blob stores: a replacement for the server
+// connection settings, the start page's information document and the update control file.
+class PublishedFiles {
+public:
+    PublishedFiles(TClientModule1 &module, const ClientSettings &settings, const ClientEnvironment &environment)
+        : m_module(module), m_settings(settings), m_environment(environment)
+    {
+    }
+
+    QUrl connectionSettingsUrl() const;
+    QUrl informationDocumentUrl() const;
+    QUrl updateControlUrl() const;
+
+    // HEAD answered 200; any failure counts as "not there" and is not reported.
+    bool exists(const QUrl &url);
+
+    // Replaces the connection parameters with a published settings file, if there is one.
+    // Returns whether one was found.
+    bool downloadConfiguration();
+    // Loads a published information document into the viewer (HTML), if there is one.
+    bool loadInformationDocument(QTextBrowser &viewer);
+
+private:
+    TClientModule1 &m_module;
+    const ClientSettings &m_settings;
+    const ClientEnvironment &m_environment;
+};
+
+// Every URL is percent-encoded before it is requested.
+QUrl storeUrl(const QString &base, const QString &path);
+
+} // namespace orvia

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace orvia {
+
+// The published update control file (JSON):
+//   {"product": "<signature>", "version": "1.3.65.0", "package": "<url, may be relative>",
+//    "sha256": "<hex of the package>", "notes": "<what is new>"}
+struct UpdateControl {
+    QString product;
+    QString version;
+    QUrl package;
+    QByteArray sha256; // lower-case hex
+    QString notes;
+
+    // Nothing when the file is not a control file of this form.
+    static std::optional<UpdateControl> parse(const QByteArray &json, const QUrl &base);
+
+    // A newer version of this product than `installed` ("1.3.64.10").
+    bool isNewerFor(const QString &installed, const QString &productSignature) const;
+};
+
+// -1, 0 or 1 for dotted version numbers compared part by part.
+int compareVersions(const QString &a, const QString &b);
+
+} // namespace orvia

@@ -1,0 +1,151 @@
+#include "app/update/updatewindow.h"
+
+#include "app/update/updateinstaller.h"
+#include "common/error.h"
+#include "platform/net/httpclient.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace orvia {
+
+namespace t = texts::update;
+
+UpdateWindow::UpdateWindow(Context context, QWidget *parent) : QDialog(parent), m_context(std::move(context))
+{
+    setObjectName(QStringLiteral("UpdateWindow"));
+    setWindowTitle(t::caption);
+    QFont bold(QStringLiteral("Verdana"));
+    bold.setPixelSize(12);
+    bold.setBold(true);
+    setFont(bold);
+
+    auto *layout = new QVBoxLayout(this);
+    m_status = new QLabel(t::welcome, this);
+    m_status->setObjectName(QStringLiteral("StatusLabel"));
+    m_status->setWordWrap(true);
+    layout->addWidget(m_status);
+    m_versions = new QLabel(this);
+    layout->addWidget(m_versions);
+    layout->addWidget(new QLabel(t::whatsNew, this));
+    m_notes = new QPlainTextEdit(this);
+    m_notes->setReadOnly(true);
+    layout->addWidget(m_notes);
+    auto *progress = new QGridLayout;
+    m_current = new QProgressBar(this);
+    m_total = new QProgressBar(this);
+    progress->addWidget(new QLabel(t::currentFile, this), 0, 0);
+    progress->addWidget(m_current, 0, 1);
+    progress->addWidget(new QLabel(t::totalProgress, this), 1, 0);
+    progress->addWidget(m_total, 1, 1);
+    layout->addLayout(progress);
+
+    auto *buttons = new QHBoxLayout;
+    const auto make = [&](const QString &text, const char *name) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    m_start = make(t::start, "StartaBtn");
+    m_get = make(t::getUpdate, "HamtaBtn");
+    m_restart = make(t::restart, "StartaOmBtn");
+    buttons->addStretch();
+    m_exit = make(t::exit, "AvslutaBtn");
+    layout->addLayout(buttons);
+    m_get->setEnabled(false);
+    m_restart->setEnabled(false);
+    connect(m_start, &QPushButton::clicked, this, &UpdateWindow::search);
+    connect(m_get, &QPushButton::clicked, this, &UpdateWindow::download);
+    connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_restart, &QPushButton::clicked, this, [this] {
+        accept();
+        if (m_context.restart)
+            m_context.restart();
+    });
+    resize(520, 420);
+}
+
+QPushButton *UpdateWindow::button(const QString &objectName) const
+{
+    return findChild<QPushButton *>(objectName);
+}
+
+void UpdateWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_searched)
+        QTimer::singleShot(0, this, &UpdateWindow::search);
+}
+
+void UpdateWindow::setStatus(const QString &text)
+{
+    m_status->setText(text);
+}
+
+void UpdateWindow::search()
+{
+    m_searched = true;
+    m_found.reset();
+    m_get->setEnabled(false);
+    std::optional<UpdateControl> control;
+    try {
+        const net::HttpResponse answer = m_context.http->get(m_context.controlUrl);
+        if (answer.status == 200)
+            control = UpdateControl::parse(answer.body, m_context.controlUrl);
+    } catch (const std::exception &) {
+    }
+    if (!control) {
+        setStatus(t::cannotConnect + QLatin1Char('\n') + t::noUpdateOnServer);
+        return;
+    }
+    m_versions->setText(QStringLiteral("%1: %2\n%3: %4")
+                            .arg(t::currentVersion, m_context.installedVersion, t::newVersion, control->version));
+    if (!control->isNewerFor(m_context.installedVersion, m_context.productSignature)) {
+        setStatus(t::noNewVersion);
+        return;
+    }
+    m_found = control;
+    m_notes->setPlainText(control->notes);
+    setStatus(t::found);
+    m_get->setEnabled(true);
+}
+
+void UpdateWindow::download()
+{
+    if (!m_found)
+        return;
+    m_get->setEnabled(false);
+    setStatus(t::downloading);
+    m_current->setRange(0, 0);
+    m_total->setRange(0, 0);
+    try {
+        const net::HttpResponse package = m_context.http->get(m_found->package);
+        m_current->setRange(0, 100);
+        m_total->setRange(0, 100);
+        if (package.status != 200)
+            throw Error(QStringLiteral("HTTP %1").arg(package.status));
+        m_current->setValue(100);
+        UpdateInstaller(m_context.programFolder, m_context.productSignature).install(package.body, m_found->sha256);
+        m_total->setValue(100);
+    } catch (const std::exception &) {
+        m_current->setRange(0, 100);
+        m_total->setRange(0, 100);
+        m_current->setValue(0);
+        m_total->setValue(0);
+        setStatus(t::downloadFailed);
+        return;
+    }
+    setStatus(t::complete + QLatin1Char('\n') + t::restartInformation);
+    m_restart->setEnabled(true);
+}
+
+} // namespace orvia
