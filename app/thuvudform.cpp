@@ -21,6 +21,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+// The pictures live in a static library, whose resources are not registered by themselves.
+static void registerPictures()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
 namespace orvia {
 namespace {
 
@@ -53,6 +59,7 @@ const QList<THuvudForm::PageInfo> &THuvudForm::pageTable()
 
 THuvudForm::THuvudForm(QWidget *parent) : QMainWindow(parent)
 {
+    registerPictures();
     setObjectName(QStringLiteral("THuvudForm"));
     setWindowTitle(texts::applicationTitle);
     QFont font(QStringLiteral("Verdana"));

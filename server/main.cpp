@@ -3,6 +3,11 @@
 #include "server/http/httpfront.h"
 #include "server/ops/accounts.h"
 #include "server/ops/demodata.h"
+#include "server/blob/blobadmin.h"
+#include "common/dataset/datapacket.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include "common/credentials.h"
 #include "server/servercontext.h"
 
@@ -188,6 +193,53 @@ std::map<QString, Command> commands()
             const DemoResult r = createDemoSchool(db, p.value(QStringLiteral("out")));
             out() << "demonstration school created\n  " << r.administratorFile << "\n  " << r.teacherFile
                   << "\n  " << r.studentFile << "\n";
+            return 0;
+        }};
+    c[QStringLiteral("publish")] = {
+        QStringLiteral("Put a file into the blob store (information document, settings, update files)."),
+        [](QCommandLineParser &p) {
+            p.addOption({QStringLiteral("container"), QStringLiteral("Container (created if missing)."), QStringLiteral("NAME")});
+            p.addOption({QStringLiteral("name"), QStringLiteral("Blob name."), QStringLiteral("NAME")});
+            p.addOption({QStringLiteral("file"), QStringLiteral("File to publish."), QStringLiteral("FILE")});
+            p.addOption({QStringLiteral("content-type"), QStringLiteral("Content type."), QStringLiteral("TYPE")});
+        },
+        [](QCommandLineParser &p) {
+            BlobAdmin admin(configOf(p).blob);
+            if (!admin.configured())
+                throw Error(QStringLiteral("The settings file has no [blob] store"));
+            QFile f(p.value(QStringLiteral("file")));
+            if (!f.open(QIODevice::ReadOnly))
+                throw Error(QStringLiteral("Cannot read %1").arg(f.fileName()));
+            const QString container = p.value(QStringLiteral("container"));
+            const QString name = p.isSet(QStringLiteral("name")) ? p.value(QStringLiteral("name"))
+                                                                  : QFileInfo(f.fileName()).fileName();
+            admin.ensureContainer(container);
+            admin.putBlob(container, name, f.readAll(),
+                          p.isSet(QStringLiteral("content-type")) ? p.value(QStringLiteral("content-type")).toLatin1()
+                                                                  : QByteArrayLiteral("application/octet-stream"));
+            out() << "published " << container << "/" << name << "\n";
+            return 0;
+        }};
+    c[QStringLiteral("make-login-file")] = {
+        QStringLiteral("Merge credential files into a login file, as activating them one by one would."),
+        [](QCommandLineParser &p) {
+            p.addOption({QStringLiteral("out"), QStringLiteral("The login file to write."), QStringLiteral("FILE")});
+            p.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Credential files (.idf)."));
+        },
+        [](QCommandLineParser &p) {
+            dataset::Table login{credentialFields(), {}};
+            for (const QString &path : p.positionalArguments()) {
+                const dataset::Table t = dataset::loadDataPacketFile(path);
+                for (const dataset::Record &r : t.records) {
+                    const Credential c = Credential::fromRow(r.values);
+                    if (!c.isValid())
+                        throw Error(QStringLiteral("%1 has a wrong check code").arg(path));
+                    login.records.removeIf([&](const dataset::Record &x) { return x.values.value(0) == c.loginid; });
+                    login.records.append({dataset::RowState::Unchanged, c.toRow(), {}});
+                }
+            }
+            saveCredentialFile(p.value(QStringLiteral("out")), login);
+            out() << "wrote " << p.value(QStringLiteral("out")) << " with " << login.records.size() << " accounts\n";
             return 0;
         }};
     return c;

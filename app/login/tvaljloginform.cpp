@@ -39,6 +39,8 @@ TValjLoginForm::TValjLoginForm(dataset::Dataset &logins, LoginFiles &files, ui::
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->setWordWrap(false);
+    m_list->setColumnWidth(0, 300);
     m_list->verticalHeader()->hide();
     m_list->setAlternatingRowColors(true);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);

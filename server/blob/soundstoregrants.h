@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/config/serverconfig.h"
+#include "server/blob/blobadmin.h"
 #include "server/methods/servermethods.h"
 
 namespace orvia::server {
@@ -11,15 +11,13 @@ namespace orvia::server {
 // limited time. The account key never leaves the server.
 class BlobSoundStoreGrants final : public SoundStoreGrants {
 public:
-    explicit BlobSoundStoreGrants(BlobSettings settings) : m_settings(std::move(settings)) {}
+    explicit BlobSoundStoreGrants(BlobSettings settings) : m_admin(std::move(settings)) {}
 
     QString grantForContainer(const QString &container) override;
-
-    // Creates the container unless it exists; throws RemoteError(Internal) on other failures.
-    void ensureContainer(const QString &container);
+    void ensureContainer(const QString &container) { m_admin.ensureContainer(container); }
 
 private:
-    BlobSettings m_settings;
+    BlobAdmin m_admin;
 };
 
 } // namespace orvia::server

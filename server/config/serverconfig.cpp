@@ -77,6 +77,7 @@ ServerConfig fromIni(const IniFile &ini)
     c.blob.account = ini.text(QStringLiteral("blob/Account"), QString());
     c.blob.accountKey =
         secret(ini, QStringLiteral("blob/AccountKey"), QStringLiteral("blob/AccountKeyFile"));
+    c.blob.caFile = resolve(ini.text(QStringLiteral("blob/CaFile"), QString()), ini.origin());
     c.blob.sasLifetimeMinutes =
         ini.integer(QStringLiteral("blob/SasLifetimeMinutes"), c.blob.sasLifetimeMinutes);
     return c;

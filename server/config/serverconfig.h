@@ -21,6 +21,7 @@ struct BlobSettings {
     QString endpoint;     // base URL of the account, e.g. http://127.0.0.1:10000/devstoreaccount1
     QString account;
     QString accountKey;   // base64 Shared Key; stays on the server
+    QString caFile;       // extra trusted certificates for the store (a local one)
     int sasLifetimeMinutes = 12 * 60;
 };
 
