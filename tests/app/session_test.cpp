@@ -6,6 +6,10 @@
 #include "app/login/taktiverakodform.h"
 #include "app/session/session.h"
 #include "app/sessionstate.h"
+#include "app/orviaprogram.h"
+#include "app/thuvudform.h"
+#include "app/update/publishedfiles.h"
+#include "app/update/updatewindow.h"
 #include "azurite.h"
 #include "common/blob/blobsigning.h"
 #include "common/credentials.h"
@@ -24,6 +28,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -233,32 +241,6 @@ TEST_F(SessionStart, NoHostMeansNoSessionAndNoMessage)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-namespace {
-
-// Puts a credential file into a public container of the blob store, as a teacher's program does.
-void publish(const orvia::testing::Azurite &azurite, const QString &container, const QString &name,
-             const QByteArray &bytes)
-{
-    net::HttpClient http({});
-    for (const auto &[path, query, body, extra] :
-         {std::tuple{container, QStringLiteral("restype=container"), QByteArray(),
-                     QByteArrayLiteral("x-ms-blob-public-access")},
-          std::tuple{container + QLatin1Char('/') + name, QString(), bytes, QByteArrayLiteral("x-ms-blob-type")}}) {
-        QUrl url(azurite.endpoint() + QLatin1Char('/') + path);
-        url.setQuery(query);
-        blob::SharedKeyRequest r{QByteArrayLiteral("PUT"), url, {}, body.size()};
-        r.headers = {{QByteArrayLiteral("x-ms-date"), blob::httpDate(QDateTime::currentDateTimeUtc())},
-                     {QByteArrayLiteral("x-ms-version"), blob::kApiVersion},
-                     {extra, extra.endsWith("access") ? QByteArrayLiteral("blob") : QByteArrayLiteral("BlockBlob")}};
-        net::Headers headers = r.headers;
-        headers.append({QByteArrayLiteral("Authorization"),
-                        blob::sharedKeyAuthorization(orvia::testing::Azurite::account(), orvia::testing::Azurite::key(), r)});
-        ASSERT_EQ(http.put(url, body, headers).status, 201) << path.toStdString();
-    }
-}
-
-} // namespace
-
 TEST(LoginCodeDialog, EnablingFollowsTheTrimmedText)
 {
     Client c(nullptr);
@@ -293,8 +275,8 @@ TEST(LoginCodeDialog, ACodeActivatesTheFileItNames)
     anna.skapadav = QStringLiteral("3");
     anna.mittnamn = Credential::displayName(QStringLiteral("Anna Ek"), QStringLiteral("Skolan"));
     anna.chkkod = Credential::checkCodeOf(anna.loginid, anna.guid, anna.mittnamn);
-    publish(azurite, QStringLiteral("ljud3-123"), QStringLiteral("idf_anna_77.idf"),
-            dataset::writeDataPacket(issuedCredentialTable(anna)));
+    ASSERT_TRUE(azurite.publish(QStringLiteral("ljud3-123"), QStringLiteral("idf_anna_77.idf"),
+                                dataset::writeDataPacket(issuedCredentialTable(anna))));
 
     Client c(nullptr);
     c.files->setStartSession({});
@@ -314,5 +296,169 @@ TEST(LoginCodeDialog, ACodeActivatesTheFileItNames)
     for (const QString &location : {QStringLiteral("ljud3-123/idf_nobody.idf"), QStringLiteral("ljud3-123/../x/y.idf")}) {
         run(LoginCode::encode(location, kKey));
         EXPECT_EQ(c.dialogs.texts().last(), texts::codeInvalid) << location.toStdString();
+    }
+}
+
+namespace {
+
+struct Published {
+    orvia::testing::Azurite azurite;
+    ClientSettings settings;
+    Client client{nullptr};
+    std::unique_ptr<PublishedFiles> files;
+
+    Published()
+    {
+        settings.configStoreUrl = azurite.endpoint();
+        settings.soundStoreUrl = azurite.endpoint();
+        settings.productSignature = QStringLiteral("Orvia Programmen 2015");
+        files = std::make_unique<PublishedFiles>(*client.module, settings, client.env);
+    }
+};
+
+QByteArray controlFile(const QString &version, const QByteArray &sha256)
+{
+    return QStringLiteral(R"({"product": "Orvia Programmen 2015", "version": "%1", "package": "orvia.tar.gz",
+                              "sha256": "%2", "notes": "Rättningar"})")
+        .arg(version, QString::fromLatin1(sha256))
+        .toUtf8();
+}
+
+} // namespace
+
+TEST(PublishedFiles, NothingPublishedKeepsTheBuiltInSettings)
+{
+    Published p;
+    ASSERT_TRUE(p.azurite.started()) << p.azurite.error().toStdString();
+    const net::ConnectionParams before = p.client.module->connectionParams();
+    EXPECT_FALSE(p.files->downloadConfiguration());
+    QTextBrowser viewer;
+    viewer.setHtml(QStringLiteral("tidigare"));
+    EXPECT_FALSE(p.files->loadInformationDocument(viewer));
+    EXPECT_EQ(viewer.toPlainText(), QStringLiteral("tidigare"));
+    EXPECT_EQ(p.client.module->connectionParams().server.hostName, before.server.hostName);
+}
+
+TEST(PublishedFiles, PublishedSettingsReplaceTheConnectionSoTheSessionGoesThere)
+{
+    orvia::testing::TestServer server;
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    Published p;
+    ASSERT_TRUE(p.azurite.started()) << p.azurite.error().toStdString();
+    Client &c = p.client;
+    // Built in: a port where nobody listens.
+    net::ConnectionParams wrong = c.module->connectionParams();
+    wrong.server.hostName = QStringLiteral("127.0.0.1");
+    wrong.server.port = QStringLiteral("9");
+    c.module->setConnectionParams(wrong);
+    ASSERT_TRUE(p.azurite.publish(QStringLiteral("update"), QStringLiteral("FilterSQLConnection.ini"),
+                                  QStringLiteral("[DataSnapCONNECTION]\nDriverName=DataSnap\nHostName=127.0.0.1\nPort=%1\n"
+                                                 "CommunicationProtocol=https\nURLPath=datasnap/D10RestISAPI.dll\n"
+                                                 "DatasnapContext=datasnap/\nFilters={}\n")
+                                      .arg(server.port())
+                                      .toUtf8()));
+    ASSERT_TRUE(p.azurite.publish(QStringLiteral("orviainfo"), QStringLiteral("OrviaInfo.rte"),
+                                  QByteArray("<h2>Nyheter</h2><p>Höstlovet börjar på måndag.</p>"), "text/html"));
+
+    EXPECT_TRUE(p.files->downloadConfiguration());
+    EXPECT_EQ(c.module->connectionParams().server.port, QString::number(server.port()));
+    EXPECT_FALSE(QFile::exists(c.env.tempFolder + QStringLiteral("FilterSQLConnection.ini")));
+    QTextBrowser viewer;
+    EXPECT_TRUE(p.files->loadInformationDocument(viewer));
+    EXPECT_TRUE(viewer.toPlainText().contains(QStringLiteral("Höstlovet börjar på måndag.")));
+
+    // The module trusts the server's certificate through the settings of a real installation.
+    TClientModule1::Dependencies d;
+    d.settings.caFile = server.caFile();
+    c.module = std::make_unique<TClientModule1>(std::move(d));
+    c.module->setConnectionParams(wrong);
+    p.files = std::make_unique<PublishedFiles>(*c.module, p.settings, c.env);
+    c.files = std::make_unique<LoginFiles>(*c.module, c.env, c.dialogs);
+    c.session = std::make_unique<Session>(*c.module, c.env, c.state, *c.files, c.dialogs, c.session->hooks());
+    c.activate(server, QStringLiteral("elev.idf"));
+    EXPECT_ANY_THROW(c.session->start()); // the built-in port answers nothing
+    p.files->downloadConfiguration();
+    EXPECT_TRUE(c.session->start());
+    EXPECT_TRUE(c.state.connected());
+}
+
+TEST(PublishedFiles, UpdatesAreFoundAndAFalsePackageIsRefused)
+{
+    Published p;
+    ASSERT_TRUE(p.azurite.started()) << p.azurite.error().toStdString();
+    const QUrl control = p.files->updateControlUrl();
+    EXPECT_FALSE(p.files->exists(control));
+
+    const QByteArray package("not what the control file promised");
+    ASSERT_TRUE(p.azurite.publish(QStringLiteral("update"), QStringLiteral("orvia.tar.gz"), package));
+    ASSERT_TRUE(p.azurite.publish(QStringLiteral("update"), QStringLiteral("controlfile64.inf"),
+                                  controlFile(QStringLiteral("1.3.64.10"), QByteArray(64, 'b'))));
+    UpdateWindow::Context context{&p.client.module->http(), control, QStringLiteral("1.3.64.10"),
+                                  p.settings.productSignature, p.client.root.filePath(QStringLiteral("program")), {}};
+    {
+        UpdateWindow same(context);
+        same.search();
+        EXPECT_EQ(same.statusLabel()->text(), texts::update::noNewVersion);
+        EXPECT_FALSE(same.button(QStringLiteral("HamtaBtn"))->isEnabled());
+    }
+    ASSERT_TRUE(p.azurite.publish(QStringLiteral("update"), QStringLiteral("controlfile64.inf"),
+                                  controlFile(QStringLiteral("1.4.0.0"), QByteArray(64, 'b'))));
+    UpdateWindow newer(context);
+    newer.search();
+    EXPECT_EQ(newer.statusLabel()->text(), texts::update::found);
+    ASSERT_TRUE(newer.button(QStringLiteral("HamtaBtn"))->isEnabled());
+    newer.download();
+    EXPECT_EQ(newer.statusLabel()->text(), texts::update::downloadFailed);
+    EXPECT_FALSE(newer.button(QStringLiteral("StartaOmBtn"))->isEnabled());
+    EXPECT_FALSE(QDir(context.programFolder).exists());
+}
+
+TEST(Program, LogsInAsEachRoleWithItsPages)
+{
+    orvia::testing::TestServer server;
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    const struct {
+        const char *idf;
+        int tabs;
+    } cases[] = {{"elev.idf", 3}, {"larare.idf", 6}, {"administrator.idf", 2}};
+    for (const auto &c : cases) {
+        QTemporaryDir home;
+        SystemFacts facts;
+        facts.primaryScreen = QSize(1280, 800);
+        facts.userDataFolder = home.path();
+        facts.programFolder = home.path();
+        facts.hostName = QStringLiteral("pc");
+        ClientSettings settings;
+        settings.server.hostName = QStringLiteral("127.0.0.1");
+        settings.server.port = QString::number(server.port());
+        settings.caFile = server.caFile();
+        ui::ScriptedDialogService dialogs;
+        OrviaProgram program(settings, facts, CommandLine({}), dialogs);
+        program.loginFiles().setStartSession({});
+        ASSERT_TRUE(program.loginFiles().activateFromFile(server.credentialFile(QString::fromLatin1(c.idf))));
+        program.runStartupSequence();
+
+        THuvudForm &w = program.mainWindow();
+        int visible = 0;
+        for (int i = 0; i < w.pages()->count(); ++i)
+            visible += w.pages()->isTabVisible(i);
+        EXPECT_EQ(visible, c.tabs) << c.idf;
+        EXPECT_EQ(w.organisationLabel()->text(), QStringLiteral("Orvia demoskola, Lund"));
+        EXPECT_TRUE(program.session().connected());
+        EXPECT_FALSE(w.userNameLabel()->text().isEmpty());
+        EXPECT_TRUE(w.findChild<QMenu *>(QStringLiteral("PersonligaInstallningar"))->isEnabled());
+
+        if (QString::fromLatin1(c.idf) == u"elev.idf") {
+            // The newest message shows when the to-do page is chosen.
+            dataset::Dataset *messages = program.clientModule().dataset(u"ElevMeddCDS");
+            ASSERT_GE(messages->recordCount(), 1);
+            messages->first();
+            w.pages()->setCurrentWidget(w.page(QStringLiteral("MinaOvnPage")));
+            EXPECT_EQ(messages->recNo(), messages->recordCount());
+        }
+        program.sessionControl().stopKeepAlive();
+        w.setClosing({{}, {}, {}, [&] { program.sessionControl().end(); }, 0});
+        w.close();
+        EXPECT_FALSE(program.clientModule().dataset(u"MinaAnvUppgCDS")->isOpen());
     }
 }

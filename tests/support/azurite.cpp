@@ -1,5 +1,11 @@
 #include "azurite.h"
 
+#include "common/blob/blobsigning.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTcpServer>
@@ -48,6 +54,44 @@ Azurite::~Azurite()
     if (!m_process.waitForFinished(5000))
         m_process.kill();
     m_process.waitForFinished(5000);
+}
+
+namespace {
+
+int signedPut(const QString &account, const QByteArray &key, const QUrl &url, const QByteArray &body,
+              QList<QPair<QByteArray, QByteArray>> headers)
+{
+    headers.append({QByteArrayLiteral("x-ms-date"), blob::httpDate(QDateTime::currentDateTimeUtc())});
+    headers.append({QByteArrayLiteral("x-ms-version"), blob::kApiVersion});
+    QNetworkRequest request(url);
+    for (const auto &[n, v] : headers)
+        request.setRawHeader(n, v);
+    request.setRawHeader("Authorization", blob::sharedKeyAuthorization(account, key, {"PUT", url, headers, body.size()}));
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.put(request, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    delete reply;
+    return status;
+}
+
+} // namespace
+
+bool Azurite::publish(const QString &container, const QString &name, const QByteArray &bytes,
+                      const QByteArray &contentType)
+{
+    QUrl containerUrl(endpoint() + QLatin1Char('/') + container);
+    containerUrl.setQuery(QStringLiteral("restype=container"));
+    const int created = signedPut(account(), key(), containerUrl, {},
+                                  {{QByteArrayLiteral("x-ms-blob-public-access"), QByteArrayLiteral("blob")}});
+    if (created != 201 && created != 409)
+        return false;
+    const QUrl blobUrl(endpoint() + QLatin1Char('/') + container + QLatin1Char('/') + name);
+    return signedPut(account(), key(), blobUrl, bytes,
+                     {{QByteArrayLiteral("x-ms-blob-type"), QByteArrayLiteral("BlockBlob")},
+                      {QByteArrayLiteral("Content-Type"), contentType}}) == 201;
 }
 
 QString Azurite::endpoint() const

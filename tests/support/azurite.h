@@ -19,6 +19,11 @@ public:
     QString endpoint() const;
 
     static QString account() { return QStringLiteral("devstoreaccount1"); }
+
+    // Puts a blob into a container (created with public read access if missing); false when
+    // the store refused.
+    bool publish(const QString &container, const QString &name, const QByteArray &bytes,
+                 const QByteArray &contentType = QByteArrayLiteral("application/octet-stream"));
     // The emulator's well-known development key (public, not a secret).
     static QByteArray key()
     {
