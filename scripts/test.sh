@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, builds, starts what the tests need on
-# loopback (PostgreSQL), runs the whole suite, and stops everything again.
+# loopback (PostgreSQL, a private PulseAudio), runs the whole suite, and stops everything again.
 # Extra arguments go to ctest (for example -L unit, or -R Dataset).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,7 +13,9 @@ BUILD="${ORVIA_BUILD_DIR:-$ROOT/build}"
 export QT_QPA_PLATFORM=offscreen
 TEST_HOME="$(mktemp -d)"
 source "$ROOT/scripts/lib/postgres.sh"
+source "$ROOT/scripts/lib/pulseaudio.sh"
 cleanup() {
+    pulse_stop
     pg_stop
     rm -rf "$TEST_HOME"
 }
@@ -22,6 +24,7 @@ export HOME="$TEST_HOME" XDG_DATA_HOME="$TEST_HOME/data" XDG_RUNTIME_DIR="$TEST_
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 pg_start
+pulse_start
 
 cd "$BUILD"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"

@@ -1,0 +1,45 @@
+# Sourced by scripts/test.sh: a private PulseAudio with a null sink, a null source and a pipe
+# source (a fake microphone the tests write samples into), so sound plays and records on a
+# machine without a sound card. pulse_start exports ORVIA_TEST_PULSE=1 and ORVIA_TEST_MIC_FIFO.
+
+PULSE_DIR=""
+
+pulse_start() {
+    if ! command -v pulseaudio >/dev/null 2>&1; then
+        echo "PulseAudio is not installed; the tests that play and record real sound are skipped" >&2
+        return 0
+    fi
+    PULSE_DIR="$(mktemp -d /tmp/orvia-pulse.XXXXXX)"
+    mkdir -p "$PULSE_DIR/runtime" "$PULSE_DIR/home"
+    chmod 700 "$PULSE_DIR/runtime"
+    # The daemon lives in its own runtime folder; clients find it through PULSE_SERVER.
+    (
+        export HOME="$PULSE_DIR/home" XDG_RUNTIME_DIR="$PULSE_DIR/runtime"
+        pulseaudio -D --exit-idle-time=-1 --disallow-exit --system=false -n \
+            --load="module-native-protocol-unix socket=$PULSE_DIR/native auth-anonymous=1" \
+            --load="module-null-sink sink_name=orvia_null" \
+            --load="module-null-source source_name=orvia_silence" \
+            --load="module-pipe-source source_name=orvia_mic file=$PULSE_DIR/mic format=s16le rate=11025 channels=1" \
+            --log-target=file:"$PULSE_DIR/pulse.log" >/dev/null 2>&1
+    ) || {
+        echo "PulseAudio did not start; the tests that play and record real sound are skipped" >&2
+        cat "$PULSE_DIR/pulse.log" >&2 2>/dev/null || true
+        PULSE_DIR=""
+        return 0
+    }
+    for _ in $(seq 50); do
+        [ -S "$PULSE_DIR/native" ] && break
+        sleep 0.1
+    done
+    export PULSE_SERVER="unix:$PULSE_DIR/native"
+    pactl set-default-sink orvia_null >/dev/null 2>&1 || true
+    pactl set-default-source orvia_mic >/dev/null 2>&1 || true
+    export ORVIA_TEST_PULSE=1 ORVIA_TEST_MIC_FIFO="$PULSE_DIR/mic"
+}
+
+pulse_stop() {
+    [ -n "$PULSE_DIR" ] || return 0
+    PULSE_SERVER="unix:$PULSE_DIR/native" pactl exit >/dev/null 2>&1 || true
+    rm -rf "$PULSE_DIR"
+    PULSE_DIR=""
+}
