@@ -1,0 +1,45 @@
+#pragma once
+
+#include "training/adaptation.h"
+
+namespace orvia {
+
+// The counts of a training session, built up by the runners and read by the result windows.
+struct SessionTally {
+    int answered = 0;
+    int correct = 0;
+    int wrong = 0;
+    int f4 = 0;
+    int f5 = 0;
+    int f6 = 0;
+    int averageTime = 0;
+    double score = 0;
+
+    void clear() { *this = SessionTally{}; }
+};
+
+// The state a training session shares between the start, the runners and the result windows.
+// One instance for the program run; each value is reset only where the sessions say so.
+struct TrainingSession {
+    int currentProgram = 0;
+    bool visual = true;
+    bool auditory = false;
+    int partsPerStep = 1;
+    bool correctionRun = false;
+    bool retake = false;
+    bool recordingAvailable = false;
+    bool allCorrected = false;
+    bool ownResultView = false;
+    bool studentResultView = false;
+    SessionTally tally;
+    OutcomeHistory history;
+
+    // From the presentation mode: 0 visual, 1 auditory, 2 both.
+    void setPresentation(int pres)
+    {
+        visual = pres == 0 || pres == 2;
+        auditory = pres == 1 || pres == 2;
+    }
+};
+
+} // namespace orvia
