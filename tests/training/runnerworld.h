@@ -1,0 +1,83 @@
+#pragma once
+
+#include "common/catalogue/catalogue.h"
+#include "data/tclientmodule1.h"
+#include "platform/ui/scripteddialogservice.h"
+#include "training/exercisestart.h"
+#include "training/trainingsession.h"
+#include "training/tvisaform.h"
+#include "training/wordvoice.h"
+
+#include <QSet>
+
+namespace orvia::testing {
+
+// A provider that always answers with the same rows, as the server would for one exercise.
+struct FixedProvider final : dataset::DatasetProvider {
+    dataset::Table table;
+    dataset::Table open(const dataset::Params &) override { return table; }
+    dataset::ApplyResult apply(const dataset::Delta &) override
+    {
+        return dataset::ApplyResult::refuse(0, QStringLiteral("read only"));
+    }
+};
+
+struct ScriptedSpeech final : SpeechOutput {
+    QStringList spoken;
+    bool recordingsFirstValue = false;
+    int rate = 0, volume = 0;
+    void speak(const QString &text) override
+    {
+        if (!text.isEmpty())
+            spoken << text;
+    }
+    void setRate(int r) override { rate = r; }
+    void setVolume(int v) override { volume = v; }
+    bool recordingsFirst() const override { return recordingsFirstValue; }
+};
+
+struct ScriptedRecordings final : RecordingPlayer {
+    QSet<QString> files;
+    QStringList said, played;
+    bool recordingExists(const QString &, const QString &file) override { return files.contains(file); }
+    void sayWordFromRecording(const QString &, const QString &file) override { said << file; }
+    void playRecording(const QString &, const QString &file) override { played << file; }
+};
+
+// An exercise word: the whole word and its parts.
+struct Word {
+    QString helord;
+    QStringList parts;
+};
+
+// The data module with local tables standing in for the server, an exercise in the to-do list,
+// the settings rows of the spelling program, and a runner on hand-fired timers.
+class RunnerWorld {
+public:
+    explicit RunnerWorld(const QList<Word> &words, int pres = 0, int partsPerStep = 8, int pressFactor = 0,
+                         int vistid = 600, bool slump = false);
+
+    TClientModule1 module{TClientModule1::Dependencies{}};
+    FixedProvider words;
+    FixedProvider header;
+    TrainingSession session;
+    ScriptedSpeech speech;
+    ScriptedRecordings recordings;
+    ui::ScriptedDialogService dialogs;
+    int resultShown = 0;
+    int correctionEnded = 0;
+    std::unique_ptr<TVisaForm> runner;
+    std::unique_ptr<ExerciseStart> start;
+    bool ready = true;
+
+    ManualRunnerTimer *timer(const char *name) const;
+    // Fires the pause, then every display and gap timer until the answer prompt shows.
+    QList<QPair<int, int>> runToAnswer();
+    void answer(const QString &typed);
+    QPushButton *button(const char *name) const;
+    QVariant rowValue(const char16_t *field) const;
+    dataset::Dataset *table() const { return module.dataset(u"TraningTable"); }
+    void startExercise();
+};
+
+} // namespace orvia::testing

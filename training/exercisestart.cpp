@@ -1,0 +1,164 @@
+#include "training/exercisestart.h"
+
+#include "data/tclientmodule1.h"
+#include "platform/ui/waitcursor.h"
+#include "training/shuffle.h"
+#include "training/trainingsession.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+
+namespace orvia {
+
+using dataset::Dataset;
+
+namespace {
+
+template <typename Hook, typename... Args> void call(const Hook &hook, Args &&...args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+// The user's settings row of a program, if the dataset is open and has one.
+bool locateProgram(Dataset *ds, int program)
+{
+    return ds->isOpen() && ds->locate(u"program", program);
+}
+
+} // namespace
+
+void ExerciseStart::loadExercise()
+{
+    const QVariant exercise = m_module.dataset(u"AttGoraCDS")->value(u"ovnid");
+    for (const char *name : {"VisaEnOvnCDS", "GetOvnOrdCDS"}) {
+        Dataset *ds = m_module.dataset(QString::fromLatin1(name));
+        ds->close();
+        ds->setParam(QStringLiteral("OVNID"), exercise);
+        ds->open();
+    }
+}
+
+void ExerciseStart::fillTrainingTable()
+{
+    Dataset *table = m_module.dataset(u"TraningTable");
+    if (!table->isOpen())
+        table->open();
+    table->setIndexField(QString());
+    table->emptyTable();
+    Dataset *words = m_module.dataset(u"GetOvnOrdCDS");
+    int order = 0;
+    for (words->first(); !words->isEmpty() && !words->eof(); words->next()) {
+        table->append();
+        table->setValue(u"ordid", words->value(u"ordid"));
+        table->setValue(u"helord", words->value(u"helord"));
+        table->setValue(u"od1_ratt", words->value(u"od1_ratt"));
+        table->setValue(u"od2", words->value(u"od2_alt1"));
+        table->setValue(u"od3", words->value(u"od3_alt2"));
+        table->setValue(u"od4", words->value(u"od4_alt3"));
+        for (const char16_t *f : {u"od5", u"od6", u"od7", u"od8"})
+            table->setValue(f, words->value(f));
+        table->setInteger(u"visordning", ++order);
+        table->post();
+    }
+}
+
+void ExerciseStart::start()
+{
+    call(m_hooks.copyDisplaySettings);
+    call(m_hooks.closeResultWindow);
+    m_session.ownResultView = false;
+    m_session.correctionRun = false;
+
+    loadExercise();
+    fillTrainingTable();
+
+    Dataset *toDo = m_module.dataset(u"AttGoraCDS");
+    const int program = toDo->integer(u"program");
+    Dataset *presentation = m_module.dataset(u"OberPlatIniCDS");
+    const bool haveSettings = locateProgram(presentation, program);
+
+    Dataset *table = m_module.dataset(u"TraningTable");
+    table->setIndexField(QStringLiteral("ordid"));
+    if (haveSettings && presentation->integer(u"slump") == 1) {
+        QList<int> orders;
+        for (table->first(); !table->eof(); table->next())
+            orders.append(table->integer(u"visordning"));
+        // Seeded from the clock at every shuffle.
+        QRandomGenerator random(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
+        const QList<int> shuffled = shuffledDisplayOrder(orders, random);
+        // Keyed by word id, since the index moves rows as their numbers change.
+        QList<QPair<QVariant, int>> byWord;
+        int i = 0;
+        for (table->first(); !table->eof(); table->next())
+            byWord.append({table->value(u"ordid"), shuffled[i++]});
+        table->setIndexField(QString());
+        for (const auto &[word, number] : byWord) {
+            table->locate(u"ordid", word);
+            table->edit();
+            table->setInteger(u"visordning", number);
+            table->post();
+        }
+    }
+    table->setIndexField(QStringLiteral("visordning"));
+    table->first();
+
+    m_session.setPresentation(haveSettings ? presentation->integer(u"pres") : 0);
+    m_session.partsPerStep = haveSettings && !presentation->isNull(u"antalrimeseg")
+                                 ? std::max(1, presentation->integer(u"antalrimeseg"))
+                                 : 1;
+    m_session.currentProgram = program;
+    if (program == 1)
+        call(m_hooks.runSpelling);
+    else
+        call(m_hooks.runReading);
+}
+
+void ExerciseStart::restoreDefaults(int program)
+{
+    struct Pair {
+        const char16_t *defaults;
+        const char16_t *user;
+        QList<const char16_t *> fields;
+        QList<const char16_t *> programOneOnly;
+        int platform;
+    };
+    const QList<Pair> pairs{
+        {u"PlatBerDefCDS", u"PlatBerIniCDS", {u"ofname", u"ofcolor", u"ofsize", u"ofstyle", u"backcolor"},
+         {u"efname", u"efcolor", u"efsize", u"efstyle"}, m_platform},
+        {u"OberPlatDefCDS", u"OberPlatIniCDS", {u"pres", u"slump", u"pressfactor", u"vistid", u"mintid", u"maxtid"},
+         {u"antalrimeseg"}, 0}};
+    for (const Pair &p : pairs) {
+        ui::WaitCursor wait;
+        Dataset *defaults = m_module.dataset(p.defaults);
+        if (!defaults->isOpen())
+            defaults->open();
+        if (!defaults->locate(u"program", program))
+            continue;
+        Dataset *user = m_module.dataset(p.user);
+        if (!user->isOpen())
+            user->open();
+        if (user->locate(u"program", program))
+            user->edit();
+        else
+            user->append();
+        user->setInteger(u"plattform", p.platform);
+        user->setInteger(u"program", program);
+        for (const char16_t *f : p.fields)
+            user->setValue(f, defaults->value(f));
+        for (const char16_t *f : p.programOneOnly) {
+            if (program == 1)
+                user->setValue(f, defaults->value(f));
+            else if (QStringView(p.user) == u"PlatBerIniCDS")
+                user->setNull(f); // the second font belongs to spelling only
+        }
+        user->post();
+        user->applyUpdates(0);
+        user->refresh();
+        if (user->locate(u"program", program))
+            user->edit();
+    }
+    call(m_hooks.defaultsRestored, program);
+}
+
+} // namespace orvia

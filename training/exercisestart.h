@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+
+namespace orvia {
+
+class TClientModule1;
+struct TrainingSession;
+
+// "Starta träning": turns the current to-do row's exercise into the training table and hands
+// over to the runner of its program. Also loads an exercise for the viewer and restores a
+// program's default settings.
+class ExerciseStart {
+public:
+    struct Hooks {
+        std::function<void()> copyDisplaySettings; // the to-do page's shown fonts and colours into the row
+        std::function<void()> closeResultWindow;   // if the spelling result window is showing
+        std::function<void()> runSpelling;
+        std::function<void()> runReading;
+        std::function<void(int program)> defaultsRestored; // the to-do page shows the program's settings
+    };
+
+    ExerciseStart(TClientModule1 &module, TrainingSession &session, int platform)
+        : m_module(module), m_session(session), m_platform(platform)
+    {
+    }
+    Hooks &hooks() { return m_hooks; }
+
+    // Needs a current row in AttGoraCDS.
+    void start();
+    // The exercise header and its words for the current to-do row.
+    void loadExercise();
+    // The default display and presentation settings of a program into the user's rows.
+    void restoreDefaults(int program);
+
+private:
+    void fillTrainingTable();
+
+    TClientModule1 &m_module;
+    TrainingSession &m_session;
+    int m_platform;
+    Hooks m_hooks;
+};
+
+} // namespace orvia

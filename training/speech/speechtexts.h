@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the speech settings dialog and its status bar.
+namespace orvia::texts::speech {
+
+inline const QString caption = QStringLiteral("Talinställningar");
+inline const QString priority = QStringLiteral("Prioriterat tal vid träning");
+inline const QString prioritySynthesis = QStringLiteral("Talsyntes");
+inline const QString priorityRecorded = QStringLiteral("Inspelat tal");
+inline const QString synthesisGroup = QStringLiteral("Talsyntes");
+inline const QString useSynthesis =
+    QStringLiteral("Datorns talsyntes ska användas i Orvia Programmet");
+inline const QString voice = QStringLiteral("Röst");
+inline const QString rate = QStringLiteral("Hastighet");
+inline const QString rateMin = QStringLiteral("Min >");
+inline const QString rateMax = QStringLiteral("< Max");
+inline const QString volume = QStringLiteral("Volym");
+inline const QString testText = QStringLiteral("Text som ska sägas vid test");
+inline const QString test = QStringLiteral("Testa");
+inline const QString save = QStringLiteral("Spara");
+inline const QString cancel = QStringLiteral("Avbryt");
+
+inline const QString statusSending = QStringLiteral(" Skickar text till talsyntesen");
+inline const QString statusDone = QStringLiteral(" Talsyntes - OK !");
+inline QString statusVoice(const QString &description)
+{
+    return QStringLiteral(" Talsyntes ") + description + QStringLiteral(" - OK !");
+}
+
+} // namespace orvia::texts::speech

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "training/runnertimer.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QWidget;
+
+namespace orvia {
+
+class TClientModule1;
+class SpeechOutput;
+class RecordingPlayer;
+struct TrainingSession;
+namespace ui {
+class DialogService;
+}
+
+// The spelling runner: presents each word of the training table part group by part group,
+// spoken or both, takes the typed answer, judges it, and adapts the display time. Also runs
+// the correction run of the result window's "Rätta fel".
+class TVisaForm : public QDialog {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        SpeechOutput *speech = nullptr;
+        RecordingPlayer *recordings = nullptr;
+        ui::DialogService *dialogs = nullptr;
+        std::function<bool(int words)> askReady; // the ready dialog; default shows TInfoDlgForm
+        std::function<void()> showResult;       // "Ja" on the closing question
+        std::function<void()> correctionRunEnded; // all corrected: the result window's state
+        TimerFactory makeTimer;                 // default: precise timers
+    };
+
+    TVisaForm(TClientModule1 &module, TrainingSession &session, Dependencies dependencies,
+              QWidget *parent = nullptr);
+
+    // The runner's entry points.
+    void setUp();
+    void startCorrectionRun();
+
+    // Handlers, public so the state machine can be driven without a screen.
+    void presentWord();
+    void PaustimerTimer();
+    void Timer1Timer();
+    void MellanTimerTimer();
+    void RattaBtnClick();
+    void NastaBtnClick();
+    void TaOmBtnClick();
+    void DigiBtnClick();
+    void DittSvarBtnClick();
+    void AvbrytBtnClick();
+    void nextWrongWord();
+
+    int displayTime() const { return m_displayTime; }
+    bool keyPreview() const { return m_keyPreview; }
+    RunnerTimer *timer1() const { return m_timer1; }
+    RunnerTimer *pauseTimer() const { return m_pauseTimer; }
+    RunnerTimer *gapTimer() const { return m_gapTimer; }
+    QLabel *part(int k) const { return m_parts[k - 1]; }
+    QLineEdit *answerEdit() const { return m_edit; }
+    QString soundContainer() const { return m_container; }
+
+Q_SIGNALS:
+    void groupShown(int firstPart, int lastPart);
+    void groupHidden();
+    void answerReady();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void build();
+    void layOut();
+    void readSettings();
+    void hideParts();
+    void speakWord();
+    void goAnswerReady();
+    void showVerdict(bool right);
+    void showWholeWord();
+    void stopTimers();
+    bool speechOn() const;
+    QVariant row(QStringView field) const;
+    void setRow(QStringView field, const QVariant &value);
+    int displayOrder() const;
+    int rowCount() const;
+    void onF4();
+    void onF5();
+    void onF6();
+
+    TClientModule1 &m_module;
+    TrainingSession &m_session;
+    Dependencies m_deps;
+
+    QWidget *m_area = nullptr;
+    std::array<QLabel *, 8> m_parts{};
+    QLabel *m_punkt = nullptr;
+    QLineEdit *m_edit = nullptr;
+    QLabel *m_skrivOrdet = nullptr;
+    QLabel *m_rattFel = nullptr;
+    QLabel *m_rattning = nullptr;
+    QLabel *m_label1 = nullptr;
+    QLabel *m_label5 = nullptr;
+    QLabel *m_tidsval = nullptr;
+    QLabel *m_tidstyr = nullptr;
+    QLabel *m_bokOvn = nullptr;
+    QList<QWidget *> m_speechControls;
+    QSlider *m_rateBar = nullptr;
+    QSlider *m_volumeBar = nullptr;
+    QPushButton *m_digi = nullptr;
+    QPushButton *m_taOm = nullptr;
+    QPushButton *m_dittSvar = nullptr;
+    QPushButton *m_ratta = nullptr;
+    QPushButton *m_nasta = nullptr;
+    QPushButton *m_avbryt = nullptr;
+    RunnerTimer *m_timer1 = nullptr;
+    RunnerTimer *m_pauseTimer = nullptr;
+    RunnerTimer *m_gapTimer = nullptr;
+
+    struct Settings {
+        int pressFactor = 0;
+        int startTime = 1000;
+        int minTime = 50;
+        int maxTime = 10000;
+        bool speechSwitchedOn = false;
+    } m_settings;
+
+    int m_displayTime = 1000;
+    int m_nextPart = 1;
+    int m_lastPart = 0;
+    bool m_groupShown = false;
+    bool m_keyPreview = false;
+    QString m_container;
+    QString m_soundFile;
+};
+
+} // namespace orvia
