@@ -135,6 +135,8 @@ void TVisaForm::build()
     m_volumeBar = new QSlider(Qt::Horizontal, speechBox);
     m_volumeBar->setObjectName(QStringLiteral("VolymBar"));
     m_volumeBar->setRange(0, 100);
+    m_rateBar->setMinimumWidth(100);
+    m_volumeBar->setMinimumWidth(100);
     speechLayout->addWidget(new QLabel(QStringLiteral("Talsyntes"), speechBox));
     speechLayout->addWidget(new QLabel(QStringLiteral("Hastighet"), speechBox));
     speechLayout->addWidget(new QLabel(QStringLiteral("-"), speechBox));
@@ -238,10 +240,7 @@ void TVisaForm::layOut()
     const int h = m_area->height();
     const int x0 = w / 4;
     const int y0 = h / 3;
-    for (QLabel *p : m_parts) {
-        p->adjustSize();
-        p->move(x0, y0);
-    }
+    placeParts();
     m_punkt->adjustSize();
     m_punkt->move(x0 - 10, y0);
     const int partHeight = m_parts[0]->sizeHint().height();
@@ -259,6 +258,19 @@ void TVisaForm::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     layOut();
+}
+
+void TVisaForm::placeParts()
+{
+    // Side by side from the left edge of the first, so together they spell the word where it
+    // will be typed.
+    const int y = m_area->height() / 3;
+    int x = m_area->width() / 4;
+    for (QLabel *p : m_parts) {
+        p->adjustSize();
+        p->move(x, y);
+        x += p->width();
+    }
 }
 
 void TVisaForm::hideParts()
@@ -372,17 +384,13 @@ void TVisaForm::presentWord()
     m_session.recordingAvailable = m_deps.recordings && m_deps.recordings->recordingExists(m_container, m_soundFile);
 
     m_lastPart = 0;
-    int x = m_parts[0]->x();
     for (int k = 1; k <= 8; ++k) {
         const QString text = row(k == 1 ? QStringView(u"od1_ratt") : QStringView(QStringLiteral("od%1").arg(k))).toString();
-        QLabel *p = m_parts[k - 1];
-        p->setText(text);
-        p->adjustSize();
-        p->move(x, m_parts[0]->y());
-        x += p->width();
+        m_parts[k - 1]->setText(text);
         if (!text.isEmpty())
             m_lastPart = k;
     }
+    placeParts();
     m_nextPart = 1;
     m_groupShown = false;
     m_gapTimer->setInterval(150);

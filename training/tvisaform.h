@@ -84,6 +84,7 @@ private:
     void layOut();
     void readSettings();
     void hideParts();
+    void placeParts();
     void speakWord();
     void goAnswerReady();
     void showVerdict(bool right);

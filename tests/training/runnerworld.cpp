@@ -20,7 +20,7 @@ Dataset *local(TClientModule1 &module, const char16_t *name)
 } // namespace
 
 RunnerWorld::RunnerWorld(const QList<Word> &words_, int pres, int partsPerStep, int pressFactor, int vistid,
-                         bool slump)
+                         bool slump, TimerFactory timers)
 {
     Dataset *toDo = local(module, u"AttGoraCDS");
     toDo->append();
@@ -76,7 +76,7 @@ RunnerWorld::RunnerWorld(const QList<Word> &words_, int pres, int partsPerStep, 
     d.askReady = [this](int) { return ready; };
     d.showResult = [this] { ++resultShown; };
     d.correctionRunEnded = [this] { ++correctionEnded; };
-    d.makeTimer = [](QObject *parent) { return new ManualRunnerTimer(parent); };
+    d.makeTimer = timers ? timers : [](QObject *parent) -> RunnerTimer * { return new ManualRunnerTimer(parent); };
     runner = std::make_unique<TVisaForm>(module, session, d);
     runner->resize(1200, 800);
     start = std::make_unique<ExerciseStart>(module, session, 1);

@@ -55,7 +55,7 @@ struct Word {
 class RunnerWorld {
 public:
     explicit RunnerWorld(const QList<Word> &words, int pres = 0, int partsPerStep = 8, int pressFactor = 0,
-                         int vistid = 600, bool slump = false);
+                         int vistid = 600, bool slump = false, TimerFactory timers = {});
 
     TClientModule1 module{TClientModule1::Dependencies{}};
     FixedProvider words;
