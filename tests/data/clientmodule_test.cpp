@@ -217,3 +217,67 @@ TEST(ClientModuleRules, LocalTablesAndCountersAreInPlace)
     EXPECT_EQ(exercises->integer(u"ovnid"), -1);
     EXPECT_EQ(module.findChildren<Dataset *>().size(), 39);
 }
+
+TEST_F(ClientModule, TheTeacherOpensEveryDatasetOfTheRoleAndChangesReachTheServer)
+{
+    auto module = moduleFor(server, QStringLiteral("larare.idf"));
+    net::TServerMethods1Client &methods = module->serverMethods();
+    const auto open = [&](const char *name) {
+        Dataset *ds = module->dataset(QString::fromLatin1(name));
+        ds->close();
+        ds->open();
+        EXPECT_TRUE(ds->isOpen()) << name;
+        return ds;
+    };
+    for (const char *name : {"MinaAnvUppgCDS", "RedMinaEleverCDS", "MinaElevInloggCDS", "UpplaggElevCDS",
+                             "GetLoginEleverCDS", "BokamnenCDS", "OvnPaketCDS", "OberPlatDefCDS", "PlatBerDefCDS"})
+        open(name);
+    EXPECT_GT(module->dataset(u"RedMinaEleverCDS")->recordCount(), 0);
+
+    Dataset *exercises = module->dataset(u"RedOvnCDS");
+    exercises->setParam(QStringLiteral("RUBURVAL"), QStringLiteral("%"));
+    open("RedOvnCDS");
+    ASSERT_GT(exercises->recordCount(), 0);
+    open("RedOrdlistaCDS"); // its OVNID comes from the current exercise
+    EXPECT_GT(module->dataset(u"RedOrdlistaCDS")->recordCount(), 0);
+    EXPECT_EQ(module->dataset(u"RedOrdlistaCDS")->param(QStringLiteral("OVNID")), exercises->value(u"ovnid"));
+
+    // The selections and the lists they choose.
+    methods.GetUrvalOvningar(0, 1, 0, QStringLiteral("allastadier"), QStringLiteral("allarubriker"),
+                             QStringLiteral("allaforfattare"));
+    EXPECT_GT(open("GetAllOvnCDS")->recordCount(), 0);
+    methods.UrvalElevResloggar(0, 0, 0);
+    EXPECT_GT(open("ElevLoggarCDS")->recordCount(), 0);
+    methods.UrvalFelstavade(-1, 0, 0);
+    open("FelstavadeCDS");
+    methods.UrvalFelZervaSvar(-1, 0, 0);
+    open("FellastaCDS");
+
+    Dataset *students = module->dataset(u"UpplaggElevCDS");
+    students->first();
+    module->dataset(u"ElevToDoCDS")->setParam(QStringLiteral("ELEVID"), students->value(u"anvid"));
+    open("ElevToDoCDS");
+    module->dataset(u"OvnPaketCDS")->first();
+    module->dataset(u"RelOvnPaketCDS")->setParam(QStringLiteral("OVNPAKET"), module->dataset(u"OvnPaketCDS")->value(u"idovnpaket"));
+    open("RelOvnPaketCDS");
+    module->dataset(u"VisaEnOvnCDS")->setParam(QStringLiteral("OVNID"), exercises->value(u"ovnid"));
+    module->dataset(u"GetOvnOrdCDS")->setParam(QStringLiteral("OVNID"), exercises->value(u"ovnid"));
+    EXPECT_EQ(open("VisaEnOvnCDS")->recordCount(), 1);
+    EXPECT_GT(open("GetOvnOrdCDS")->recordCount(), 0);
+
+    // A new exercise: temporary key −1 until the server gives it a real one.
+    module->keys(u"RedOvnCDS")->reset();
+    exercises->append();
+    EXPECT_EQ(exercises->integer(u"ovnid"), -1);
+    exercises->setText(u"rubrik", QStringLiteral("Nya ord från testet"));
+    exercises->setInteger(u"program", 1);
+    exercises->setInteger(u"niva", 2);
+    exercises->post();
+    EXPECT_EQ(exercises->applyUpdates(0), 0);
+    const int key = exercises->integer(u"ovnid");
+    EXPECT_GT(key, 0);
+    exercises->close();
+    exercises->open();
+    EXPECT_TRUE(exercises->locate(u"ovnid", key));
+    EXPECT_EQ(exercises->text(u"rubrik"), QStringLiteral("Nya ord från testet"));
+}
