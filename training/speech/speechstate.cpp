@@ -71,7 +71,8 @@ void SpeechState::speak(const QString &text)
             loop.quit();
     });
     auto quitWhenDone = connect(this, &SpeechState::streamEnded, &loop, &QEventLoop::quit);
-    auto quitOnFailure = connect(&m_engine, &speech::SpeechEngine::failed, &loop, &QEventLoop::quit);
+    auto quitOnFailure =
+        connect(&m_engine, &speech::SpeechEngine::failed, &loop, &QEventLoop::quit);
     poll.start(m_timing.pollMs);
     if (!m_done && !m_failed)
         loop.exec();

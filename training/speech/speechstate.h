@@ -27,8 +27,8 @@ struct SpeechTiming {
 class SpeechState : public QObject, public SpeechOutput {
     Q_OBJECT
 public:
-    SpeechState(speech::SpeechEngine &engine, speech::AlertSound &alert,
-                dataset::Dataset *settings, QObject *parent = nullptr);
+    SpeechState(speech::SpeechEngine &engine, speech::AlertSound &alert, dataset::Dataset *settings,
+                QObject *parent = nullptr);
 
     void setTiming(SpeechTiming timing);
 

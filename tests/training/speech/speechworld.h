@@ -53,7 +53,8 @@ struct SpeechWorld {
     // The stored value in the server's table, not the client's row.
     QVariant stored(const char *field) const
     {
-        const int column = catalogue::findDataset(u"LjudIniCDS")->fieldIndex(QLatin1String(field));
+        const int column =
+            catalogue::findDataset(u"LjudIniCDS")->fieldIndex(QString::fromLatin1(field));
         return server.table.records.value(0).values.value(column);
     }
 

@@ -1,0 +1,124 @@
+#include "platform/speech/qtspeechengine.h"
+
+#include <QTextToSpeech>
+
+#include <algorithm>
+
+namespace orvia::speech {
+
+namespace {
+
+QString tokenOf(const QVoice &voice)
+{
+    return voice.name() + u'@' + voice.locale().name();
+}
+
+} // namespace
+
+QtSpeechEngine::QtSpeechEngine(QString engineName, QList<QLocale::Language> languages,
+                               QObject *parent)
+    : SpeechEngine(parent), m_engineName(std::move(engineName)), m_languages(std::move(languages))
+{}
+
+QtSpeechEngine::~QtSpeechEngine() = default;
+
+double QtSpeechEngine::qtRate(int rate)
+{
+    return std::clamp(rate, minRate, maxRate) / double(maxRate);
+}
+
+double QtSpeechEngine::qtVolume(int volume)
+{
+    return std::clamp(volume, 0, maxVolume) / double(maxVolume);
+}
+
+QTextToSpeech *QtSpeechEngine::connected()
+{
+    if (!m_tts) {
+        m_tts = new QTextToSpeech(m_engineName, this);
+        connect(m_tts, &QTextToSpeech::stateChanged, this,
+                [this](QTextToSpeech::State state) { onStateChanged(state); });
+        connect(m_tts, &QTextToSpeech::errorOccurred, this,
+                [this](QTextToSpeech::ErrorReason, const QString &text) {
+                    m_streamOpen = false;
+                    Q_EMIT failed(text);
+                });
+    }
+    return m_tts;
+}
+
+void QtSpeechEngine::onStateChanged(int state)
+{
+    if (state == QTextToSpeech::Speaking && !m_streamOpen) {
+        m_streamOpen = true;
+        Q_EMIT streamStarted();
+    } else if (state == QTextToSpeech::Ready && m_streamOpen) {
+        m_streamOpen = false;
+        Q_EMIT streamEnded();
+    }
+}
+
+QList<Voice> QtSpeechEngine::voices()
+{
+    QTextToSpeech *tts = connected();
+    m_voices.clear();
+    if (tts->state() == QTextToSpeech::Error)
+        return {};
+    // Qt 6.4 lists the voices of the current locale only, so each wanted locale is visited.
+    const QLocale current = tts->locale();
+    const QVoice currentVoice = tts->voice();
+    for (const QLocale &locale : tts->availableLocales()) {
+        if (!m_languages.contains(locale.language()))
+            continue;
+        tts->setLocale(locale);
+        for (const QVoice &voice : tts->availableVoices()) {
+            const bool known =
+                std::any_of(m_voices.cbegin(), m_voices.cend(),
+                            [&](const QVoice &v) { return tokenOf(v) == tokenOf(voice); });
+            if (!known)
+                m_voices.append(voice);
+        }
+    }
+    tts->setLocale(current);
+    tts->setVoice(currentVoice);
+
+    QList<Voice> out;
+    for (const QVoice &voice : std::as_const(m_voices))
+        out.append({voice.name(), tokenOf(voice)});
+    return out;
+}
+
+void QtSpeechEngine::setVoice(const Voice &voice)
+{
+    QTextToSpeech *tts = connected();
+    for (const QVoice &v : std::as_const(m_voices)) {
+        if (tokenOf(v) == voice.token) {
+            tts->setLocale(v.locale());
+            tts->setVoice(v);
+            return;
+        }
+    }
+}
+
+void QtSpeechEngine::setRate(int rate)
+{
+    connected()->setRate(qtRate(rate));
+}
+
+void QtSpeechEngine::setVolume(int volume)
+{
+    connected()->setVolume(qtVolume(volume));
+}
+
+void QtSpeechEngine::speak(const QString &text)
+{
+    connected()->say(text);
+}
+
+void QtSpeechEngine::stop()
+{
+    if (m_tts)
+        m_tts->stop();
+}
+
+} // namespace orvia::speech
