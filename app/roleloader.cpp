@@ -2,6 +2,7 @@
 
 #include "app/clientenvironment.h"
 #include "app/thuvudform.h"
+#include "common/hooks.h"
 #include "data/tclientmodule1.h"
 #include "platform/ui/waitcursor.h"
 
@@ -10,16 +11,6 @@
 namespace orvia {
 
 using dataset::Dataset;
-
-namespace {
-
-template <typename Hook> void call(const Hook &hook)
-{
-    if (hook)
-        hook();
-}
-
-} // namespace
 
 void RoleLoader::reopen(const char *name, bool suspendControls)
 {
@@ -52,14 +43,14 @@ void RoleLoader::open(int role, const std::function<void()> &step)
         m_environment.createTemporaryFolder();
         m_window.showPagesOfRole(0);
         loadStudent(step);
-        call(m_hooks.prepareSpeech);
+        callIfSet(m_hooks.prepareSpeech);
         break;
     case 1:
         m_environment.createTemporaryFolder();
         m_window.showPagesOfRole(1);
         loadTeacher(step);
-        call(m_hooks.prepareSpeech);
-        call(m_hooks.openSoundStore);
+        callIfSet(m_hooks.prepareSpeech);
+        callIfSet(m_hooks.openSoundStore);
         break;
     case 2:
         m_window.showPagesOfRole(2);
@@ -91,8 +82,8 @@ void RoleLoader::loadStudent(const std::function<void()> &step)
     reopen("MinaVKSvarCDS");
     reopen("MinaZeSvarCDS");
     step();
-    m_module.dataset(u"ElevMeddCDS")->setParam(QStringLiteral("ELEVID"),
-                                               m_module.dataset(u"MinaAnvUppgCDS")->value(u"anvid"));
+    m_module.dataset(u"ElevMeddCDS")
+        ->setParam(QStringLiteral("ELEVID"), m_module.dataset(u"MinaAnvUppgCDS")->value(u"anvid"));
     reopen("ElevMeddCDS");
     for (const char *name : {"MinResLogCDS", "MinaVKSvarCDS", "MinaZeSvarCDS"})
         m_module.keys(QString::fromLatin1(name))->reset();
@@ -110,14 +101,14 @@ void RoleLoader::loadTeacher(const std::function<void()> &step)
     step();
     reopen("UpplaggElevCDS", true);
     m_module.keys(u"ElevToDoCDS")->reset();
-    call(m_hooks.studentPickListReset);
+    callIfSet(m_hooks.studentPickListReset);
     step();
     reopen("GetLoginEleverCDS", true);
     openIfClosed("BokamnenCDS");
     step();
     openIfClosed("OvnPaketCDS");
     m_module.keys(u"RelOvnPaketCDS")->reset();
-    call(m_hooks.packagePickListReset);
+    callIfSet(m_hooks.packagePickListReset);
     Dataset *exercises = m_module.dataset(u"RedOvnCDS");
     if (!exercises->isOpen()) {
         ui::WaitCursor wait;
@@ -127,16 +118,16 @@ void RoleLoader::loadTeacher(const std::function<void()> &step)
         if (!exercises->isEmpty()) {
             reopen("RedOrdlistaCDS");
             m_module.keys(u"RedOrdlistaCDS")->reset();
-            call(m_hooks.layOutExerciseEditor);
+            callIfSet(m_hooks.layOutExerciseEditor);
         } else {
             exercises->close();
         }
     }
-    call(m_hooks.fitWordGridColumns);
+    callIfSet(m_hooks.fitWordGridColumns);
     m_module.dataset(u"LjudIniCDS")->setParam(QStringLiteral("KLIENTID"), m_environment.clientId);
     reopen("LjudIniCDS");
     openIfClosed("OberPlatDefCDS");
-    call(m_hooks.refreshResultLogs);
+    callIfSet(m_hooks.refreshResultLogs);
     step();
 }
 

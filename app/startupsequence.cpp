@@ -3,40 +3,30 @@
 #include "app/apptexts.h"
 #include "app/clientenvironment.h"
 #include "app/thuvudform.h"
+#include "common/hooks.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/waitcursor.h"
 
 #include <QFileInfo>
 
 namespace orvia {
-namespace {
-
-template <typename Hook, typename... Args> void call(const Hook &hook, Args &&...args)
-{
-    if (hook)
-        hook(std::forward<Args>(args)...);
-}
-
-} // namespace
-
 StartupSequence::StartupSequence(ClientEnvironment &environment, THuvudForm &window,
                                  ui::DialogService &dialogs, CommandLine commandLine,
                                  std::optional<std::int32_t> certificateOverrideValue, Hooks hooks)
     : m_environment(environment), m_window(window), m_dialogs(dialogs),
       m_commandLine(std::move(commandLine)), m_overrideValue(certificateOverrideValue),
       m_hooks(std::move(hooks))
-{
-}
+{}
 
 void StartupSequence::run()
 {
-    call(m_hooks.checkForUpdate);
-    call(m_hooks.showVersion, QStringLiteral("Version: ") + m_environment.klientver);
+    callIfSet(m_hooks.checkForUpdate);
+    callIfSet(m_hooks.showVersion, QStringLiteral("Version: ") + m_environment.klientver);
     m_window.showOnlyStartPage();
-    call(m_hooks.prepareLoginDialogs, m_environment.homeFolder);
+    callIfSet(m_hooks.prepareLoginDialogs, m_environment.homeFolder);
     m_environment.createTemporaryFolder();
-    call(m_hooks.downloadConfiguration);
-    call(m_hooks.loadInformationDocument);
+    callIfSet(m_hooks.downloadConfiguration);
+    callIfSet(m_hooks.loadInformationDocument);
     handleCommandLine();
     automaticLogin();
 }
@@ -51,7 +41,7 @@ void StartupSequence::handleCommandLine()
                             ui::DialogIcon::Question))
         return;
     ui::WaitCursor wait;
-    call(m_hooks.activateLoginFile, m_commandLine.text());
+    callIfSet(m_hooks.activateLoginFile, m_commandLine.text());
 }
 
 void StartupSequence::automaticLogin()
@@ -59,7 +49,7 @@ void StartupSequence::automaticLogin()
     if (!m_commandLine.isEmpty() && !m_environment.certificateOverride)
         return;
     if (QFileInfo::exists(m_environment.loginFilePath()))
-        call(m_hooks.startSession);
+        callIfSet(m_hooks.startSession);
 }
 
 } // namespace orvia

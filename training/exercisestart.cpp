@@ -1,5 +1,6 @@
 #include "training/exercisestart.h"
 
+#include "common/hooks.h"
 #include "data/tclientmodule1.h"
 #include "platform/ui/waitcursor.h"
 #include "training/shuffle.h"
@@ -13,12 +14,6 @@ namespace orvia {
 using dataset::Dataset;
 
 namespace {
-
-template <typename Hook, typename... Args> void call(const Hook &hook, Args &&...args)
-{
-    if (hook)
-        hook(std::forward<Args>(args)...);
-}
 
 // The user's settings row of a program, if the dataset is open and has one.
 bool locateProgram(Dataset *ds, int program)
@@ -65,8 +60,8 @@ void ExerciseStart::fillTrainingTable()
 
 void ExerciseStart::start()
 {
-    call(m_hooks.copyDisplaySettings);
-    call(m_hooks.closeResultWindow);
+    callIfSet(m_hooks.copyDisplaySettings);
+    callIfSet(m_hooks.closeResultWindow);
     m_session.ownResultView = false;
     m_session.correctionRun = false;
 
@@ -109,9 +104,9 @@ void ExerciseStart::start()
                                  : 1;
     m_session.currentProgram = program;
     if (program == 1)
-        call(m_hooks.runSpelling);
+        callIfSet(m_hooks.runSpelling);
     else
-        call(m_hooks.runReading);
+        callIfSet(m_hooks.runReading);
 }
 
 void ExerciseStart::restoreDefaults(int program)
@@ -123,11 +118,16 @@ void ExerciseStart::restoreDefaults(int program)
         QList<const char16_t *> programOneOnly;
         int platform;
     };
-    const QList<Pair> pairs{
-        {u"PlatBerDefCDS", u"PlatBerIniCDS", {u"ofname", u"ofcolor", u"ofsize", u"ofstyle", u"backcolor"},
-         {u"efname", u"efcolor", u"efsize", u"efstyle"}, m_platform},
-        {u"OberPlatDefCDS", u"OberPlatIniCDS", {u"pres", u"slump", u"pressfactor", u"vistid", u"mintid", u"maxtid"},
-         {u"antalrimeseg"}, 0}};
+    const QList<Pair> pairs{{u"PlatBerDefCDS",
+                             u"PlatBerIniCDS",
+                             {u"ofname", u"ofcolor", u"ofsize", u"ofstyle", u"backcolor"},
+                             {u"efname", u"efcolor", u"efsize", u"efstyle"},
+                             m_platform},
+                            {u"OberPlatDefCDS",
+                             u"OberPlatIniCDS",
+                             {u"pres", u"slump", u"pressfactor", u"vistid", u"mintid", u"maxtid"},
+                             {u"antalrimeseg"},
+                             0}};
     for (const Pair &p : pairs) {
         ui::WaitCursor wait;
         Dataset *defaults = m_module.dataset(p.defaults);
@@ -158,7 +158,7 @@ void ExerciseStart::restoreDefaults(int program)
         if (user->locate(u"program", program))
             user->edit();
     }
-    call(m_hooks.defaultsRestored, program);
+    callIfSet(m_hooks.defaultsRestored, program);
 }
 
 } // namespace orvia

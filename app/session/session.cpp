@@ -8,6 +8,7 @@
 #include "app/sessionstate.h"
 #include "common/checkvalue.h"
 #include "common/credentials.h"
+#include "common/hooks.h"
 #include "data/tclientmodule1.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/waitcursor.h"
@@ -21,16 +22,11 @@ using dataset::Dataset;
 
 namespace {
 
-template <typename Hook, typename... Args> void call(const Hook &hook, Args &&...args)
-{
-    if (hook)
-        hook(std::forward<Args>(args)...);
-}
-
 QString questionOf(const QString &other)
 {
     return QStringLiteral("Det finns redan en anslutning från detta inloggningskonto. ") + other +
-           QStringLiteral("\r\n\r\nVill du fortsätta och därmed avbryta sessionen för den första uppkopplingen?");
+           QStringLiteral("\r\n\r\nVill du fortsätta och därmed avbryta sessionen för den första "
+                          "uppkopplingen?");
 }
 
 net::LoginEnvironment loginEnvironment(const ClientEnvironment &e, const QString &compname)
@@ -55,8 +51,7 @@ Session::Session(TClientModule1 &module, ClientEnvironment &environment, Session
                  LoginFiles &files, ui::DialogService &dialogs, Hooks hooks, QObject *parent)
     : QObject(parent), m_module(module), m_environment(environment), m_state(state), m_files(files),
       m_dialogs(dialogs), m_hooks(std::move(hooks))
-{
-}
+{}
 
 Session::~Session()
 {
@@ -115,8 +110,9 @@ bool Session::start()
             logins->first();
         }
 
-        const Credential c{logins->text(u"loginid"), logins->text(u"guid"), logins->text(u"skapad"),
-                           logins->text(u"skapadav"), logins->text(u"mittnamn"), logins->text(u"chkkod")};
+        const Credential c{logins->text(u"loginid"),  logins->text(u"guid"),
+                           logins->text(u"skapad"),   logins->text(u"skapadav"),
+                           logins->text(u"mittnamn"), logins->text(u"chkkod")};
         if (!c.isValid()) {
             wait.restore();
             m_dialogs.notify(texts::credentialsInvalid, ui::DialogIcon::Information);
@@ -132,15 +128,15 @@ bool Session::start()
         m_state.azuljudkey.clear();
         m_state.egencontainer.clear();
         m_state.upptstr.clear();
-        const net::LoginFacts facts =
-            m_module.serverMethods().GetLoginUppg(loginEnvironment(m_environment, m_environment.compname));
+        const net::LoginFacts facts = m_module.serverMethods().GetLoginUppg(
+            loginEnvironment(m_environment, m_environment.compname));
         takeFacts(m_state, facts);
         splash.step();
 
         if (facts.upptagen) {
             if (!m_dialogs.askYesNo(questionOf(facts.upptstr), ui::DialogIcon::Question)) {
                 stoppedByUser = true;
-                call(m_hooks.closeMainWindow);
+                callIfSet(m_hooks.closeMainWindow);
                 return false;
             }
             m_module.serverMethods().StangDubbConn();
@@ -151,16 +147,18 @@ bool Session::start()
         } else {
             m_state.setConnected(true);
             if (!m_keepAlive) {
-                m_keepAlive = std::make_unique<KeepAliveWorker>([this] { return m_state.connected(); }, this,
-                                                                [this] { keepAlive(); }, m_keepAliveMs);
+                m_keepAlive =
+                    std::make_unique<KeepAliveWorker>([this] { return m_state.connected(); }, this,
+                                                      [this] { keepAlive(); }, m_keepAliveMs);
                 m_keepAlive->start();
             }
         }
 
-        call(m_hooks.showOrganisation, m_state.markn + QStringLiteral(", ") + m_state.markort);
-        call(m_hooks.sessionStarted);
+        callIfSet(m_hooks.showOrganisation, m_state.markn + QStringLiteral(", ") + m_state.markort);
+        callIfSet(m_hooks.sessionStarted);
         splash.step();
-        call(m_hooks.openRolePages, m_state.role, std::function<void()>([&splash] { splash.step(); }));
+        callIfSet(m_hooks.openRolePages, m_state.role,
+                  std::function<void()>([&splash] { splash.step(); }));
         reachedPages = true;
     }
     return reachedPages;
@@ -198,8 +196,8 @@ void Session::reconnect()
     if (!m_module.connectionOpen())
         return;
     m_state.markn.clear();
-    const net::LoginFacts facts =
-        proxy.GetLoginUppg(loginEnvironment(m_environment, m_environment.compname + QStringLiteral("(RC)")));
+    const net::LoginFacts facts = proxy.GetLoginUppg(
+        loginEnvironment(m_environment, m_environment.compname + QStringLiteral("(RC)")));
     takeFacts(m_state, facts);
     if (facts.upptagen)
         proxy.StangDubbConn();
@@ -211,7 +209,7 @@ void Session::end()
 {
     ui::WaitCursor wait;
     m_module.closeForEndOfSession();
-    call(m_hooks.releaseSoundStore);
+    callIfSet(m_hooks.releaseSoundStore);
 }
 
 } // namespace orvia

@@ -94,6 +94,11 @@ dataset::Table Provider::select(const QString &sql, Binds binds)
     for (const auto &[name, v] : binds)
         q.bind(QString::fromLatin1(name), v);
     q.exec();
+    return rowsOf(q);
+}
+
+dataset::Table Provider::rowsOf(Sql &q, const std::function<bool(const QSqlQuery &)> &keep) const
+{
     dataset::Table table;
     table.fields = m_def.fields;
     const QSqlRecord rec = q.query().record();
@@ -101,6 +106,8 @@ dataset::Table Provider::select(const QString &sql, Binds binds)
     for (const FieldDef &f : m_def.fields)
         columnOf.append(rec.indexOf(f.name));
     while (q.next()) {
+        if (keep && !keep(q.query()))
+            continue;
         RowValues row;
         row.reserve(m_def.fields.size());
         for (int i = 0; i < m_def.fields.size(); ++i)

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -46,6 +47,9 @@ protected:
     // Runs a query whose result columns carry the dataset's field names; missing columns stay
     // null, so one query can serve a dataset with fields it does not store.
     dataset::Table select(const QString &sql, Binds binds);
+    // The rows of an executed query, mapped onto the dataset's fields by column name; `keep`
+    // may drop rows the SQL could not.
+    dataset::Table rowsOf(Sql &query, const std::function<bool(const QSqlQuery &)> &keep = {}) const;
     dataset::RowValues selectOne(const QString &sql, Binds binds); // Refusal when no row
 
     // Column values of a change, by field name, converted for the database.

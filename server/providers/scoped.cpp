@@ -14,32 +14,6 @@ using dataset::Record;
 using dataset::RowState;
 using dataset::RowValues;
 
-namespace {
-
-QVariant fromDatabase(const FieldDef &field, const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return QVariant();
-    switch (field.type) {
-    case FieldType::Key:
-    case FieldType::Int8u:
-    case FieldType::Int16:
-    case FieldType::Int32:
-        return v.toInt();
-    case FieldType::Bool:
-        return v.toInt() != 0;
-    case FieldType::DateTime:
-        return dateTimeFromDatabase(v);
-    case FieldType::Text:
-    case FieldType::Wide:
-        return v.toString();
-    case FieldType::Double:
-        return v.toDouble();
-    }
-    return QVariant();
-}
-
-} // namespace
 
 const catalogue::DatasetDef &datasetDef(const char *dataset)
 {
@@ -65,24 +39,7 @@ dataset::Table ScopedProvider::selectKeeping(const QString &sql, const BindList 
     for (const auto &[name, v] : binds)
         q.bind(QString::fromLatin1(name), v);
     q.exec();
-    const dataset::FieldDefs &fields = definition().fields;
-    dataset::Table table;
-    table.fields = fields;
-    const QSqlRecord rec = q.query().record();
-    QList<int> columnOf;
-    for (const FieldDef &f : fields)
-        columnOf.append(rec.indexOf(f.name));
-    while (q.next()) {
-        if (!keep(q.query()))
-            continue;
-        RowValues row;
-        row.reserve(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            row.append(columnOf[i] < 0 ? QVariant()
-                                       : fromDatabase(fields[i], q.value(columnOf[i])));
-        table.records.append({RowState::Unchanged, row, {}});
-    }
-    return table;
+    return rowsOf(q, keep);
 }
 
 dataset::Table ScopedProvider::empty() const

@@ -5,6 +5,7 @@
 #include "server/db/schema.h"
 #include "server/ops/demodata.h"
 #include "testdatabase.h"
+#include "testserver.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -35,22 +36,7 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-// A certificate for 127.0.0.1, made for this test run.
-struct TestCertificate {
-    QString cert, key;
-    explicit TestCertificate(const QString &folder)
-        : cert(folder + QStringLiteral("/cert.pem")), key(folder + QStringLiteral("/key.pem"))
-    {
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
-                       QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("2"),
-                       QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=IP:127.0.0.1")});
-        openssl.waitForFinished(30000);
-    }
-};
+using orvia::testing::TestCertificate;
 
 class ServerProcess {
 public:
