@@ -11,9 +11,13 @@
 #include "app/update/updatecontrol.h"
 #include "app/update/updatewindow.h"
 #include "data/tclientmodule1.h"
+#include "platform/speech/alertsound.h"
+#include "platform/speech/qtspeechengine.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/reconciledialog.h"
 #include "platform/ui/waitcursor.h"
+#include "training/speech/speechstate.h"
+#include "training/speech/ttalinstdlg.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -50,10 +54,21 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     // 21: the about box.
     m_aboutBox = std::make_unique<TAboutBox>(m_mainWindow.get());
 
+    // The speech settings dialog and the voice it owns; the engine connects on first use.
+    dataset::Dataset *speechRow = m_clientModule->dataset(u"LjudIniCDS");
+    m_speechEngine = std::make_unique<speech::QtSpeechEngine>();
+    m_alertSound = std::make_unique<speech::ExclamationSound>();
+    m_speech = std::make_unique<SpeechState>(*m_speechEngine, *m_alertSound, speechRow);
+    m_speechDialog = std::make_unique<TTalInstDlg>(
+        TTalInstDlg::Context{m_speech.get(), speechRow, [this] { return m_session.role; },
+                             [this] { return m_environment.clientId; }},
+        m_mainWindow.get());
+
     m_loginFileDialogs = std::make_unique<LoginFileDialogs>();
     m_loginFiles = std::make_unique<LoginFiles>(*m_clientModule, m_environment, m_dialogs);
     m_published = std::make_unique<PublishedFiles>(*m_clientModule, m_settings, m_environment);
     m_roleLoader = std::make_unique<RoleLoader>(*m_clientModule, *m_mainWindow, m_environment);
+    m_roleLoader->hooks().prepareSpeech = [this] { m_speechDialog->startSpeech(); };
 
     wireSession();
     wireStartup();
@@ -98,6 +113,7 @@ void OrviaProgram::wireSession()
     });
 
     THuvudForm::Closing closing;
+    closing.stopSpeech = [this] { m_speech->clearReady(); };
     closing.endSession = [this] {
         if (m_clientModule->connectionOpen())
             m_sessionControl->end();
@@ -147,6 +163,7 @@ void OrviaProgram::wireMenu()
     });
     connect(w, &THuvudForm::deactivateRequested, this, [this] { m_loginFiles->deactivate(); });
     connect(w, &THuvudForm::aboutRequested, this, [this] { m_aboutBox->exec(); });
+    connect(w, &THuvudForm::speechSettingsRequested, this, [this] { m_speechDialog->exec(); });
     connect(w, &THuvudForm::updateRequested, this, &OrviaProgram::updateNow);
 }
 

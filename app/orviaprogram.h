@@ -22,6 +22,12 @@ class LoginFiles;
 class PublishedFiles;
 class RoleLoader;
 class Session;
+class SpeechState;
+class TTalInstDlg;
+namespace speech {
+class SpeechEngine;
+class AlertSound;
+} // namespace speech
 namespace ui {
 class DialogService;
 class ReconcileDialog;
@@ -49,6 +55,9 @@ public:
     Session &sessionControl() { return *m_sessionControl; }
     RoleLoader &roleLoader() { return *m_roleLoader; }
     TAboutBox &aboutBox() { return *m_aboutBox; }
+    // Speak(text) and the priority rule for the runners and pages; the "Talinställningar" dialog.
+    SpeechState &speech() { return *m_speech; }
+    TTalInstDlg &speechDialog() { return *m_speechDialog; }
 
     // Runs the start-up sequence; an error ends it and goes to the error handler.
     void runStartupSequence();
@@ -76,6 +85,10 @@ private:
     std::unique_ptr<ui::ReconcileDialog> m_reconcileDialog;
     std::unique_ptr<TClientModule1> m_clientModule;
     std::unique_ptr<TAboutBox> m_aboutBox;
+    std::unique_ptr<speech::SpeechEngine> m_speechEngine;
+    std::unique_ptr<speech::AlertSound> m_alertSound;
+    std::unique_ptr<SpeechState> m_speech;
+    std::unique_ptr<TTalInstDlg> m_speechDialog;
     std::unique_ptr<LoginFileDialogs> m_loginFileDialogs;
     std::unique_ptr<LoginFiles> m_loginFiles;
     std::unique_ptr<PublishedFiles> m_published;

@@ -22,6 +22,12 @@ QtSpeechEngine::QtSpeechEngine(QString engineName, QList<QLocale::Language> lang
 
 QtSpeechEngine::~QtSpeechEngine() = default;
 
+QString QtSpeechEngine::defaultEngineName()
+{
+    const QString chosen = qEnvironmentVariable("ORVIA_SPEECH_ENGINE");
+    return chosen.isEmpty() ? QStringLiteral("speechd") : chosen;
+}
+
 double QtSpeechEngine::qtRate(int rate)
 {
     return std::clamp(rate, minRate, maxRate) / double(maxRate);

@@ -17,7 +17,7 @@ namespace orvia::speech {
 class QtSpeechEngine final : public SpeechEngine {
     Q_OBJECT
 public:
-    explicit QtSpeechEngine(QString engineName = QStringLiteral("speechd"),
+    explicit QtSpeechEngine(QString engineName = defaultEngineName(),
                             QList<QLocale::Language> languages = {QLocale::Swedish},
                             QObject *parent = nullptr);
     ~QtSpeechEngine() override;
@@ -29,6 +29,8 @@ public:
     void speak(const QString &text) override;
     void stop() override;
 
+    // ORVIA_SPEECH_ENGINE names another Qt engine ("none": no synthesis); else "speechd".
+    static QString defaultEngineName();
     // Qt's ranges: rate -1..1, volume 0..1.
     static double qtRate(int rate);
     static double qtVolume(int volume);
