@@ -11,6 +11,7 @@
 #include "app/update/updatecontrol.h"
 #include "app/update/updatewindow.h"
 #include "data/tclientmodule1.h"
+#include "training/recordings/teachersoundstore.h"
 #include "platform/speech/alertsound.h"
 #include "platform/speech/qtspeechengine.h"
 #include "platform/ui/dialogservice.h"
@@ -68,6 +69,13 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     m_loginFiles = std::make_unique<LoginFiles>(*m_clientModule, m_environment, m_dialogs);
     m_published = std::make_unique<PublishedFiles>(*m_clientModule, m_settings, m_environment);
     m_roleLoader = std::make_unique<RoleLoader>(*m_clientModule, *m_mainWindow, m_environment);
+    m_soundStore = std::make_unique<recordings::TeacherSoundStore>(
+        m_clientModule->http(),
+        [this](const QString &message) { m_dialogs.notify(message, ui::DialogIcon::Error); });
+    m_roleLoader->hooks().openSoundStore = [this] {
+        m_soundStore->open(m_settings.soundStoreUrl, m_settings.soundStoreAccount,
+                           m_session.azuljudkey, m_session.egencontainer);
+    };
     m_roleLoader->hooks().prepareSpeech = [this] { m_speechDialog->startSpeech(); };
 
     wireSession();
@@ -97,6 +105,7 @@ void OrviaProgram::wireSession()
     };
     hooks.openRolePages = [this](int role, const std::function<void()> &step) { m_roleLoader->open(role, step); };
     hooks.closeMainWindow = [this] { m_mainWindow->close(); };
+    hooks.releaseSoundStore = [this] { m_soundStore->release(); };
     m_sessionControl = std::make_unique<Session>(*m_clientModule, m_environment, m_session, *m_loginFiles,
                                                  m_dialogs, hooks);
     m_loginFiles->setStartSession([this] { m_sessionControl->start(); });

@@ -28,6 +28,9 @@ namespace speech {
 class SpeechEngine;
 class AlertSound;
 } // namespace speech
+namespace recordings {
+class TeacherSoundStore;
+} // namespace recordings
 namespace ui {
 class DialogService;
 class ReconcileDialog;
@@ -55,6 +58,8 @@ public:
     Session &sessionControl() { return *m_sessionControl; }
     RoleLoader &roleLoader() { return *m_roleLoader; }
     TAboutBox &aboutBox() { return *m_aboutBox; }
+    // The teacher's writing side of the sound store, open from a teacher's login to logout.
+    recordings::TeacherSoundStore &soundStore() { return *m_soundStore; }
     // Speak(text) and the priority rule for the runners and pages; the "Talinställningar" dialog.
     SpeechState &speech() { return *m_speech; }
     TTalInstDlg &speechDialog() { return *m_speechDialog; }
@@ -94,6 +99,7 @@ private:
     std::unique_ptr<PublishedFiles> m_published;
     std::unique_ptr<RoleLoader> m_roleLoader;
     std::unique_ptr<Session> m_sessionControl;
+    std::unique_ptr<recordings::TeacherSoundStore> m_soundStore;
 };
 
 } // namespace orvia

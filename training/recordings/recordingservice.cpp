@@ -22,7 +22,8 @@ RecordingService::RecordingService(Options options, QObject *parent)
     m_memoryDevice = m_options.makeDevice();
     m_runnerPlayer = std::make_unique<audio::MediaPlayer>(*m_runnerDevice);
     m_memoryPlayer = std::make_unique<audio::MediaPlayer>(*m_memoryDevice);
-    connect(m_runnerPlayer.get(), &audio::MediaPlayer::notify, this, &RecordingService::completionStep);
+    connect(m_runnerPlayer.get(), &audio::MediaPlayer::notify, this,
+            &RecordingService::completionStep);
 }
 
 RecordingService::~RecordingService()
@@ -49,9 +50,12 @@ bool RecordingService::recordingExists(const QString &container, const QString &
 
 QByteArray RecordingService::fetch(const QString &container, const QString &fileName)
 {
-    const net::HttpResponse answer = m_options.http->get(recordingUrl(m_options.baseUrl, container, fileName));
+    const net::HttpResponse answer =
+        m_options.http->get(recordingUrl(m_options.baseUrl, container, fileName));
     if (answer.status != 200)
-        throw Error(QStringLiteral("HTTP/1.1 %1 %2").arg(answer.status).arg(QString::fromLatin1(answer.reason)));
+        throw Error(QStringLiteral("HTTP/1.1 %1 %2")
+                        .arg(answer.status)
+                        .arg(QString::fromLatin1(answer.reason)));
     return answer.body;
 }
 

@@ -7,11 +7,11 @@ namespace orvia::recordings {
 
 TAzurePopulator::TAzurePopulator(const TCloudConnection &connection, net::HttpClient &http,
                                  ErrorBox errorBox)
-    : m_client(http, connection.endpoint,
-               blob::BlobCredentials::fromAccountKey(connection.accountName, connection.accountKey)),
+    : m_client(
+          http, connection.endpoint,
+          blob::BlobCredentials::fromAccountKey(connection.accountName, connection.accountKey)),
       m_errorBox(std::move(errorBox))
-{
-}
+{}
 
 bool TAzurePopulator::CheckSoundContainer(const QString &containerName)
 {

@@ -4,14 +4,16 @@ namespace orvia::recordings {
 
 TeacherSoundStore::TeacherSoundStore(net::HttpClient &http, TAzurePopulator::ErrorBox errorBox)
     : m_http(http), m_errorBox(std::move(errorBox))
-{
-}
+{}
 
 TeacherSoundStore::~TeacherSoundStore() = default;
 
 void TeacherSoundStore::open(const QString &endpoint, const QString &accountName,
                              const QString &accountKey, const QString &ownContainer)
 {
+    // An installation without a sound store: teachers simply cannot record.
+    if (endpoint.isEmpty())
+        return;
     m_ownContainer = ownContainer;
     if (!m_connection) {
         m_connection = std::make_unique<TCloudConnection>();

@@ -14,7 +14,8 @@ public:
     ~TeacherSoundStore();
 
     // At a teacher's login: creates what is missing, checks the own container and creates it
-    // when the check fails.
+    // when the check fails. Nothing happens when no store is configured (empty endpoint); a
+    // transport failure throws orvia::Error.
     void open(const QString &endpoint, const QString &accountName, const QString &accountKey,
               const QString &ownContainer);
     // At logout.
