@@ -21,13 +21,16 @@ template <typename F> void call(const F &f)
 
 ErrorReaction classifyError(const QString &m)
 {
-    if (begins(m, 12, QLatin1String("Socket Error")) || begins(m, 12, QLatin1String("HTTP/1.1 500")) ||
-        begins(m, 12, QLatin1String("Error sendin")) || begins(m, 12, QLatin1String("Error receiv")))
+    if (begins(m, 12, QLatin1String("Socket Error")) ||
+        begins(m, 12, QLatin1String("HTTP/1.1 500")) ||
+        begins(m, 12, QLatin1String("Error sendin")) ||
+        begins(m, 12, QLatin1String("Error receiv")))
         return ErrorReaction::ConnectionLost;
     if (begins(m, 45, QLatin1String("Remote error: Authentication manager rejected")))
         return ErrorReaction::AuthenticationRejected;
-    if (begins(m, 85, QLatin1String("Remote error: [FireDAC][Phys][MSSQL]-326. Cannot perform the "
-                                    "action, because the prev")))
+    if (begins(m, 85,
+               QLatin1String("Remote error: [FireDAC][Phys][MSSQL]-326. Cannot perform the "
+                             "action, because the prev")))
         return ErrorReaction::ServerBusy;
     if (begins(m, 22, QLatin1String("Mismatch in datapacket")))
         return ErrorReaction::LoginFileFaulty;
@@ -41,7 +44,8 @@ QString ApplicationErrorHandler::reconnectQuestion()
     return QStringLiteral(
         "Orvia Programmet har ingen anslutning till sin server via Internet. \r\n\r\nDetta "
         "meddelande visas även om ditt inloggningskonto anslutit flera gånger, vilket då leder "
-        "till att den första anslutningen kopplas ned.\r\n\r\nVill du göra ett försök att ansluta igen?");
+        "till att den första anslutningen kopplas ned.\r\n\r\nVill du göra ett försök att ansluta "
+        "igen?");
 }
 
 QString ApplicationErrorHandler::authenticationText()

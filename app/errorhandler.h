@@ -34,8 +34,7 @@ public:
 
     ApplicationErrorHandler(SessionState &session, ui::DialogService &dialogs, Actions actions)
         : m_session(session), m_dialogs(dialogs), m_actions(std::move(actions))
-    {
-    }
+    {}
 
     void setActions(Actions actions) { m_actions = std::move(actions); }
     void handle(const QString &message);

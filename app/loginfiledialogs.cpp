@@ -20,7 +20,8 @@ QString LoginFileDialogs::chooseFileToOpen(QWidget *parent)
 
 QString LoginFileDialogs::chooseFileToSave(QWidget *parent, const QString &suggestedName)
 {
-    QFileDialog dialog(parent, texts::saveLoginFileTitle, QDir(m_folder).filePath(suggestedName), texts::idfFilter);
+    QFileDialog dialog(parent, texts::saveLoginFileTitle, QDir(m_folder).filePath(suggestedName),
+                       texts::idfFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("idf"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -12,7 +12,10 @@ class OrviaApplication : public QApplication {
 public:
     using QApplication::QApplication;
 
-    void setErrorHandler(std::function<void(const QString &)> handler) { m_handler = std::move(handler); }
+    void setErrorHandler(std::function<void(const QString &)> handler)
+    {
+        m_handler = std::move(handler);
+    }
     bool notify(QObject *receiver, QEvent *event) override;
 
     // For code that runs outside event dispatch (the start-up sequence): the same handling.

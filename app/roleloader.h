@@ -13,19 +13,18 @@ class RoleLoader {
 public:
     // What the pages of other parts of the program do while their data loads.
     struct Hooks {
-        std::function<void()> prepareSpeech;       // students and teachers
-        std::function<void()> openSoundStore;      // teachers
+        std::function<void()> prepareSpeech;        // students and teachers
+        std::function<void()> openSoundStore;       // teachers
         std::function<void()> studentPickListReset; // "Välj elev!" on the training-setup page
         std::function<void()> packagePickListReset; // "Välj övningspaket!"
         std::function<void()> layOutExerciseEditor;
         std::function<void()> fitWordGridColumns;
-        std::function<void()> refreshResultLogs;    // as if "Alla elever" had been clicked
+        std::function<void()> refreshResultLogs; // as if "Alla elever" had been clicked
     };
 
     RoleLoader(TClientModule1 &module, THuvudForm &window, const ClientEnvironment &environment)
         : m_module(module), m_window(window), m_environment(environment)
-    {
-    }
+    {}
     Hooks &hooks() { return m_hooks; }
 
     // step() advances the splash's progress where the load order marks it.

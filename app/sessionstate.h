@@ -34,7 +34,10 @@ public:
 
     // The texts of the status indicator's hint.
     static QString connectedHint() { return QStringLiteral("Ansluten till Orvia Server"); }
-    static QString notConnectedHint() { return QStringLiteral("Ingen anslutning till  Orvia server"); }
+    static QString notConnectedHint()
+    {
+        return QStringLiteral("Ingen anslutning till  Orvia server");
+    }
 
 Q_SIGNALS:
     void connectedChanged(bool connected);

@@ -57,8 +57,7 @@ QString runtimeFolder()
 const QString SingleInstanceGuard::kBlockName =
     QStringLiteral("{948B7BBE-21ED-4906-8AE5-0132BA027DD1}");
 
-SingleInstanceGuard::SingleInstanceGuard(const QString &name, QObject *parent)
-    : QObject(parent)
+SingleInstanceGuard::SingleInstanceGuard(const QString &name, QObject *parent) : QObject(parent)
 {
     // Windows scopes a named block to the user's session; System V memory is machine-wide, so
     // the user id joins the name. The name holds no backslash, so the replacement changes nothing.

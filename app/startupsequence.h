@@ -24,13 +24,13 @@ class DialogService;
 class StartupSequence {
 public:
     struct Hooks {
-        std::function<void()> checkForUpdate;                          // step 1
-        std::function<void(const QString &version)> showVersion;      // step 2
+        std::function<void()> checkForUpdate;                               // step 1
+        std::function<void(const QString &version)> showVersion;            // step 2
         std::function<void(const QString &homeFolder)> prepareLoginDialogs; // step 4
-        std::function<void()> downloadConfiguration;                   // step 5
-        std::function<void()> loadInformationDocument;                 // step 6
-        std::function<void(const QString &path)> activateLoginFile;    // step 7, on "Ja"
-        std::function<void()> startSession;                            // step 8
+        std::function<void()> downloadConfiguration;                        // step 5
+        std::function<void()> loadInformationDocument;                      // step 6
+        std::function<void(const QString &path)> activateLoginFile;         // step 7, on "Ja"
+        std::function<void()> startSession;                                 // step 8
     };
 
     StartupSequence(ClientEnvironment &environment, THuvudForm &window, ui::DialogService &dialogs,

@@ -158,8 +158,8 @@ void THuvudForm::buildMenu()
     m_personal = m_menu->addMenu(texts::menuPersonal);
     m_personal->setObjectName(QStringLiteral("PersonligaInstallningar"));
     m_personal->setEnabled(false);
-    connect(addEntry(m_personal, texts::menuUserDetails, "Anvandaruppgifter"), &QAction::triggered, this,
-            &THuvudForm::userDetailsRequested);
+    connect(addEntry(m_personal, texts::menuUserDetails, "Anvandaruppgifter"), &QAction::triggered,
+            this, &THuvudForm::userDetailsRequested);
     connect(addEntry(m_personal, texts::menuSpeech, "Talinstallningar"), &QAction::triggered, this,
             &THuvudForm::speechSettingsRequested);
 
@@ -169,8 +169,8 @@ void THuvudForm::buildMenu()
             &THuvudForm::activateWithCodeRequested);
     connect(addEntry(login, texts::menuActivateFile, "AktiveraMedFil"), &QAction::triggered, this,
             &THuvudForm::activateWithFileRequested);
-    connect(addEntry(login, texts::menuDeactivate, "DeaktiveraInloggning"), &QAction::triggered, this,
-            &THuvudForm::deactivateRequested);
+    connect(addEntry(login, texts::menuDeactivate, "DeaktiveraInloggning"), &QAction::triggered,
+            this, &THuvudForm::deactivateRequested);
 
     QMenu *information = m_menu->addMenu(texts::menuInformation);
     information->setObjectName(QStringLiteral("Information"));
@@ -184,7 +184,8 @@ void THuvudForm::buildMenu()
 
     for (QMenu *sub : {m_personal, login, information})
         sub->setFixedWidth(270);
-    connect(addEntry(m_menu, texts::menuExit, "Avsluta"), &QAction::triggered, this, &QWidget::close);
+    connect(addEntry(m_menu, texts::menuExit, "Avsluta"), &QAction::triggered, this,
+            &QWidget::close);
 }
 
 void THuvudForm::buildStatusBar()
@@ -267,7 +268,8 @@ void THuvudForm::setConnected(bool connected)
 {
     m_connection->setIcon(QIcon(connected ? QStringLiteral(":/orvia/connected.svg")
                                           : QStringLiteral(":/orvia/disconnected.svg")));
-    m_connection->setToolTip(connected ? SessionState::connectedHint() : SessionState::notConnectedHint());
+    m_connection->setToolTip(connected ? SessionState::connectedHint()
+                                       : SessionState::notConnectedHint());
     m_connection->setProperty("connected", connected);
 }
 

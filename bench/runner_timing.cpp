@@ -28,7 +28,9 @@ Figures measure(int displayTime, int words, const QString &screenshots)
 {
     QList<Word> list;
     for (int i = 0; i < words; ++i)
-        list.append({QStringLiteral("skrivbord"), {QStringLiteral("skr"), QStringLiteral("iv"), QStringLiteral("bo"), QStringLiteral("rd")}});
+        list.append({QStringLiteral("skrivbord"),
+                     {QStringLiteral("skr"), QStringLiteral("iv"), QStringLiteral("bo"),
+                      QStringLiteral("rd")}});
     RunnerWorld w(list, 0, 1, 0, displayTime, false,
                   [](QObject *parent) -> RunnerTimer * { return new PreciseRunnerTimer(parent); });
     QElapsedTimer clock;
@@ -55,7 +57,8 @@ Figures measure(int displayTime, int words, const QString &screenshots)
         QTimer::singleShot(0, [&] {
             if (answered == 2)
                 grab(QStringLiteral("spelling-answer-prompt.png"));
-            w.runner->answerEdit()->setText(answered % 3 == 2 ? QStringLiteral("skrivbort") : QStringLiteral("skrivbord"));
+            w.runner->answerEdit()->setText(answered % 3 == 2 ? QStringLiteral("skrivbort")
+                                                              : QStringLiteral("skrivbord"));
             w.runner->RattaBtnClick();
             if (answered == 2)
                 grab(QStringLiteral("spelling-verdict.png"));
@@ -93,9 +96,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QString screenshots;
     const QStringList args = QCoreApplication::arguments();
-    if (const qsizetype i = args.indexOf(QStringLiteral("--screenshots")); i >= 0 && i + 1 < args.size())
+    if (const qsizetype i = args.indexOf(QStringLiteral("--screenshots"));
+        i >= 0 && i + 1 < args.size())
         screenshots = args[i + 1];
-    std::printf("%-12s %8s %16s %16s\n", "display ms", "groups", "median error ms", "worst |error| ms");
+    std::printf("%-12s %8s %16s %16s\n", "display ms", "groups", "median error ms",
+                "worst |error| ms");
     for (int time : {50, 100, 250, 500, 1000}) {
         const int words = time >= 500 ? 6 : 12;
         const Figures f = measure(time, words, time == 250 ? screenshots : QString());

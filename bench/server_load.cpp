@@ -62,7 +62,8 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-QByteArray post(QNetworkAccessManager &n, const QUrl &url, const QJsonObject &body, const QString &token = {})
+QByteArray post(QNetworkAccessManager &n, const QUrl &url, const QJsonObject &body,
+                const QString &token = {})
 {
     QNetworkRequest r(url);
     r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -78,7 +79,8 @@ QByteArray post(QNetworkAccessManager &n, const QUrl &url, const QJsonObject &bo
 }
 
 // Every session keeps one request in flight for the whole measurement.
-Result load(const QString &root, const QStringList &tokens, const QString &path, const QJsonObject &body, double seconds)
+Result load(const QString &root, const QStringList &tokens, const QString &path,
+            const QJsonObject &body, double seconds)
 {
     std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
     std::vector<double> latencies;
@@ -88,24 +90,25 @@ Result load(const QString &root, const QStringList &tokens, const QString &path,
     int inFlight = 0;
     QEventLoop done;
     const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    std::function<void(QNetworkAccessManager *, const QString &)> send = [&](QNetworkAccessManager *n, const QString &token) {
-        QNetworkRequest r(QUrl(root + kBase + path));
-        r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        r.setRawHeader("Authorization", "Bearer " + token.toLatin1());
-        const qint64 started = clock.nsecsElapsed();
-        QNetworkReply *reply = n->post(r, payload);
-        ++inFlight;
-        QObject::connect(reply, &QNetworkReply::finished, [&, n, token, reply, started] {
-            --inFlight;
-            if (reply->error() == QNetworkReply::NoError)
-                latencies.push_back((clock.nsecsElapsed() - started) / 1e6);
-            reply->deleteLater();
-            if (clock.elapsed() < end)
-                send(n, token);
-            else if (inFlight == 0)
-                done.quit();
-        });
-    };
+    std::function<void(QNetworkAccessManager *, const QString &)> send =
+        [&](QNetworkAccessManager *n, const QString &token) {
+            QNetworkRequest r(QUrl(root + kBase + path));
+            r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+            r.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+            const qint64 started = clock.nsecsElapsed();
+            QNetworkReply *reply = n->post(r, payload);
+            ++inFlight;
+            QObject::connect(reply, &QNetworkReply::finished, [&, n, token, reply, started] {
+                --inFlight;
+                if (reply->error() == QNetworkReply::NoError)
+                    latencies.push_back((clock.nsecsElapsed() - started) / 1e6);
+                reply->deleteLater();
+                if (clock.elapsed() < end)
+                    send(n, token);
+                else if (inFlight == 0)
+                    done.quit();
+            });
+        };
     for (int i = 0; i < tokens.size(); ++i) {
         // A manager holds at most six connections to a host: one per session keeps them apart.
         managers.push_back(std::make_unique<QNetworkAccessManager>());
@@ -122,8 +125,9 @@ Result direct(Database &db, int anvid, double seconds)
     clock.start();
     while (clock.elapsed() < seconds * 1000) {
         const qint64 started = clock.nsecsElapsed();
-        Sql q(db.connection(), QStringLiteral("SELECT anvid, namn, fodelsear, epost, orgavd, overordnadanv, "
-                                              "senastinloggad, skapad, tabortovn FROM anvandare WHERE anvid = :me"));
+        Sql q(db.connection(),
+              QStringLiteral("SELECT anvid, namn, fodelsear, epost, orgavd, overordnadanv, "
+                             "senastinloggad, skapad, tabortovn FROM anvandare WHERE anvid = :me"));
         q.bind(QStringLiteral(":me"), anvid).exec();
         while (q.next()) {
         }
@@ -132,7 +136,8 @@ Result direct(Database &db, int anvid, double seconds)
     return summarise(latencies, clock.elapsed() / 1000.0);
 }
 
-void run(const char *backend, const QString &databaseSection, const DatabaseSettings &settings, double seconds)
+void run(const char *backend, const QString &databaseSection, const DatabaseSettings &settings,
+         double seconds)
 {
     QTemporaryDir dir;
     {
@@ -144,15 +149,17 @@ void run(const char *backend, const QString &databaseSection, const DatabaseSett
     const QString config = dir.filePath(QStringLiteral("server.ini"));
     QFile f(config);
     f.open(QIODevice::WriteOnly);
-    f.write(QStringLiteral("[listen]\nAddress=127.0.0.1\nPort=%1\nPlainHttp=true\nWorkerThreads=4\n%2")
-                .arg(port)
-                .arg(databaseSection)
-                .toUtf8());
+    f.write(
+        QStringLiteral("[listen]\nAddress=127.0.0.1\nPort=%1\nPlainHttp=true\nWorkerThreads=4\n%2")
+            .arg(port)
+            .arg(databaseSection)
+            .toUtf8());
     f.close();
     QProcess server;
     server.setWorkingDirectory(dir.path());
     server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(QStringLiteral(ORVIA_SERVER_BINARY), {QStringLiteral("serve"), QStringLiteral("--config"), config});
+    server.start(QStringLiteral(ORVIA_SERVER_BINARY),
+                 {QStringLiteral("serve"), QStringLiteral("--config"), config});
     QByteArray out;
     while (server.waitForReadyRead(10000) && !(out += server.readAll()).contains("listening"))
         ;
@@ -162,37 +169,44 @@ void run(const char *backend, const QString &databaseSection, const DatabaseSett
     QString secret;
     int anvid = 0;
     {
-        Sql q(db.connection(), QStringLiteral("SELECT loginguid, anvid FROM inloggning WHERE inloggid = 'demo-elev'"));
+        Sql q(
+            db.connection(),
+            QStringLiteral("SELECT loginguid, anvid FROM inloggning WHERE inloggid = 'demo-elev'"));
         q.exec();
         q.next();
         secret = q.value(0).toString();
         anvid = q.value(1).toInt();
     }
     const Result baseline = direct(db, anvid, seconds);
-    std::printf("\n%s: the query directly through Qt SQL: %.0f/s, p50 %.3f ms, p99 %.3f ms\n", backend,
-                baseline.perSecond, baseline.p50, baseline.p99);
-    std::printf("%-26s %9s %10s %10s %10s %14s\n", "request", "sessions", "req/s", "p50 ms", "p99 ms",
-                "p50 / direct");
+    std::printf("\n%s: the query directly through Qt SQL: %.0f/s, p50 %.3f ms, p99 %.3f ms\n",
+                backend, baseline.perSecond, baseline.p50, baseline.p99);
+    std::printf("%-26s %9s %10s %10s %10s %14s\n", "request", "sessions", "req/s", "p50 ms",
+                "p99 ms", "p50 / direct");
 
     QNetworkAccessManager n;
-    const QJsonObject echo{{QStringLiteral("params"),
-                            QJsonArray{wire::toJson(wire::TypedValue::text(QStringLiteral("SQL Tid: "))),
-                                       wire::toJson(wire::TypedValue::null(wire::ValueType::DateTime))}}};
-    const QJsonObject open{{QStringLiteral("params"), QJsonObject{{QStringLiteral("MITTID"), QJsonValue::Null}}}};
+    const QJsonObject echo{
+        {QStringLiteral("params"),
+         QJsonArray{wire::toJson(wire::TypedValue::text(QStringLiteral("SQL Tid: "))),
+                    wire::toJson(wire::TypedValue::null(wire::ValueType::DateTime))}}};
+    const QJsonObject open{
+        {QStringLiteral("params"), QJsonObject{{QStringLiteral("MITTID"), QJsonValue::Null}}}};
     for (int sessions : {1, 50, 500}) {
         QStringList tokens;
         for (int i = 0; i < sessions; ++i)
-            tokens << QJsonDocument::fromJson(post(n, QUrl(root + kBase + QStringLiteral("session")),
-                                                   {{QStringLiteral("user"), QStringLiteral("demo-elev")},
-                                                    {QStringLiteral("password"), derivedPasswordText(secret)}}))
+            tokens << QJsonDocument::fromJson(
+                          post(n, QUrl(root + kBase + QStringLiteral("session")),
+                               {{QStringLiteral("user"), QStringLiteral("demo-elev")},
+                                {QStringLiteral("password"), derivedPasswordText(secret)}}))
                           .object()
                           .value(QStringLiteral("token"))
                           .toString();
-        for (const auto &[label, path, body] : {std::tuple{"EchoString", QStringLiteral("method/EchoString"), echo},
-                                                std::tuple{"open MinaAnvUppgCDS", QStringLiteral("dataset/MinaAnvUppgDSP/open"), open}}) {
+        for (const auto &[label, path, body] :
+             {std::tuple{"EchoString", QStringLiteral("method/EchoString"), echo},
+              std::tuple{"open MinaAnvUppgCDS", QStringLiteral("dataset/MinaAnvUppgDSP/open"),
+                         open}}) {
             const Result r = load(root, tokens, path, body, seconds);
-            std::printf("%-26s %9d %10.0f %10.2f %10.2f %14.1f\n", label, sessions, r.perSecond, r.p50, r.p99,
-                        baseline.p50 > 0 ? r.p50 / baseline.p50 : 0.0);
+            std::printf("%-26s %9d %10.0f %10.2f %10.2f %14.1f\n", label, sessions, r.perSecond,
+                        r.p50, r.p99, baseline.p50 > 0 ? r.p50 / baseline.p50 : 0.0);
         }
     }
     server.terminate();
@@ -206,13 +220,15 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     double seconds = 3;
     const QStringList args = QCoreApplication::arguments();
-    if (const qsizetype i = args.indexOf(QStringLiteral("--seconds")); i >= 0 && i + 1 < args.size())
+    if (const qsizetype i = args.indexOf(QStringLiteral("--seconds"));
+        i >= 0 && i + 1 < args.size())
         seconds = args[i + 1].toDouble();
 
     QTemporaryDir dir;
     DatabaseSettings sqlite;
     sqlite.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
-    run("SQLite", QStringLiteral("[database]\nDriver=sqlite\nPath=%1\n").arg(sqlite.sqlitePath), sqlite, seconds);
+    run("SQLite", QStringLiteral("[database]\nDriver=sqlite\nPath=%1\n").arg(sqlite.sqlitePath),
+        sqlite, seconds);
 
     if (qEnvironmentVariableIsEmpty("ORVIA_TEST_PG_HOST")) {
         std::printf("\nPostgreSQL: not measured (start it as scripts/bench.sh does)\n");
@@ -225,14 +241,16 @@ int main(int argc, char **argv)
     pg.user = qEnvironmentVariable("ORVIA_TEST_PG_USER");
     pg.password = qEnvironmentVariable("ORVIA_TEST_PG_PASSWORD");
     pg.name = QStringLiteral("postgres");
-    const QString name = QStringLiteral("orvia_bench_") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString name =
+        QStringLiteral("orvia_bench_") + QUuid::createUuid().toString(QUuid::Id128);
     {
         Database admin(pg);
         execDirect(admin.connection(), QStringLiteral("CREATE DATABASE %1").arg(name));
     }
     pg.name = name;
     run("PostgreSQL",
-        QStringLiteral("[database]\nDriver=postgres\nHost=%1\nPort=%2\nName=%3\nUser=%4\nPassword=%5\n")
+        QStringLiteral(
+            "[database]\nDriver=postgres\nHost=%1\nPort=%2\nName=%3\nUser=%4\nPassword=%5\n")
             .arg(pg.host)
             .arg(pg.port)
             .arg(pg.name, pg.user, pg.password),

@@ -32,8 +32,8 @@ struct ClientSettings {
     QString productSignature;  // what a downloaded update package must declare
     QString codeCipherKey;     // exactly 15 characters
     std::optional<std::int32_t> certificateOverrideValue; // absent: no override possible
-    QString lockCode;          // six lower-case letters
-    QString bookFolder;        // initial folder of the book-file import dialogs
+    QString lockCode;                                     // six lower-case letters
+    QString bookFolder; // initial folder of the book-file import dialogs
 
     static constexpr const char *configEnvironmentVariable = "ORVIA_CONFIG";
 

@@ -8,7 +8,8 @@
 
 namespace orvia {
 
-QString Credential::checkCodeOf(const QString &loginid, const QString &guid, const QString &mittnamn)
+QString Credential::checkCodeOf(const QString &loginid, const QString &guid,
+                                const QString &mittnamn)
 {
     return checkValueText(loginid + guid + mittnamn);
 }
@@ -33,10 +34,12 @@ Credential Credential::fromRow(const dataset::RowValues &row)
 const dataset::FieldDefs &credentialFields()
 {
     using dataset::FieldDef;
-    static const dataset::FieldDefs fields{
-        FieldDef::text(QStringLiteral("loginid"), 20),   FieldDef::text(QStringLiteral("guid"), 40),
-        FieldDef::text(QStringLiteral("skapad"), 45),    FieldDef::text(QStringLiteral("skapadav"), 50),
-        FieldDef::text(QStringLiteral("mittnamn"), 50), FieldDef::text(QStringLiteral("chkkod"), 50)};
+    static const dataset::FieldDefs fields{FieldDef::text(QStringLiteral("loginid"), 20),
+                                           FieldDef::text(QStringLiteral("guid"), 40),
+                                           FieldDef::text(QStringLiteral("skapad"), 45),
+                                           FieldDef::text(QStringLiteral("skapadav"), 50),
+                                           FieldDef::text(QStringLiteral("mittnamn"), 50),
+                                           FieldDef::text(QStringLiteral("chkkod"), 50)};
     return fields;
 }
 

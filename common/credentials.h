@@ -16,7 +16,8 @@ struct Credential {
     QString chkkod;
 
     // The check code of the other fields: check value of loginid + guid + mittnamn.
-    static QString checkCodeOf(const QString &loginid, const QString &guid, const QString &mittnamn);
+    static QString checkCodeOf(const QString &loginid, const QString &guid,
+                               const QString &mittnamn);
     bool isValid() const { return chkkod == checkCodeOf(loginid, guid, mittnamn); }
     // "name@organisation", each part without surrounding blanks.
     static QString displayName(const QString &name, const QString &organisation);

@@ -9,8 +9,8 @@ IniFile IniFile::load(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw SettingsError(QStringLiteral("Cannot read settings file %1: %2")
-                                .arg(path, file.errorString()));
+        throw SettingsError(
+            QStringLiteral("Cannot read settings file %1: %2").arg(path, file.errorString()));
     return fromText(QString::fromUtf8(file.readAll()), path);
 }
 
@@ -22,7 +22,8 @@ IniFile IniFile::fromText(const QString &text, const QString &origin)
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QString line = lines[n].trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             section = line.mid(1, line.size() - 2).trimmed();

@@ -18,9 +18,9 @@ namespace {
 
 // Datasets that receive new rows from the client, with their key field.
 const QList<QPair<const char *, const char *>> kTemporaryKeys{
-    {"RedOvnCDS", "ovnid"},           {"RedOrdlistaCDS", "ordid"},
-    {"ElevToDoCDS", "elevtodoid"},    {"RelOvnPaketCDS", "idpaketovningar"},
-    {"MinResLogCDS", "reslogid"},     {"MinaVKSvarCDS", "vksvarid"},
+    {"RedOvnCDS", "ovnid"},        {"RedOrdlistaCDS", "ordid"},
+    {"ElevToDoCDS", "elevtodoid"}, {"RelOvnPaketCDS", "idpaketovningar"},
+    {"MinResLogCDS", "reslogid"},  {"MinaVKSvarCDS", "vksvarid"},
     {"MinaZeSvarCDS", "zesvarid"}};
 
 } // namespace
@@ -60,7 +60,8 @@ TClientModule1::TClientModule1(Dependencies d, QObject *parent)
 
     for (const auto &[name, key] : kTemporaryKeys) {
         Dataset *ds = dataset(QString::fromLatin1(name));
-        m_keys.insert(QString::fromLatin1(name), new dataset::TemporaryKeys(ds, QString::fromLatin1(key)));
+        m_keys.insert(QString::fromLatin1(name),
+                      new dataset::TemporaryKeys(ds, QString::fromLatin1(key)));
     }
     addRules();
 }
@@ -149,8 +150,8 @@ void TClientModule1::addRules()
     for (const char *name :
          {"AttGoraCDS", "ElevToDoCDS", "RelOvnPaketCDS", "OvnPaketCDS", "GetAllOvnCDS",
           "UpplaggElevCDS", "RedOvnCDS", "RedOrdlistaCDS", "GetOvnOrdCDS", "MinaAnvUppgCDS",
-          "OberPlatIniCDS", "PlatBerIniCDS", "LjudIniCDS", "MinaElevInloggCDS",
-          "GetLoginEleverCDS", "AdmElevInloggCDS"})
+          "OberPlatIniCDS", "PlatBerIniCDS", "LjudIniCDS", "MinaElevInloggCDS", "GetLoginEleverCDS",
+          "AdmElevInloggCDS"})
         patternR(ds(name));
 
     patternC(ds("ElevToDoCDS"), true);
@@ -159,7 +160,8 @@ void TClientModule1::addRules()
                              "PlatBerIniCDS", "RedMinaEleverCDS"})
         patternC(ds(name));
 
-    for (const char *name : {"ElevToDoCDS", "RelOvnPaketCDS", "MinResLogCDS", "MinaVKSvarCDS", "MinaZeSvarCDS"}) {
+    for (const char *name :
+         {"ElevToDoCDS", "RelOvnPaketCDS", "MinResLogCDS", "MinaVKSvarCDS", "MinaZeSvarCDS"}) {
         connect(ds(name), &Dataset::afterApply, this,
                 [this, name] { keys(QString::fromLatin1(name))->reset(); });
     }
@@ -169,13 +171,16 @@ void TClientModule1::addRules()
         ds("RedOrdlistaCDS")->setParam(QStringLiteral("OVNID"), ds("RedOvnCDS")->value(u"ovnid"));
     });
     connect(ds("MinLarareCDS"), &Dataset::beforeOpen, this, [this, ds] {
-        ds("MinLarareCDS")->setParam(QStringLiteral("MINLARAREID"), ds("MinaAnvUppgCDS")->value(u"overordnadanv"));
+        ds("MinLarareCDS")
+            ->setParam(QStringLiteral("MINLARAREID"),
+                       ds("MinaAnvUppgCDS")->value(u"overordnadanv"));
     });
 
     // Loading one exercise spans two datasets: the wait cursor from the header to the words.
     connect(ds("VisaEnOvnCDS"), &Dataset::beforeOpen, this,
             [this] { m_exerciseLoadCursor = std::make_unique<ui::WaitCursor>(); });
-    connect(ds("GetOvnOrdCDS"), &Dataset::afterOpen, this, [this] { m_exerciseLoadCursor.reset(); });
+    connect(ds("GetOvnOrdCDS"), &Dataset::afterOpen, this,
+            [this] { m_exerciseLoadCursor.reset(); });
 
     // Closing the own record records the time of the session.
     connect(ds("MinaAnvUppgCDS"), &Dataset::beforeClose, this, [ds] {
@@ -189,14 +194,16 @@ void TClientModule1::addRules()
         me->applyUpdates(0);
     });
 
-    connect(ds("MinResLogCDS"), &Dataset::beforeClose, this, [ds] { ds("MinResLogCDS")->setFiltered(false); });
+    connect(ds("MinResLogCDS"), &Dataset::beforeClose, this,
+            [ds] { ds("MinResLogCDS")->setFiltered(false); });
 
     connect(ds("RedMinaEleverCDS"), &Dataset::afterApply, this, [this] {
         refreshIfOpen("MinaElevInloggCDS");
         refreshIfOpen("UpplaggElevCDS");
         refreshIfOpen("GetLoginEleverCDS");
     });
-    connect(ds("MinaElevInloggCDS"), &Dataset::afterApply, this, [this] { refreshIfOpen("UpplaggElevCDS"); });
+    connect(ds("MinaElevInloggCDS"), &Dataset::afterApply, this,
+            [this] { refreshIfOpen("UpplaggElevCDS"); });
 
     // The user decides about a refused change of a student; closing the dialog aborts.
     connect(ds("RedMinaEleverCDS"), &Dataset::reconcileError, this, [this](ReconcileError *error) {
@@ -227,7 +234,8 @@ void TClientModule1::onToDoScrolled()
     presentation->setIndexField(QStringLiteral("program"));
     display->setIndexField(QStringLiteral("program"));
     const bool found = presentation->isOpen() && display->isOpen() &&
-                       presentation->locate(u"program", program) && display->locate(u"program", program);
+                       presentation->locate(u"program", program) &&
+                       display->locate(u"program", program);
     Q_EMIT toDoProgramChosen(program, found);
 
     Dataset *speech = dataset(u"LjudIniCDS");
@@ -245,15 +253,15 @@ void TClientModule1::onToDoScrolled()
 const QStringList &TClientModule1::endOfSessionOrder()
 {
     static const QStringList order{
-        QStringLiteral("RelOvnPaketCDS"),   QStringLiteral("OvnPaketCDS"),
-        QStringLiteral("ElevToDoCDS"),      QStringLiteral("AttGoraCDS"),
-        QStringLiteral("MinaVKSvarCDS"),    QStringLiteral("MinaZeSvarCDS"),
-        QStringLiteral("MinResLogCDS"),     QStringLiteral("OberPlatIniCDS"),
-        QStringLiteral("PlatBerIniCDS"),    QStringLiteral("LjudIniCDS"),
-        QStringLiteral("ElevMeddCDS"),      QStringLiteral("RedMinaEleverCDS"),
+        QStringLiteral("RelOvnPaketCDS"),    QStringLiteral("OvnPaketCDS"),
+        QStringLiteral("ElevToDoCDS"),       QStringLiteral("AttGoraCDS"),
+        QStringLiteral("MinaVKSvarCDS"),     QStringLiteral("MinaZeSvarCDS"),
+        QStringLiteral("MinResLogCDS"),      QStringLiteral("OberPlatIniCDS"),
+        QStringLiteral("PlatBerIniCDS"),     QStringLiteral("LjudIniCDS"),
+        QStringLiteral("ElevMeddCDS"),       QStringLiteral("RedMinaEleverCDS"),
         QStringLiteral("MinaElevInloggCDS"), QStringLiteral("RedOvnCDS"),
-        QStringLiteral("RedOrdlistaCDS"),   QStringLiteral("ElevLoggarCDS"),
-        QStringLiteral("FelstavadeCDS"),    QStringLiteral("AdmLicLarareCDS"),
+        QStringLiteral("RedOrdlistaCDS"),    QStringLiteral("ElevLoggarCDS"),
+        QStringLiteral("FelstavadeCDS"),     QStringLiteral("AdmLicLarareCDS"),
         QStringLiteral("AdmLararInloggCDS"), QStringLiteral("AdmElevInloggCDS")};
     return order;
 }

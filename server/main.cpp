@@ -1,18 +1,17 @@
+#include "common/credentials.h"
+#include "common/dataset/datapacket.h"
 #include "common/error.h"
+#include "server/blob/blobadmin.h"
 #include "server/db/schema.h"
 #include "server/http/httpfront.h"
 #include "server/ops/accounts.h"
 #include "server/ops/demodata.h"
-#include "server/blob/blobadmin.h"
-#include "common/dataset/datapacket.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include "common/credentials.h"
 #include "server/servercontext.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -37,7 +36,8 @@ struct Command {
     std::function<int(QCommandLineParser &)> run;
 };
 
-const QCommandLineOption kConfig(QStringLiteral("config"), QStringLiteral("The server's settings file."),
+const QCommandLineOption kConfig(QStringLiteral("config"),
+                                 QStringLiteral("The server's settings file."),
                                  QStringLiteral("FILE"));
 
 ServerConfig configOf(QCommandLineParser &p)
@@ -59,7 +59,8 @@ int requireInt(QCommandLineParser &p, const QString &name)
 void requireCurrentSchema(Database &db)
 {
     if (Schema::currentVersion(db) != Schema::latestVersion())
-        throw Error(QStringLiteral("The database schema is not current: run orvia-server init first"));
+        throw Error(
+            QStringLiteral("The database schema is not current: run orvia-server init first"));
 }
 
 std::map<QString, Command> commands()
@@ -91,9 +92,12 @@ std::map<QString, Command> commands()
     c[QStringLiteral("add-org")] = {
         QStringLiteral("Add an organisation (a school) with its licence number."),
         [](QCommandLineParser &p) {
-            p.addOption({QStringLiteral("licid"), QStringLiteral("Licence number."), QStringLiteral("N")});
-            p.addOption({QStringLiteral("name"), QStringLiteral("Name (markn)."), QStringLiteral("TEXT")});
-            p.addOption({QStringLiteral("town"), QStringLiteral("Town (markort)."), QStringLiteral("TEXT")});
+            p.addOption(
+                {QStringLiteral("licid"), QStringLiteral("Licence number."), QStringLiteral("N")});
+            p.addOption(
+                {QStringLiteral("name"), QStringLiteral("Name (markn)."), QStringLiteral("TEXT")});
+            p.addOption({QStringLiteral("town"), QStringLiteral("Town (markort)."),
+                         QStringLiteral("TEXT")});
             p.addOption({QStringLiteral("valid-until"), QStringLiteral("Last day of the licence."),
                          QStringLiteral("YYYY-MM-DD")});
         },
@@ -113,12 +117,16 @@ std::map<QString, Command> commands()
             return 0;
         }};
     c[QStringLiteral("add-account")] = {
-        QStringLiteral("Add an account: role 0 student, 1 teacher, 2 administrator. Prints its id."),
+        QStringLiteral(
+            "Add an account: role 0 student, 1 teacher, 2 administrator. Prints its id."),
         [](QCommandLineParser &p) {
-            p.addOption({QStringLiteral("licid"), QStringLiteral("Organisation."), QStringLiteral("N")});
-            p.addOption({QStringLiteral("role"), QStringLiteral("0, 1 or 2."), QStringLiteral("N")});
+            p.addOption(
+                {QStringLiteral("licid"), QStringLiteral("Organisation."), QStringLiteral("N")});
+            p.addOption(
+                {QStringLiteral("role"), QStringLiteral("0, 1 or 2."), QStringLiteral("N")});
             p.addOption({QStringLiteral("name"), QStringLiteral("Name."), QStringLiteral("TEXT")});
-            p.addOption({QStringLiteral("teacher"), QStringLiteral("A student's teacher (account id)."),
+            p.addOption({QStringLiteral("teacher"),
+                         QStringLiteral("A student's teacher (account id)."),
                          QStringLiteral("ID")});
         },
         [](QCommandLineParser &p) {
@@ -138,7 +146,8 @@ std::map<QString, Command> commands()
     c[QStringLiteral("add-login")] = {
         QStringLiteral("Add a login account, given to --holder or free. Prints its login id."),
         [](QCommandLineParser &p) {
-            p.addOption({QStringLiteral("licid"), QStringLiteral("Organisation."), QStringLiteral("N")});
+            p.addOption(
+                {QStringLiteral("licid"), QStringLiteral("Organisation."), QStringLiteral("N")});
             p.addOption({QStringLiteral("holder"), QStringLiteral("Account that logs in with it."),
                          QStringLiteral("ID")});
             p.addOption({QStringLiteral("teacher"), QStringLiteral("Teacher who manages it."),
@@ -154,17 +163,20 @@ std::map<QString, Command> commands()
                 holder = requireInt(p, QStringLiteral("holder"));
             if (p.isSet(QStringLiteral("teacher")))
                 teacher = requireInt(p, QStringLiteral("teacher"));
-            const LoginAccount a = Accounts(db).addLoginAccount(
-                requireInt(p, QStringLiteral("licid")), holder, teacher,
-                p.value(QStringLiteral("description")));
+            const LoginAccount a =
+                Accounts(db).addLoginAccount(requireInt(p, QStringLiteral("licid")), holder,
+                                             teacher, p.value(QStringLiteral("description")));
             out() << a.loginId << "\n";
             return 0;
         }};
     c[QStringLiteral("issue-login")] = {
-        QStringLiteral("Write the credential file (.idf) of a login account that is given to someone."),
+        QStringLiteral(
+            "Write the credential file (.idf) of a login account that is given to someone."),
         [](QCommandLineParser &p) {
-            p.addOption({QStringLiteral("login"), QStringLiteral("Login id."), QStringLiteral("ID")});
-            p.addOption({QStringLiteral("out"), QStringLiteral("File to write."), QStringLiteral("FILE")});
+            p.addOption(
+                {QStringLiteral("login"), QStringLiteral("Login id."), QStringLiteral("ID")});
+            p.addOption(
+                {QStringLiteral("out"), QStringLiteral("File to write."), QStringLiteral("FILE")});
             p.addOption({QStringLiteral("issued-by"), QStringLiteral("Account id of the issuer."),
                          QStringLiteral("ID")});
         },
@@ -173,14 +185,19 @@ std::map<QString, Command> commands()
             requireCurrentSchema(db);
             if (!p.isSet(QStringLiteral("out")))
                 throw Error(QStringLiteral("--out FILE is required"));
-            const int issuer = p.isSet(QStringLiteral("issued-by")) ? requireInt(p, QStringLiteral("issued-by")) : 0;
-            const Credential credential = Accounts(db).credentialFor(p.value(QStringLiteral("login")), issuer);
+            const int issuer = p.isSet(QStringLiteral("issued-by"))
+                                   ? requireInt(p, QStringLiteral("issued-by"))
+                                   : 0;
+            const Credential credential =
+                Accounts(db).credentialFor(p.value(QStringLiteral("login")), issuer);
             saveCredentialFile(p.value(QStringLiteral("out")), issuedCredentialTable(credential));
-            out() << "wrote " << p.value(QStringLiteral("out")) << " for " << credential.mittnamn << "\n";
+            out() << "wrote " << p.value(QStringLiteral("out")) << " for " << credential.mittnamn
+                  << "\n";
             return 0;
         }};
     c[QStringLiteral("demo")] = {
-        QStringLiteral("Fill an empty database with a demonstration school; write its credential files to --out."),
+        QStringLiteral("Fill an empty database with a demonstration school; write its credential "
+                       "files to --out."),
         [](QCommandLineParser &p) {
             p.addOption({QStringLiteral("out"), QStringLiteral("Folder for the credential files."),
                          QStringLiteral("DIR")});
@@ -191,17 +208,23 @@ std::map<QString, Command> commands()
             if (!p.isSet(QStringLiteral("out")))
                 throw Error(QStringLiteral("--out DIR is required"));
             const DemoResult r = createDemoSchool(db, p.value(QStringLiteral("out")));
-            out() << "demonstration school created\n  " << r.administratorFile << "\n  " << r.teacherFile
-                  << "\n  " << r.studentFile << "\n";
+            out() << "demonstration school created\n  " << r.administratorFile << "\n  "
+                  << r.teacherFile << "\n  " << r.studentFile << "\n";
             return 0;
         }};
     c[QStringLiteral("publish")] = {
-        QStringLiteral("Put a file into the blob store (information document, settings, update files)."),
+        QStringLiteral(
+            "Put a file into the blob store (information document, settings, update files)."),
         [](QCommandLineParser &p) {
-            p.addOption({QStringLiteral("container"), QStringLiteral("Container (created if missing)."), QStringLiteral("NAME")});
-            p.addOption({QStringLiteral("name"), QStringLiteral("Blob name."), QStringLiteral("NAME")});
-            p.addOption({QStringLiteral("file"), QStringLiteral("File to publish."), QStringLiteral("FILE")});
-            p.addOption({QStringLiteral("content-type"), QStringLiteral("Content type."), QStringLiteral("TYPE")});
+            p.addOption({QStringLiteral("container"),
+                         QStringLiteral("Container (created if missing)."),
+                         QStringLiteral("NAME")});
+            p.addOption(
+                {QStringLiteral("name"), QStringLiteral("Blob name."), QStringLiteral("NAME")});
+            p.addOption({QStringLiteral("file"), QStringLiteral("File to publish."),
+                         QStringLiteral("FILE")});
+            p.addOption({QStringLiteral("content-type"), QStringLiteral("Content type."),
+                         QStringLiteral("TYPE")});
         },
         [](QCommandLineParser &p) {
             BlobAdmin admin(configOf(p).blob);
@@ -211,20 +234,25 @@ std::map<QString, Command> commands()
             if (!f.open(QIODevice::ReadOnly))
                 throw Error(QStringLiteral("Cannot read %1").arg(f.fileName()));
             const QString container = p.value(QStringLiteral("container"));
-            const QString name = p.isSet(QStringLiteral("name")) ? p.value(QStringLiteral("name"))
-                                                                  : QFileInfo(f.fileName()).fileName();
+            const QString name = p.isSet(QStringLiteral("name"))
+                                     ? p.value(QStringLiteral("name"))
+                                     : QFileInfo(f.fileName()).fileName();
             admin.ensureContainer(container);
             admin.putBlob(container, name, f.readAll(),
-                          p.isSet(QStringLiteral("content-type")) ? p.value(QStringLiteral("content-type")).toLatin1()
-                                                                  : QByteArrayLiteral("application/octet-stream"));
+                          p.isSet(QStringLiteral("content-type"))
+                              ? p.value(QStringLiteral("content-type")).toLatin1()
+                              : QByteArrayLiteral("application/octet-stream"));
             out() << "published " << container << "/" << name << "\n";
             return 0;
         }};
     c[QStringLiteral("make-login-file")] = {
-        QStringLiteral("Merge credential files into a login file, as activating them one by one would."),
+        QStringLiteral(
+            "Merge credential files into a login file, as activating them one by one would."),
         [](QCommandLineParser &p) {
-            p.addOption({QStringLiteral("out"), QStringLiteral("The login file to write."), QStringLiteral("FILE")});
-            p.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Credential files (.idf)."));
+            p.addOption({QStringLiteral("out"), QStringLiteral("The login file to write."),
+                         QStringLiteral("FILE")});
+            p.addPositionalArgument(QStringLiteral("files"),
+                                    QStringLiteral("Credential files (.idf)."));
         },
         [](QCommandLineParser &p) {
             dataset::Table login{credentialFields(), {}};
@@ -234,12 +262,14 @@ std::map<QString, Command> commands()
                     const Credential c = Credential::fromRow(r.values);
                     if (!c.isValid())
                         throw Error(QStringLiteral("%1 has a wrong check code").arg(path));
-                    login.records.removeIf([&](const dataset::Record &x) { return x.values.value(0) == c.loginid; });
+                    login.records.removeIf(
+                        [&](const dataset::Record &x) { return x.values.value(0) == c.loginid; });
                     login.records.append({dataset::RowState::Unchanged, c.toRow(), {}});
                 }
             }
             saveCredentialFile(p.value(QStringLiteral("out")), login);
-            out() << "wrote " << p.value(QStringLiteral("out")) << " with " << login.records.size() << " accounts\n";
+            out() << "wrote " << p.value(QStringLiteral("out")) << " with " << login.records.size()
+                  << " accounts\n";
             return 0;
         }};
     return c;
@@ -247,7 +277,8 @@ std::map<QString, Command> commands()
 
 void printUsage(const std::map<QString, Command> &all)
 {
-    out() << "usage: orvia-server COMMAND [options]   (orvia-server COMMAND --help for its options)\n\n";
+    out() << "usage: orvia-server COMMAND [options]   (orvia-server COMMAND --help for its "
+             "options)\n\n";
     for (const auto &[name, command] : all)
         out() << "  " << name.leftJustified(14) << command.summary << "\n";
 }

@@ -31,7 +31,8 @@ int adaptDisplayTime(OutcomeHistory &history, int outcome, int displayOrder, int
     if (displayOrder < 5 || s == 4)
         return displayTime;
     // d = round(I × (4 − s) / 4 / 25) × 25, held in 16 bits; exact arithmetic keeps the halves.
-    auto d = static_cast<std::int16_t>(roundHalfEven(static_cast<long long>(displayTime) * (4 - s), 100) * 25);
+    auto d = static_cast<std::int16_t>(
+        roundHalfEven(static_cast<long long>(displayTime) * (4 - s), 100) * 25);
     if (history.newest() == 2 && d > 0)
         d = 0;
     if (history.newest() < 2 && d < 0)

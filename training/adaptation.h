@@ -8,10 +8,7 @@ namespace orvia {
 // retake or a near miss, 0 wrong. Never reset; starts as three zeros.
 struct OutcomeHistory {
     std::array<int, 3> values{0, 0, 0};
-    void push(int outcome)
-    {
-        values = {outcome, values[0], values[1]};
-    }
+    void push(int outcome) { values = {outcome, values[0], values[1]}; }
     int sum() const { return values[0] + values[1] + values[2]; }
     int newest() const { return values[0]; }
 };

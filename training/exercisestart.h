@@ -13,17 +13,18 @@ struct TrainingSession;
 class ExerciseStart {
 public:
     struct Hooks {
-        std::function<void()> copyDisplaySettings; // the to-do page's shown fonts and colours into the row
-        std::function<void()> closeResultWindow;   // if the spelling result window is showing
+        std::function<void()>
+            copyDisplaySettings; // the to-do page's shown fonts and colours into the row
+        std::function<void()> closeResultWindow; // if the spelling result window is showing
         std::function<void()> runSpelling;
         std::function<void()> runReading;
-        std::function<void(int program)> defaultsRestored; // the to-do page shows the program's settings
+        std::function<void(int program)>
+            defaultsRestored; // the to-do page shows the program's settings
     };
 
     ExerciseStart(TClientModule1 &module, TrainingSession &session, int platform)
         : m_module(module), m_session(session), m_platform(platform)
-    {
-    }
+    {}
     Hooks &hooks() { return m_hooks; }
 
     // Needs a current row in AttGoraCDS.

@@ -4,7 +4,8 @@
 
 namespace orvia {
 
-PreciseRunnerTimer::PreciseRunnerTimer(QObject *parent) : RunnerTimer(parent), m_timer(new QTimer(this))
+PreciseRunnerTimer::PreciseRunnerTimer(QObject *parent)
+    : RunnerTimer(parent), m_timer(new QTimer(this))
 {
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &RunnerTimer::timeout);

@@ -39,7 +39,8 @@ TInfoDlgForm::TInfoDlgForm(QWidget *parent) : QDialog(parent)
 
 QString TInfoDlgForm::textFor(int words)
 {
-    return QStringLiteral("Övningen består av %1 ord. De två första är testord som inte räknas med i resultatet.")
+    return QStringLiteral("Övningen består av %1 ord. De två första är testord som inte räknas med "
+                          "i resultatet.")
         .arg(words);
 }
 

@@ -183,8 +183,9 @@ void TVisaForm::build()
     connect(m_pauseTimer, &RunnerTimer::timeout, this, &TVisaForm::PaustimerTimer);
     connect(m_gapTimer, &RunnerTimer::timeout, this, &TVisaForm::MellanTimerTimer);
 
-    for (const auto &[key, handler] : {std::pair{Qt::Key_F4, &TVisaForm::onF4}, std::pair{Qt::Key_F5, &TVisaForm::onF5},
-                                       std::pair{Qt::Key_F6, &TVisaForm::onF6}}) {
+    for (const auto &[key, handler] :
+         {std::pair{Qt::Key_F4, &TVisaForm::onF4}, std::pair{Qt::Key_F5, &TVisaForm::onF5},
+          std::pair{Qt::Key_F6, &TVisaForm::onF6}}) {
         auto *shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, handler);
@@ -231,7 +232,8 @@ void TVisaForm::readSettings()
         m_settings.maxTime = presentation->integer(u"maxtid");
     }
     Dataset *speech = m_module.dataset(u"LjudIniCDS");
-    m_settings.speechSwitchedOn = speech->isOpen() && !speech->isEmpty() && speech->integer(u"usesynt") == 1;
+    m_settings.speechSwitchedOn =
+        speech->isOpen() && !speech->isEmpty() && speech->integer(u"usesynt") == 1;
 }
 
 void TVisaForm::layOut()
@@ -302,19 +304,24 @@ void TVisaForm::setUp()
 
     // Colours and fonts of the program's display settings.
     Dataset *display = m_module.dataset(u"PlatBerIniCDS");
-    const bool haveDisplay = display->isOpen() && display->locate(u"program", m_session.currentProgram);
+    const bool haveDisplay =
+        display->isOpen() && display->locate(u"program", m_session.currentProgram);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colorOf(haveDisplay ? display->value(u"backcolor") : QVariant(), Qt::white));
+    palette.setColor(QPalette::Window,
+                     colorOf(haveDisplay ? display->value(u"backcolor") : QVariant(), Qt::white));
     setPalette(palette);
     setAutoFillBackground(true);
-    const QFont font1 = fontOf(haveDisplay ? display : nullptr, u"ofname", u"ofsize", u"ofstyle", QFont(QStringLiteral("Verdana"), 36));
-    const QFont font2 = fontOf(haveDisplay ? display : nullptr, u"efname", u"efsize", u"efstyle", font1);
+    const QFont font1 = fontOf(haveDisplay ? display : nullptr, u"ofname", u"ofsize", u"ofstyle",
+                               QFont(QStringLiteral("Verdana"), 36));
+    const QFont font2 =
+        fontOf(haveDisplay ? display : nullptr, u"efname", u"efsize", u"efstyle", font1);
     const QColor color1 = colorOf(haveDisplay ? display->value(u"ofcolor") : QVariant(), Qt::black);
     const QColor color2 = colorOf(haveDisplay ? display->value(u"efcolor") : QVariant(), color1);
     for (int k = 1; k <= 8; ++k) {
         const bool odd = k % 2 == 1;
         m_parts[k - 1]->setFont(odd ? font1 : font2);
-        m_parts[k - 1]->setStyleSheet(QStringLiteral("color: %1;").arg((odd ? color1 : color2).name()));
+        m_parts[k - 1]->setStyleSheet(
+            QStringLiteral("color: %1;").arg((odd ? color1 : color2).name()));
     }
     m_punkt->setFont(font1);
     QFont verdictFont = font();
@@ -328,8 +335,10 @@ void TVisaForm::setUp()
     m_bokOvn->setText(QStringLiteral("Övning") + QStringLiteral(": ") + rubrik);
     m_tidstyr->setText(m_settings.pressFactor <= 0
                            ? QStringLiteral("Tidstyrning: Av")
-                           : QStringLiteral("Tidstyrning: På") + QStringLiteral(" (%1%)").arg(m_settings.pressFactor));
-    m_tidsval->setText(QStringLiteral("Visningstid") + QStringLiteral(": %1 ms").arg(m_settings.startTime));
+                           : QStringLiteral("Tidstyrning: På") +
+                                 QStringLiteral(" (%1%)").arg(m_settings.pressFactor));
+    m_tidsval->setText(QStringLiteral("Visningstid") +
+                       QStringLiteral(": %1 ms").arg(m_settings.startTime));
     m_container = soundContainerName(toDo->integer(u"anvid"));
 
     for (QWidget *w : m_speechControls)
@@ -381,11 +390,14 @@ void TVisaForm::presentWord()
             setRow(f, 0);
     }
     m_soundFile = soundFileName(row(u"helord").toString());
-    m_session.recordingAvailable = m_deps.recordings && m_deps.recordings->recordingExists(m_container, m_soundFile);
+    m_session.recordingAvailable =
+        m_deps.recordings && m_deps.recordings->recordingExists(m_container, m_soundFile);
 
     m_lastPart = 0;
     for (int k = 1; k <= 8; ++k) {
-        const QString text = row(k == 1 ? QStringView(u"od1_ratt") : QStringView(QStringLiteral("od%1").arg(k))).toString();
+        const QString text =
+            row(k == 1 ? QStringView(u"od1_ratt") : QStringView(QStringLiteral("od%1").arg(k)))
+                .toString();
         m_parts[k - 1]->setText(text);
         if (!text.isEmpty())
             m_lastPart = k;
@@ -418,7 +430,8 @@ void TVisaForm::presentWord()
 
 void TVisaForm::speakWord()
 {
-    if (m_deps.speech && m_deps.speech->recordingsFirst() && m_session.recordingAvailable && m_deps.recordings)
+    if (m_deps.speech && m_deps.speech->recordingsFirst() && m_session.recordingAvailable &&
+        m_deps.recordings)
         m_deps.recordings->sayWordFromRecording(m_container, m_soundFile);
     else if (m_deps.speech)
         m_deps.speech->speak(row(u"helord").toString());
@@ -553,8 +566,9 @@ void TVisaForm::RattaBtnClick()
     setRow(u"vkelevsvar", answer);
     setRow(u"vistid", m_session.visual ? m_displayTime : 0);
     if (m_settings.pressFactor > 0) {
-        m_displayTime = adaptDisplayTime(m_session.history, outcome, displayOrder(), m_displayTime,
-                                         {m_settings.pressFactor, m_settings.minTime, m_settings.maxTime});
+        m_displayTime =
+            adaptDisplayTime(m_session.history, outcome, displayOrder(), m_displayTime,
+                             {m_settings.pressFactor, m_settings.minTime, m_settings.maxTime});
         m_timer1->setInterval(m_displayTime);
         m_tidsval->setText(QStringLiteral("Visningstid: %1 ms").arg(m_displayTime));
     }
@@ -669,8 +683,10 @@ void TVisaForm::closeEvent(QCloseEvent *event)
     stopTimers();
     if (m_session.correctionRun) {
         m_session.correctionRun = false;
-    } else if (m_module.dataset(u"TraningTable")->recordCount() > 0 && displayOrder() > 2 && m_deps.dialogs) {
-        const bool wantResult = m_deps.dialogs->askYesNo(kClosingQuestion, ui::DialogIcon::Question);
+    } else if (m_module.dataset(u"TraningTable")->recordCount() > 0 && displayOrder() > 2 &&
+               m_deps.dialogs) {
+        const bool wantResult =
+            m_deps.dialogs->askYesNo(kClosingQuestion, ui::DialogIcon::Question);
         QWidget::closeEvent(event);
         if (wantResult && m_deps.showResult)
             m_deps.showResult();

@@ -33,10 +33,10 @@ public:
         SpeechOutput *speech = nullptr;
         RecordingPlayer *recordings = nullptr;
         ui::DialogService *dialogs = nullptr;
-        std::function<bool(int words)> askReady; // the ready dialog; default shows TInfoDlgForm
-        std::function<void()> showResult;       // "Ja" on the closing question
+        std::function<bool(int words)> askReady;  // the ready dialog; default shows TInfoDlgForm
+        std::function<void()> showResult;         // "Ja" on the closing question
         std::function<void()> correctionRunEnded; // all corrected: the result window's state
-        TimerFactory makeTimer;                 // default: precise timers
+        TimerFactory makeTimer;                   // default: precise timers
     };
 
     TVisaForm(TClientModule1 &module, TrainingSession &session, Dependencies dependencies,

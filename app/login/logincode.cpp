@@ -32,7 +32,8 @@ public:
         m_x1a0[0] = static_cast<std::uint16_t>(m_key[0] * 256 + m_key[1]);
         std::uint16_t inter = mix();
         for (int j = 1; j <= 7; ++j) {
-            m_x1a0[j] = static_cast<std::uint16_t>(m_x1a0[j - 1] ^ (m_key[2 * j] * 256 + m_key[2 * j + 1]));
+            m_x1a0[j] =
+                static_cast<std::uint16_t>(m_x1a0[j - 1] ^ (m_key[2 * j] * 256 + m_key[2 * j + 1]));
             inter ^= mix();
         }
         m_i = 0;
@@ -165,8 +166,8 @@ std::optional<QString> LoginCode::decode(const QString &code, const QString &key
 bool LoginCode::isValidLocation(const QString &location)
 {
     // A container name as the store allows it, one "/", and a file name without any path.
-    static const QRegularExpression pattern(
-        QStringLiteral("^[a-z0-9](?:[a-z0-9]|-(?=[a-z0-9])){2,62}/[A-Za-z0-9_][A-Za-z0-9_.-]{0,200}$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^[a-z0-9](?:[a-z0-9]|-(?=[a-z0-9])){2,62}/[A-Za-z0-9_][A-Za-z0-9_.-]{0,200}$"));
     return pattern.match(location).hasMatch() && !location.contains(QLatin1String(".."));
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 Credential currentCredential(Dataset *ds)
 {
-    return {ds->text(u"loginid"), ds->text(u"guid"),     ds->text(u"skapad"),
+    return {ds->text(u"loginid"),  ds->text(u"guid"),     ds->text(u"skapad"),
             ds->text(u"skapadav"), ds->text(u"mittnamn"), ds->text(u"chkkod")};
 }
 

@@ -16,13 +16,16 @@ class DialogService;
 // The computer's login file and the activation of credential files into it.
 class LoginFiles {
 public:
-    LoginFiles(TClientModule1 &module, const ClientEnvironment &environment, ui::DialogService &dialogs)
+    LoginFiles(TClientModule1 &module, const ClientEnvironment &environment,
+               ui::DialogService &dialogs)
         : m_module(module), m_environment(environment), m_dialogs(dialogs)
-    {
-    }
+    {}
 
     // Called after an activation when nobody is logged in yet.
-    void setStartSession(std::function<void()> startSession) { m_startSession = std::move(startSession); }
+    void setStartSession(std::function<void()> startSession)
+    {
+        m_startSession = std::move(startSession);
+    }
 
     QString loginFilePath() const;
     bool loginFileExists() const;

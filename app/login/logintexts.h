@@ -6,16 +6,17 @@
 namespace orvia::texts {
 
 inline const QString idfFilter = QStringLiteral("ID-fil (*.idf)");
-inline const QString importInvalid =
-    QStringLiteral("Uppgifterna i koden eller filen är inte korrekta. Du behöver en ny kod eller fil.");
+inline const QString importInvalid = QStringLiteral(
+    "Uppgifterna i koden eller filen är inte korrekta. Du behöver en ny kod eller fil.");
 inline QString activated(const QString &name)
 {
     return QStringLiteral("OK!  ") + name + QStringLiteral(" är nu aktiverad på denna dator.");
 }
-inline const QString deactivateQuestion =
-    QStringLiteral("Vill du deaktivera de inloggningar som du tidigare har aktiverat på denna dator?");
+inline const QString deactivateQuestion = QStringLiteral(
+    "Vill du deaktivera de inloggningar som du tidigare har aktiverat på denna dator?");
 
-inline const QString chooserCaption = QStringLiteral("Orvia Programmen - flera aktiverade användarkonton");
+inline const QString chooserCaption =
+    QStringLiteral("Orvia Programmen - flera aktiverade användarkonton");
 inline const QString chooserText = QStringLiteral(
     "Välj det inlogg/namn som ska nyttjas denna gång! Det går att ta bort ett inlogg i listan "
     "genom att högerklicka på namnet.  ");
@@ -34,7 +35,8 @@ inline const QString codeLabel =
 inline const QString pasteButton = QStringLiteral("Klistra in");
 inline const QString activateButton = QStringLiteral("Aktivera");
 inline const QString cancelButton = QStringLiteral("Avbryt");
-inline const QString codeInvalid = QStringLiteral("Aktiveringskoden är inte korrekt. Du behöver en ny kod.");
+inline const QString codeInvalid =
+    QStringLiteral("Aktiveringskoden är inte korrekt. Du behöver en ny kod.");
 
 inline const QString credentialsInvalid = QStringLiteral(
     "Inloggningsuppgifterna är inte korrekta. Du behöver en ny inloggningskod eller idf-fil.");

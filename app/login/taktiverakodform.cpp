@@ -1,11 +1,11 @@
 #include "app/login/taktiverakodform.h"
 
 #include "app/clientenvironment.h"
-#include "app/login/loginfiles.h"
 #include "app/login/logincode.h"
+#include "app/login/loginfiles.h"
 #include "app/login/logintexts.h"
-#include "platform/net/httpclient.h"
 #include "common/error.h"
+#include "platform/net/httpclient.h"
 #include "platform/ui/dialogservice.h"
 
 #include <QClipboard>
@@ -128,7 +128,8 @@ void TAktiveraKodForm::activate()
         m_context.dialogs->notify(texts::codeInvalid, ui::DialogIcon::Information);
         return;
     }
-    const QString temp = QDir(m_context.environment->tempFolder).filePath(QStringLiteral("Temp.idf"));
+    const QString temp =
+        QDir(m_context.environment->tempFolder).filePath(QStringLiteral("Temp.idf"));
     {
         QFile out(temp);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -16,8 +16,8 @@
 
 namespace orvia {
 
-TValjLoginForm::TValjLoginForm(dataset::Dataset &logins, LoginFiles &files, ui::DialogService &dialogs,
-                               QWidget *parent)
+TValjLoginForm::TValjLoginForm(dataset::Dataset &logins, LoginFiles &files,
+                               ui::DialogService &dialogs, QWidget *parent)
     : QDialog(parent), m_logins(logins), m_files(files), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("TValjLoginForm"));
@@ -29,10 +29,11 @@ TValjLoginForm::TValjLoginForm(dataset::Dataset &logins, LoginFiles &files, ui::
 
     m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("LoginGrid"));
-    auto *model = new dataset::DatasetTableModel(
-        &m_logins, {{QStringLiteral("mittnamn"), texts::chooserNameColumn},
-                    {QStringLiteral("skapad"), texts::chooserCreatedColumn}},
-        m_list);
+    auto *model =
+        new dataset::DatasetTableModel(&m_logins,
+                                       {{QStringLiteral("mittnamn"), texts::chooserNameColumn},
+                                        {QStringLiteral("skapad"), texts::chooserCreatedColumn}},
+                                       m_list);
     m_list->setModel(model);
     model->followSelection(m_list->selectionModel());
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -73,7 +74,8 @@ void TValjLoginForm::removeCurrentUser()
 {
     if (m_logins.isEmpty())
         return;
-    if (!m_dialogs.askYesNo(texts::removeUserQuestion(m_logins.text(u"mittnamn")), ui::DialogIcon::Question))
+    if (!m_dialogs.askYesNo(texts::removeUserQuestion(m_logins.text(u"mittnamn")),
+                            ui::DialogIcon::Question))
         return;
     m_logins.remove();
     m_files.saveLoginFile();

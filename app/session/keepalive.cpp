@@ -6,7 +6,8 @@ namespace orvia {
 
 KeepAliveWorker::KeepAliveWorker(std::function<bool()> connected, QObject *context,
                                  std::function<void()> ping, int intervalMs)
-    : m_connected(std::move(connected)), m_context(context), m_ping(std::move(ping)), m_intervalMs(intervalMs)
+    : m_connected(std::move(connected)), m_context(context), m_ping(std::move(ping)),
+      m_intervalMs(intervalMs)
 {
     setObjectName(QStringLiteral("KeepAliveWorker"));
 }

@@ -55,8 +55,11 @@ bool PublishedFiles::downloadConfiguration()
         return false;
     const net::HttpResponse answer = m_module.http().get(url);
     if (answer.status != 200)
-        throw Error(QStringLiteral("HTTP/1.1 %1 %2").arg(answer.status).arg(QString::fromLatin1(answer.reason)));
-    const QString local = QDir(m_environment.tempFolder).filePath(QStringLiteral("FilterSQLConnection.ini"));
+        throw Error(QStringLiteral("HTTP/1.1 %1 %2")
+                        .arg(answer.status)
+                        .arg(QString::fromLatin1(answer.reason)));
+    const QString local =
+        QDir(m_environment.tempFolder).filePath(QStringLiteral("FilterSQLConnection.ini"));
     {
         QFile file(local);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -74,9 +77,11 @@ bool PublishedFiles::downloadConfiguration()
     net::ConnectionParams params;
     params.server.hostName = ini.text(section + QStringLiteral("HostName"), QString());
     params.server.port = ini.text(section + QStringLiteral("Port"), QString());
-    params.server.communicationProtocol = ini.text(section + QStringLiteral("CommunicationProtocol"), QString());
+    params.server.communicationProtocol =
+        ini.text(section + QStringLiteral("CommunicationProtocol"), QString());
     params.server.urlPath = ini.text(section + QStringLiteral("URLPath"), QString());
-    params.server.datasnapContext = ini.text(section + QStringLiteral("DatasnapContext"), QString());
+    params.server.datasnapContext =
+        ini.text(section + QStringLiteral("DatasnapContext"), QString());
     params.server.filters = ini.text(section + QStringLiteral("Filters"), QString());
     m_module.setConnectionParams(params);
     return true;
@@ -89,7 +94,9 @@ bool PublishedFiles::loadInformationDocument(QTextBrowser &viewer)
         return false;
     const net::HttpResponse answer = m_module.http().get(url);
     if (answer.status != 200)
-        throw Error(QStringLiteral("HTTP/1.1 %1 %2").arg(answer.status).arg(QString::fromLatin1(answer.reason)));
+        throw Error(QStringLiteral("HTTP/1.1 %1 %2")
+                        .arg(answer.status)
+                        .arg(QString::fromLatin1(answer.reason)));
     viewer.clear();
     viewer.setHtml(QString::fromUtf8(answer.body));
     return true;

@@ -15,10 +15,10 @@ class TClientModule1;
 // connection settings, the start page's information document and the update control file.
 class PublishedFiles {
 public:
-    PublishedFiles(TClientModule1 &module, const ClientSettings &settings, const ClientEnvironment &environment)
+    PublishedFiles(TClientModule1 &module, const ClientSettings &settings,
+                   const ClientEnvironment &environment)
         : m_module(module), m_settings(settings), m_environment(environment)
-    {
-    }
+    {}
 
     QUrl connectionSettingsUrl() const;
     QUrl informationDocumentUrl() const;

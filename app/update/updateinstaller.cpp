@@ -18,7 +18,8 @@ QString runTar(const QStringList &arguments)
 {
     QProcess tar;
     tar.start(QStringLiteral("tar"), arguments);
-    if (!tar.waitForFinished(60000) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0)
+    if (!tar.waitForFinished(60000) || tar.exitStatus() != QProcess::NormalExit ||
+        tar.exitCode() != 0)
         throw Error(QStringLiteral("Uppdateringspaketet kan inte packas upp."));
     return QString::fromUtf8(tar.readAllStandardOutput());
 }
@@ -28,7 +29,7 @@ bool safeEntry(const QString &entry)
     if (entry.isEmpty() || entry.startsWith(QLatin1Char('/')) || entry.contains(QLatin1Char('\\')))
         return false;
     for (const QString &part : entry.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == u".." )
+        if (part == u"..")
             return false;
     }
     return true;
@@ -40,7 +41,8 @@ void UpdateInstaller::install(const QByteArray &package, const QByteArray &expec
 {
     const QByteArray actual = QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex();
     if (actual != expectedSha256.toLower())
-        throw Error(QStringLiteral("Uppdateringspaketet stämmer inte med den publicerade kontrollsumman."));
+        throw Error(
+            QStringLiteral("Uppdateringspaketet stämmer inte med den publicerade kontrollsumman."));
 
     QTemporaryDir work;
     if (!work.isValid())
@@ -53,7 +55,8 @@ void UpdateInstaller::install(const QByteArray &package, const QByteArray &expec
     }
     // Every entry is checked before anything is unpacked; links and devices are refused.
     const QString listing = runTar({QStringLiteral("-tvzf"), archive});
-    const QStringList names = runTar({QStringLiteral("-tzf"), archive}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList names =
+        runTar({QStringLiteral("-tzf"), archive}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (!line.startsWith(QLatin1Char('-')) && !line.startsWith(QLatin1Char('d')))
             throw Error(QStringLiteral("Uppdateringspaketet innehåller något annat än filer."));
@@ -64,11 +67,12 @@ void UpdateInstaller::install(const QByteArray &package, const QByteArray &expec
     }
     const QString staging = work.filePath(QStringLiteral("files"));
     QDir().mkpath(staging);
-    runTar({QStringLiteral("-xzf"), archive, QStringLiteral("-C"), staging, QStringLiteral("--no-same-owner"),
-            QStringLiteral("--no-same-permissions")});
+    runTar({QStringLiteral("-xzf"), archive, QStringLiteral("-C"), staging,
+            QStringLiteral("--no-same-owner"), QStringLiteral("--no-same-permissions")});
 
     QFile product(QDir(staging).filePath(QString::fromLatin1(kProductFile)));
-    if (!product.open(QIODevice::ReadOnly) || QString::fromUtf8(product.readAll()).trimmed() != m_product)
+    if (!product.open(QIODevice::ReadOnly) ||
+        QString::fromUtf8(product.readAll()).trimmed() != m_product)
         throw Error(QStringLiteral("Uppdateringspaketet är inte till detta program."));
     product.close();
     QFile::remove(product.fileName());
@@ -106,7 +110,8 @@ void UpdateInstaller::install(const QByteArray &package, const QByteArray &expec
             }
             if (!QFile::copy(source, target))
                 throw Error(QStringLiteral("Kan inte skriva %1").arg(relative));
-            QFile::setPermissions(target, QFileInfo(source).permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile::setPermissions(target, QFileInfo(source).permissions() | QFileDevice::ReadOwner |
+                                              QFileDevice::WriteOwner);
         }
     } catch (...) {
         rollBack();

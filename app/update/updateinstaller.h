@@ -14,8 +14,7 @@ class UpdateInstaller {
 public:
     UpdateInstaller(QString programFolder, QString productSignature)
         : m_programFolder(std::move(programFolder)), m_product(std::move(productSignature))
-    {
-    }
+    {}
 
     // Throws orvia::Error with the reason when the package is refused or cannot be installed.
     void install(const QByteArray &package, const QByteArray &expectedSha256);

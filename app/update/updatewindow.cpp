@@ -19,7 +19,8 @@ namespace orvia {
 
 namespace t = texts::update;
 
-UpdateWindow::UpdateWindow(Context context, QWidget *parent) : QDialog(parent), m_context(std::move(context))
+UpdateWindow::UpdateWindow(Context context, QWidget *parent)
+    : QDialog(parent), m_context(std::move(context))
 {
     setObjectName(QStringLiteral("UpdateWindow"));
     setWindowTitle(t::caption);
@@ -107,8 +108,9 @@ void UpdateWindow::search()
         setStatus(t::cannotConnect + QLatin1Char('\n') + t::noUpdateOnServer);
         return;
     }
-    m_versions->setText(QStringLiteral("%1: %2\n%3: %4")
-                            .arg(t::currentVersion, m_context.installedVersion, t::newVersion, control->version));
+    m_versions->setText(
+        QStringLiteral("%1: %2\n%3: %4")
+            .arg(t::currentVersion, m_context.installedVersion, t::newVersion, control->version));
     if (!control->isNewerFor(m_context.installedVersion, m_context.productSignature)) {
         setStatus(t::noNewVersion);
         return;
@@ -134,7 +136,8 @@ void UpdateWindow::download()
         if (package.status != 200)
             throw Error(QStringLiteral("HTTP %1").arg(package.status));
         m_current->setValue(100);
-        UpdateInstaller(m_context.programFolder, m_context.productSignature).install(package.body, m_found->sha256);
+        UpdateInstaller(m_context.programFolder, m_context.productSignature)
+            .install(package.body, m_found->sha256);
         m_total->setValue(100);
     } catch (const std::exception &) {
         m_current->setRange(0, 100);

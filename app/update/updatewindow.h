@@ -63,7 +63,8 @@ private:
 
 namespace texts::update {
 inline const QString caption = QStringLiteral("Uppdatering av Orvia Programmet");
-inline const QString welcome = QStringLiteral("Tryck på Start-knappen för att leta efter tillgängliga uppdateringar ...");
+inline const QString welcome =
+    QStringLiteral("Tryck på Start-knappen för att leta efter tillgängliga uppdateringar ...");
 inline const QString start = QStringLiteral("Starta");
 inline const QString next = QStringLiteral("Nästa");
 inline const QString exit = QStringLiteral("Avsluta");
@@ -86,8 +87,10 @@ inline const QString downloading = QStringLiteral("Hämtar filer");
 inline const QString currentFile = QStringLiteral("Pågående filförlopp");
 inline const QString totalProgress = QStringLiteral("Totalt filförlopp");
 inline const QString complete = QStringLiteral("Uppdateringen klar ...");
-inline const QString restartInformation = QStringLiteral("Tryck på \"Starta om\" för att starta uppdaterade Orvia Prog");
-inline const QString question = QStringLiteral("Vill du uppdatera nu, vilket också innebär en omstart av Orvia Programmet?");
+inline const QString restartInformation =
+    QStringLiteral("Tryck på \"Starta om\" för att starta uppdaterade Orvia Prog");
+inline const QString question =
+    QStringLiteral("Vill du uppdatera nu, vilket också innebär en omstart av Orvia Programmet?");
 } // namespace texts::update
 
 } // namespace orvia

@@ -99,7 +99,11 @@ QString containerSas(const QString &account, const QByteArray &base64Key, const 
                              version,
                              QStringLiteral("c"),
                              QString(), // snapshot time
-                             QString(), QString(), QString(), QString(), QString()};
+                             QString(),
+                             QString(),
+                             QString(),
+                             QString(),
+                             QString()};
     const QByteArray signature = hmac(base64Key, fields.join(QLatin1Char('\n')).toUtf8());
     auto enc = [](const QString &v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
     return QStringLiteral("sv=%1&sr=c&sp=%2&st=%3&se=%4&spr=https,http&sig=%5")

@@ -20,10 +20,14 @@ using dataset::RowState;
 const QList<QPair<FieldType, QString>> &typeNames()
 {
     static const QList<QPair<FieldType, QString>> names{
-        {FieldType::Key, QStringLiteral("key")},       {FieldType::Int8u, QStringLiteral("int8u")},
-        {FieldType::Int16, QStringLiteral("int16")},   {FieldType::Int32, QStringLiteral("int32")},
-        {FieldType::Bool, QStringLiteral("bool")},     {FieldType::DateTime, QStringLiteral("datetime")},
-        {FieldType::Text, QStringLiteral("text")},     {FieldType::Wide, QStringLiteral("wide")},
+        {FieldType::Key, QStringLiteral("key")},
+        {FieldType::Int8u, QStringLiteral("int8u")},
+        {FieldType::Int16, QStringLiteral("int16")},
+        {FieldType::Int32, QStringLiteral("int32")},
+        {FieldType::Bool, QStringLiteral("bool")},
+        {FieldType::DateTime, QStringLiteral("datetime")},
+        {FieldType::Text, QStringLiteral("text")},
+        {FieldType::Wide, QStringLiteral("wide")},
         {FieldType::Double, QStringLiteral("double")}};
     return names;
 }
@@ -280,7 +284,8 @@ QJsonObject applyResultToJson(const dataset::FieldDefs &fields, const dataset::A
 {
     QJsonArray saved;
     for (const dataset::RowValues &row : r.saved)
-        saved.append(row.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(rowToJson(fields, row)));
+        saved.append(row.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                   : QJsonValue(rowToJson(fields, row)));
     QJsonObject o{{QStringLiteral("saved"), saved}};
     o.insert(QStringLiteral("refused"),
              r.refused() ? QJsonValue(QJsonObject{{QStringLiteral("index"), r.refusedIndex},

@@ -48,7 +48,8 @@ HttpClient::HttpClient(Options options) : m_options(std::move(options))
     if (!m_options.caFile.isEmpty()) {
         QFile file(m_options.caFile);
         if (!file.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Cannot read the certificate file %1").arg(m_options.caFile));
+            throw Error(
+                QStringLiteral("Cannot read the certificate file %1").arg(m_options.caFile));
         m_ssl.addCaCertificates(QSslCertificate::fromData(file.readAll(), QSsl::Pem));
     }
     m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -89,13 +90,14 @@ HttpResponse HttpClient::send(const QByteArray &verb, const QUrl &url, const QBy
     if (verb == "HEAD" || verb == "GET" || verb == "DELETE")
         request.setHeader(QNetworkRequest::ContentLengthHeader, QVariant());
 
-    QNetworkReply *reply = verb == "HEAD" ? m_network.head(request)
+    QNetworkReply *reply = verb == "HEAD"  ? m_network.head(request)
                            : verb == "GET" ? m_network.get(request)
                                            : m_network.sendCustomRequest(request, verb, body);
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [this, reply](const QList<QSslError> &) {
-        if (m_options.certificateOverride && m_options.certificateOverride())
-            reply->ignoreSslErrors();
-    });
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [this, reply](const QList<QSslError> &) {
+                         if (m_options.certificateOverride && m_options.certificateOverride())
+                             reply->ignoreSslErrors();
+                     });
 
     QEventLoop loop;
     bool timedOut = false;

@@ -10,8 +10,7 @@ class RemoteProvider final : public dataset::DatasetProvider {
 public:
     RemoteProvider(ServerConnection &connection, QString providerName)
         : m_connection(connection), m_name(std::move(providerName))
-    {
-    }
+    {}
 
     const QString &name() const { return m_name; }
     dataset::Table open(const dataset::Params &params) override;

@@ -55,20 +55,23 @@ QJsonObject ServerConnection::postRaw(const QString &path, const QJsonObject &bo
     Headers headers{{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
     if (withToken)
         headers.append({QByteArrayLiteral("Authorization"), "Bearer " + m_token.toLatin1()});
-    const HttpResponse r = m_http.post(url(path), QJsonDocument(body).toJson(QJsonDocument::Compact), headers);
+    const HttpResponse r =
+        m_http.post(url(path), QJsonDocument(body).toJson(QJsonDocument::Compact), headers);
     const QJsonObject answer = QJsonDocument::fromJson(r.body).object();
     if (r.status == 200)
         return answer;
     const QJsonObject error = answer.value(QStringLiteral("error")).toObject();
     if (!error.isEmpty()) {
-        const wire::ErrorKind kind = wire::errorKindFromName(error.value(QStringLiteral("kind")).toString());
+        const wire::ErrorKind kind =
+            wire::errorKindFromName(error.value(QStringLiteral("kind")).toString());
         if (kind == wire::ErrorKind::SessionEnded)
             m_token.clear();
         throw wire::RemoteError(kind, error.value(QStringLiteral("message")).toString());
     }
     // Something between us and the server answered (a proxy, a load balancer).
-    throw wire::RemoteError(r.status >= 500 ? wire::ErrorKind::Internal : wire::ErrorKind::BadRequest,
-                            QStringLiteral("HTTP/1.1 %1 %2").arg(r.status).arg(QString::fromLatin1(r.reason)));
+    throw wire::RemoteError(
+        r.status >= 500 ? wire::ErrorKind::Internal : wire::ErrorKind::BadRequest,
+        QStringLiteral("HTTP/1.1 %1 %2").arg(r.status).arg(QString::fromLatin1(r.reason)));
 }
 
 } // namespace orvia::net

@@ -30,8 +30,9 @@ void ServerMethodCommand::execute()
                                                  {{QStringLiteral("params"), params}});
     const QJsonArray out = answer.value(QStringLiteral("params")).toArray();
     if (out.size() != m_params.size())
-        throw wire::RemoteError(wire::ErrorKind::Internal,
-                                QStringLiteral("Remote error: unexpected answer to %1").arg(text()));
+        throw wire::RemoteError(
+            wire::ErrorKind::Internal,
+            QStringLiteral("Remote error: unexpected answer to %1").arg(text()));
     for (int i = 0; i < out.size(); ++i) {
         if (m_signature.parameters[i].direction == wire::Direction::Out)
             m_params[i] = wire::typedValueFromJson(out[i]);
@@ -51,7 +52,8 @@ ServerMethodCommand &TServerMethods1Client::command(const QString &name)
     if (it == m_commands.end()) {
         const wire::MethodSignature *signature = wire::findServerMethod(name);
         Q_ASSERT(signature);
-        it = m_commands.insert(name, std::make_shared<ServerMethodCommand>(m_connection, *signature));
+        it = m_commands.insert(name,
+                               std::make_shared<ServerMethodCommand>(m_connection, *signature));
     }
     return **it;
 }
@@ -111,7 +113,8 @@ void TServerMethods1Client::GetUrvalOvningar(int uprogram, int uamne, int uskapa
     c.execute();
 }
 
-void TServerMethods1Client::selection(const QString &method, int uelevid, int uprogram, int ugenomford)
+void TServerMethods1Client::selection(const QString &method, int uelevid, int uprogram,
+                                      int ugenomford)
 {
     ServerMethodCommand &c = command(method);
     c.setInput(0, TypedValue::int32(uelevid));

@@ -10,7 +10,8 @@
 
 namespace orvia::ui {
 
-std::optional<dataset::ReconcileAction> StandardReconcileDialog::choose(const dataset::ReconcileError &error)
+std::optional<dataset::ReconcileAction>
+StandardReconcileDialog::choose(const dataset::ReconcileError &error)
 {
     using dataset::ReconcileAction;
     QDialog dialog(m_parent);
@@ -23,7 +24,8 @@ std::optional<dataset::ReconcileAction> StandardReconcileDialog::choose(const da
 
     // The refused row: field, the value sent, the value it had.
     auto *table = new QTableWidget(int(error.fields.size()), 3, &dialog);
-    table->setHorizontalHeaderLabels({QStringLiteral("Field Name"), QStringLiteral("Modified Value"),
+    table->setHorizontalHeaderLabels({QStringLiteral("Field Name"),
+                                      QStringLiteral("Modified Value"),
                                       QStringLiteral("Original Value")});
     for (int i = 0; i < error.fields.size(); ++i) {
         table->setItem(i, 0, new QTableWidgetItem(error.fields[i].name));

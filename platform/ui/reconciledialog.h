@@ -15,7 +15,8 @@ namespace orvia::ui {
 class ReconcileDialog {
 public:
     virtual ~ReconcileDialog() = default;
-    virtual std::optional<dataset::ReconcileAction> choose(const dataset::ReconcileError &error) = 0;
+    virtual std::optional<dataset::ReconcileAction>
+    choose(const dataset::ReconcileError &error) = 0;
 };
 
 class StandardReconcileDialog final : public ReconcileDialog {

@@ -1,6 +1,8 @@
-# Sourced by scripts/test.sh: a private PulseAudio with a null sink, a null source and a pipe
-# source (a fake microphone the tests write samples into), so sound plays and records on a
-# machine without a sound card. pulse_start exports ORVIA_TEST_PULSE=1 and ORVIA_TEST_MIC_FIFO.
+# Sourced by scripts/test.sh: a private PulseAudio with a null sink, a null source and a fake
+# microphone, so sound plays and records on a machine without a sound card. The microphone
+# "orvia_mic" hears what is played into the sink "orvia_mic_feed" (for example with pacat).
+# (A pipe source would be simpler, but this PulseAudio's pipe source aborts on reads that end
+# inside a sample.) pulse_start exports ORVIA_TEST_PULSE=1 and ORVIA_TEST_MIC_SINK.
 
 PULSE_DIR=""
 
@@ -19,7 +21,8 @@ pulse_start() {
             --load="module-native-protocol-unix socket=$PULSE_DIR/native auth-anonymous=1" \
             --load="module-null-sink sink_name=orvia_null" \
             --load="module-null-source source_name=orvia_silence" \
-            --load="module-pipe-source source_name=orvia_mic file=$PULSE_DIR/mic format=s16le rate=11025 channels=1" \
+            --load="module-null-sink sink_name=orvia_mic_feed format=s16le rate=11025 channels=1" \
+            --load="module-remap-source source_name=orvia_mic master=orvia_mic_feed.monitor format=s16le rate=11025 channels=1" \
             --log-target=file:"$PULSE_DIR/pulse.log" >/dev/null 2>&1
     ) || {
         echo "PulseAudio did not start; the tests that play and record real sound are skipped" >&2
@@ -34,7 +37,7 @@ pulse_start() {
     export PULSE_SERVER="unix:$PULSE_DIR/native"
     pactl set-default-sink orvia_null >/dev/null 2>&1 || true
     pactl set-default-source orvia_mic >/dev/null 2>&1 || true
-    export ORVIA_TEST_PULSE=1 ORVIA_TEST_MIC_FIFO="$PULSE_DIR/mic"
+    export ORVIA_TEST_PULSE=1 ORVIA_TEST_MIC_SINK=orvia_mic_feed
 }
 
 pulse_stop() {

@@ -18,7 +18,8 @@ bool equalInConstantTime(const QByteArray &a, const QByteArray &b)
 
 [[noreturn]] void rejected()
 {
-    throw wire::RemoteError(wire::ErrorKind::Authentication, wire::messages::authenticationRejected);
+    throw wire::RemoteError(wire::ErrorKind::Authentication,
+                            wire::messages::authenticationRejected);
 }
 
 } // namespace
@@ -29,7 +30,8 @@ QString Authenticator::login(const QString &loginId, const QString &password)
     if (id.isEmpty() || password.isEmpty())
         rejected();
     Sql q(m_database.connection(),
-          QStringLiteral("SELECT inloggningid, loginguid, anvid FROM inloggning WHERE inloggid = :i"));
+          QStringLiteral(
+              "SELECT inloggningid, loginguid, anvid FROM inloggning WHERE inloggid = :i"));
     q.bind(QStringLiteral(":i"), id).exec();
     if (!q.next() || q.value(2).isNull())
         rejected();

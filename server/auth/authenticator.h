@@ -9,8 +9,7 @@ class Authenticator {
 public:
     Authenticator(Database &database, SessionStore &sessions)
         : m_database(database), m_sessions(sessions)
-    {
-    }
+    {}
 
     // Returns the new session's token; throws RemoteError(Authentication) on any refusal,
     // with one message for every reason so a caller learns nothing about which part was wrong.

@@ -24,10 +24,9 @@ QString newToken()
         bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-const QStringList kSelectionColumns{QStringLiteral("urval_ovningar"),
-                                    QStringLiteral("urval_resloggar"),
-                                    QStringLiteral("urval_felstavade"),
-                                    QStringLiteral("urval_fellasta")};
+const QStringList kSelectionColumns{
+    QStringLiteral("urval_ovningar"), QStringLiteral("urval_resloggar"),
+    QStringLiteral("urval_felstavade"), QStringLiteral("urval_fellasta")};
 
 void checkColumn(const QString &column)
 {
@@ -47,8 +46,7 @@ void checkColumn(const QString &column)
 SessionStore::SessionStore(Database &database, int idleSeconds, int expirySeconds, Clock clock)
     : m_database(database), m_idleSeconds(idleSeconds), m_expirySeconds(expirySeconds),
       m_clock(std::move(clock))
-{
-}
+{}
 
 QString SessionStore::create(int anvid, int loginAccountId)
 {
@@ -71,12 +69,11 @@ SessionContext SessionStore::authenticate(const QString &token)
     if (token.isEmpty())
         sessionEnded();
     QSqlDatabase db = m_database.connection();
-    Sql q(db, QStringLiteral(
-                  "SELECT s.sessionid, s.anvid, s.avslutad, s.senast, a.roll, a.licid, "
-                  "a.overordnadanv, i.inloggid FROM sessioner s "
-                  "JOIN anvandare a ON a.anvid = s.anvid "
-                  "JOIN inloggning i ON i.inloggningid = s.inloggningid "
-                  "WHERE s.tokenhash = :h"));
+    Sql q(db, QStringLiteral("SELECT s.sessionid, s.anvid, s.avslutad, s.senast, a.roll, a.licid, "
+                             "a.overordnadanv, i.inloggid FROM sessioner s "
+                             "JOIN anvandare a ON a.anvid = s.anvid "
+                             "JOIN inloggning i ON i.inloggningid = s.inloggningid "
+                             "WHERE s.tokenhash = :h"));
     q.bind(QStringLiteral(":h"), hashOf(token)).exec();
     if (!q.next())
         sessionEnded();

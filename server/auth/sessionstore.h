@@ -14,10 +14,10 @@ namespace orvia::server {
 // Who is asking: loaded from the session token on every request.
 struct SessionContext {
     qint64 sessionId = 0;
-    int anvid = 0;         // the logged-in account
-    int role = -1;         // 0 student, 1 teacher, 2 administrator
-    int licid = 0;         // the account's organisation
-    int teacherId = 0;     // for a student: the responsible teacher (overordnadanv), else 0
+    int anvid = 0;     // the logged-in account
+    int role = -1;     // 0 student, 1 teacher, 2 administrator
+    int licid = 0;     // the account's organisation
+    int teacherId = 0; // for a student: the responsible teacher (overordnadanv), else 0
     QString loginId;
 };
 

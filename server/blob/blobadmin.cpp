@@ -12,12 +12,15 @@
 
 namespace orvia::server {
 
-int BlobAdmin::send(const QByteArray &verb, const QString &path, const QString &query, const QByteArray &body,
-                    QList<QPair<QByteArray, QByteArray>> headers, QString *error)
+int BlobAdmin::send(const QByteArray &verb, const QString &path, const QString &query,
+                    const QByteArray &body, QList<QPair<QByteArray, QByteArray>> headers,
+                    QString *error)
 {
-    QUrl url(m_settings.endpoint + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")));
+    QUrl url(m_settings.endpoint + QLatin1Char('/') +
+             QString::fromLatin1(QUrl::toPercentEncoding(path, "/")));
     url.setQuery(query);
-    headers.append({QByteArrayLiteral("x-ms-date"), blob::httpDate(QDateTime::currentDateTimeUtc())});
+    headers.append(
+        {QByteArrayLiteral("x-ms-date"), blob::httpDate(QDateTime::currentDateTimeUtc())});
     headers.append({QByteArrayLiteral("x-ms-version"), blob::kApiVersion});
     blob::SharedKeyRequest signing{verb, url, headers, body.size()};
 
@@ -32,7 +35,8 @@ int BlobAdmin::send(const QByteArray &verb, const QString &path, const QString &
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
     request.setRawHeader("Authorization",
-                         blob::sharedKeyAuthorization(m_settings.account, m_settings.accountKey.toLatin1(), signing));
+                         blob::sharedKeyAuthorization(m_settings.account,
+                                                      m_settings.accountKey.toLatin1(), signing));
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
 
     QNetworkAccessManager network;
@@ -50,25 +54,32 @@ int BlobAdmin::send(const QByteArray &verb, const QString &path, const QString &
 void BlobAdmin::ensureContainer(const QString &container)
 {
     QString error;
-    const int status = send(QByteArrayLiteral("PUT"), container, QStringLiteral("restype=container"), {},
-                            {{QByteArrayLiteral("x-ms-blob-public-access"), QByteArrayLiteral("blob")}}, &error);
+    const int status =
+        send(QByteArrayLiteral("PUT"), container, QStringLiteral("restype=container"), {},
+             {{QByteArrayLiteral("x-ms-blob-public-access"), QByteArrayLiteral("blob")}}, &error);
     if (status == 201 || status == 409) // created, or there already
         return;
-    qWarning("blob store: cannot create container %s: HTTP %d %s", qPrintable(container), status, qPrintable(error));
-    throw wire::RemoteError(wire::ErrorKind::Internal, QStringLiteral("Remote error: the sound store cannot be reached"));
+    qWarning("blob store: cannot create container %s: HTTP %d %s", qPrintable(container), status,
+             qPrintable(error));
+    throw wire::RemoteError(wire::ErrorKind::Internal,
+                            QStringLiteral("Remote error: the sound store cannot be reached"));
 }
 
 void BlobAdmin::putBlob(const QString &container, const QString &name, const QByteArray &bytes,
                         const QByteArray &contentType)
 {
     QString error;
-    const int status = send(QByteArrayLiteral("PUT"), container + QLatin1Char('/') + name, {}, bytes,
-                            {{QByteArrayLiteral("x-ms-blob-type"), QByteArrayLiteral("BlockBlob")},
-                             {QByteArrayLiteral("Content-Type"), contentType}},
-                            &error);
+    const int status =
+        send(QByteArrayLiteral("PUT"), container + QLatin1Char('/') + name, {}, bytes,
+             {{QByteArrayLiteral("x-ms-blob-type"), QByteArrayLiteral("BlockBlob")},
+              {QByteArrayLiteral("Content-Type"), contentType}},
+             &error);
     if (status != 201)
         throw wire::RemoteError(wire::ErrorKind::Internal,
-                                QStringLiteral("Cannot store %1/%2: HTTP %3 %4").arg(container, name).arg(status).arg(error));
+                                QStringLiteral("Cannot store %1/%2: HTTP %3 %4")
+                                    .arg(container, name)
+                                    .arg(status)
+                                    .arg(error));
 }
 
 } // namespace orvia::server

@@ -12,7 +12,10 @@ class BlobAdmin {
 public:
     explicit BlobAdmin(BlobSettings settings) : m_settings(std::move(settings)) {}
 
-    bool configured() const { return !m_settings.endpoint.isEmpty() && !m_settings.accountKey.isEmpty(); }
+    bool configured() const
+    {
+        return !m_settings.endpoint.isEmpty() && !m_settings.accountKey.isEmpty();
+    }
     const BlobSettings &settings() const { return m_settings; }
 
     // Creates the container unless it exists, with public read access to its blobs.
@@ -21,8 +24,8 @@ public:
                  const QByteArray &contentType);
 
 private:
-    int send(const QByteArray &verb, const QString &path, const QString &query, const QByteArray &body,
-             QList<QPair<QByteArray, QByteArray>> headers, QString *error);
+    int send(const QByteArray &verb, const QString &path, const QString &query,
+             const QByteArray &body, QList<QPair<QByteArray, QByteArray>> headers, QString *error);
 
     BlobSettings m_settings;
 };

@@ -43,7 +43,8 @@ ServerConfig fromIni(const IniFile &ini)
     if (c.plainHttp && !c.listenAddress.isLoopback())
         ini.fail(QStringLiteral("listen/PlainHttp"),
                  QStringLiteral("plain HTTP is only allowed on a loopback address"));
-    c.certificateFile = resolve(ini.text(QStringLiteral("listen/Certificate"), QString()), ini.origin());
+    c.certificateFile =
+        resolve(ini.text(QStringLiteral("listen/Certificate"), QString()), ini.origin());
     c.keyFile = resolve(ini.text(QStringLiteral("listen/Key"), QString()), ini.origin());
     c.urlPath = ini.text(QStringLiteral("listen/URLPath"), c.urlPath);
     c.datasnapContext = ini.text(QStringLiteral("listen/DatasnapContext"), c.datasnapContext);
@@ -51,12 +52,14 @@ ServerConfig fromIni(const IniFile &ini)
     if (c.workerThreads < 1)
         ini.fail(QStringLiteral("listen/WorkerThreads"), QStringLiteral("must be at least 1"));
 
-    c.sessionIdleSeconds = ini.integer(QStringLiteral("sessions/IdleSeconds"), c.sessionIdleSeconds);
+    c.sessionIdleSeconds =
+        ini.integer(QStringLiteral("sessions/IdleSeconds"), c.sessionIdleSeconds);
     c.sessionExpirySeconds =
         ini.integer(QStringLiteral("sessions/ExpirySeconds"), c.sessionExpirySeconds);
 
     DatabaseSettings &db = c.database;
-    const QString driver = ini.text(QStringLiteral("database/Driver"), QStringLiteral("sqlite")).toLower();
+    const QString driver =
+        ini.text(QStringLiteral("database/Driver"), QStringLiteral("sqlite")).toLower();
     if (driver == u"sqlite") {
         db.driver = DatabaseSettings::Driver::Sqlite;
         db.sqlitePath = resolve(ini.text(QStringLiteral("database/Path")), ini.origin());

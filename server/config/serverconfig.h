@@ -8,20 +8,20 @@ namespace orvia::server {
 struct DatabaseSettings {
     enum class Driver { Sqlite, Postgres };
     Driver driver = Driver::Sqlite;
-    QString sqlitePath;  // SQLite: the database file
-    QString host;        // PostgreSQL
+    QString sqlitePath; // SQLite: the database file
+    QString host;       // PostgreSQL
     int port = 5432;
     QString name;
     QString user;
-    QString password;    // or passwordFile; never logged
+    QString password; // or passwordFile; never logged
     int busyTimeoutMs = 5000;
 };
 
 struct BlobSettings {
-    QString endpoint;     // base URL of the account, e.g. http://127.0.0.1:10000/devstoreaccount1
+    QString endpoint; // base URL of the account, e.g. http://127.0.0.1:10000/devstoreaccount1
     QString account;
-    QString accountKey;   // base64 Shared Key; stays on the server
-    QString caFile;       // extra trusted certificates for the store (a local one)
+    QString accountKey; // base64 Shared Key; stays on the server
+    QString caFile;     // extra trusted certificates for the store (a local one)
     int sasLifetimeMinutes = 12 * 60;
 };
 
@@ -35,7 +35,7 @@ struct ServerConfig {
     QString urlPath = QStringLiteral("datasnap/D10RestISAPI.dll");
     QString datasnapContext = QStringLiteral("datasnap/");
     int workerThreads = 4;
-    int sessionIdleSeconds = 90;      // a session unseen this long no longer counts as connected
+    int sessionIdleSeconds = 90; // a session unseen this long no longer counts as connected
     int sessionExpirySeconds = 12 * 3600; // a token unused this long is refused
     DatabaseSettings database;
     BlobSettings blob;

@@ -50,10 +50,9 @@ void throwDatabaseError(const QSqlError &error, const QString &context)
 Database::Database(DatabaseSettings settings)
     : m_settings(std::move(settings)),
       m_dialect(m_settings.driver == DatabaseSettings::Driver::Sqlite ? Dialect::Sqlite
-                                                                       : Dialect::Postgres),
+                                                                      : Dialect::Postgres),
       m_prefix(QStringLiteral("orvia-") + QUuid::createUuid().toString(QUuid::Id128))
-{
-}
+{}
 
 Database::~Database()
 {
@@ -88,7 +87,8 @@ QSqlDatabase Database::open(const QString &name)
     if (m_dialect == Dialect::Sqlite) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(m_settings.sqlitePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_settings.busyTimeoutMs));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_settings.busyTimeoutMs));
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         db.setHostName(m_settings.host);

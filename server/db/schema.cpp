@@ -284,7 +284,8 @@ QString expand(const QString &sql, Dialect dialect)
 
 void ensureVersionTable(QSqlDatabase db)
 {
-    execDirect(db, QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
+    execDirect(
+        db, QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
 }
 
 } // namespace
@@ -309,7 +310,8 @@ int Schema::migrate(Database &database)
     int applied = 0;
     for (int version = currentVersion(database) + 1; version <= latestVersion(); ++version) {
         Transaction tx(db);
-        const QString sql = expand(QString::fromUtf8(migrations()[version - 1]), database.dialect());
+        const QString sql =
+            expand(QString::fromUtf8(migrations()[version - 1]), database.dialect());
         for (const QString &statement : sql.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             if (!statement.trimmed().isEmpty())
                 execDirect(db, statement);

@@ -62,12 +62,11 @@ HttpFront::HttpFront(const ServerConfig &config, RequestHandler &handler, QObjec
                                        static_cast<QHttpServerResponse::StatusCode>(r.status));
         });
     };
-    m_server->route(QStringLiteral("/"), [serve](const QHttpServerRequest &request) {
-        return serve(request);
-    });
-    m_server->route(QStringLiteral("/<arg>"), [serve](const QUrl &, const QHttpServerRequest &request) {
-        return serve(request);
-    });
+    m_server->route(QStringLiteral("/"),
+                    [serve](const QHttpServerRequest &request) { return serve(request); });
+    m_server->route(
+        QStringLiteral("/<arg>"),
+        [serve](const QUrl &, const QHttpServerRequest &request) { return serve(request); });
 }
 
 HttpFront::~HttpFront()
@@ -82,9 +81,8 @@ quint16 HttpFront::listen()
         const QSslCertificate certificate(readFile(m_config.certificateFile, "certificate"),
                                           QSsl::Pem);
         const QSslKey key(readFile(m_config.keyFile, "key"), QSsl::Rsa, QSsl::Pem);
-        const QSslKey ecKey = key.isNull() ? QSslKey(readFile(m_config.keyFile, "key"), QSsl::Ec,
-                                                     QSsl::Pem)
-                                           : key;
+        const QSslKey ecKey =
+            key.isNull() ? QSslKey(readFile(m_config.keyFile, "key"), QSsl::Ec, QSsl::Pem) : key;
         if (certificate.isNull() || ecKey.isNull())
             throw Error(QStringLiteral("The certificate or key is not a PEM file"));
         m_server->sslSetup(certificate, ecKey);

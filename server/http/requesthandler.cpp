@@ -22,10 +22,10 @@ HttpResponse json(const QJsonObject &object, int status = 200)
 
 HttpResponse errorResponse(ErrorKind kind, const QString &message)
 {
-    return json({{QStringLiteral("error"),
-                  QJsonObject{{QStringLiteral("kind"), wire::errorKindName(kind)},
-                              {QStringLiteral("message"), message}}}},
-                wire::httpStatusOf(kind));
+    return json(
+        {{QStringLiteral("error"), QJsonObject{{QStringLiteral("kind"), wire::errorKindName(kind)},
+                                               {QStringLiteral("message"), message}}}},
+        wire::httpStatusOf(kind));
 }
 
 QJsonObject parseBody(const QByteArray &body)
@@ -54,8 +54,7 @@ RequestHandler::RequestHandler(QString basePath, Authenticator &authenticator,
                                DatasetService *datasets)
     : m_basePath(std::move(basePath)), m_authenticator(authenticator), m_sessions(sessions),
       m_methods(methods), m_datasets(datasets)
-{
-}
+{}
 
 HttpResponse RequestHandler::handle(const HttpRequest &request)
 {

@@ -54,9 +54,8 @@ MethodResult ServerMethods::call(const SessionContext &session, const QString &n
         throw RemoteError(ErrorKind::NotFound,
                           QStringLiteral("Remote error: unknown method %1").arg(name.left(60)));
     if (parameters.size() != signature->parameters.size())
-        badRequest(QStringLiteral("%1 takes %2 parameters")
-                       .arg(name)
-                       .arg(signature->parameters.size()));
+        badRequest(
+            QStringLiteral("%1 takes %2 parameters").arg(name).arg(signature->parameters.size()));
     MethodResult r;
     r.parameters = parameters;
     for (int i = 0; i < parameters.size(); ++i) {
@@ -92,8 +91,9 @@ void ServerMethods::getLoginUppg(const SessionContext &session, QList<TypedValue
     facts.klientver = textIn(p, 6);
     m_sessions.recordClientFacts(session.sessionId, facts);
 
-    Sql q(m_database.connection(),
-          QStringLiteral("SELECT l.markn, l.markort, l.giltigtom FROM licens l WHERE l.licid = :l"));
+    Sql q(
+        m_database.connection(),
+        QStringLiteral("SELECT l.markn, l.markort, l.giltigtom FROM licens l WHERE l.licid = :l"));
     q.bind(QStringLiteral(":l"), session.licid).exec();
     QString markn, markort;
     QDateTime validUntil;
@@ -116,9 +116,10 @@ void ServerMethods::getLoginUppg(const SessionContext &session, QList<TypedValue
     const auto other = m_sessions.otherLiveSession(session);
     QString otherText;
     if (other) {
-        otherText = QStringLiteral("Den andra anslutningen kommer från datorn %1 och startade %2.")
-                        .arg(other->compname.isEmpty() ? QStringLiteral("(okänd)") : other->compname,
-                             other->since.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        otherText =
+            QStringLiteral("Den andra anslutningen kommer från datorn %1 och startade %2.")
+                .arg(other->compname.isEmpty() ? QStringLiteral("(okänd)") : other->compname,
+                     other->since.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     }
 
     p[7] = TypedValue::text(markn);

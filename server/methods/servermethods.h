@@ -28,8 +28,7 @@ class ServerMethods {
 public:
     ServerMethods(Database &database, SessionStore &sessions, SoundStoreGrants *grants)
         : m_database(database), m_sessions(sessions), m_grants(grants)
-    {
-    }
+    {}
 
     // parameters: one value per ordinal (outputs may be null). Throws RemoteError.
     MethodResult call(const SessionContext &session, const QString &name,

@@ -28,12 +28,14 @@ void Accounts::addOrganisation(int licid, const QString &name, const QString &to
                                const std::optional<QDate> &validUntil)
 {
     Sql(m_database.connection(),
-        QStringLiteral("INSERT INTO licens (licid, markn, markort, giltigtom) VALUES (:l, :n, :t, :g)"))
+        QStringLiteral(
+            "INSERT INTO licens (licid, markn, markort, giltigtom) VALUES (:l, :n, :t, :g)"))
         .bind(QStringLiteral(":l"), licid)
         .bind(QStringLiteral(":n"), name)
         .bind(QStringLiteral(":t"), town)
-        .bind(QStringLiteral(":g"), validUntil ? toDatabase(QDateTime(*validUntil, QTime(23, 59, 59)))
-                                               : toDatabase(QDateTime()))
+        .bind(QStringLiteral(":g"), validUntil
+                                        ? toDatabase(QDateTime(*validUntil, QTime(23, 59, 59)))
+                                        : toDatabase(QDateTime()))
         .exec();
 }
 
@@ -47,7 +49,8 @@ int Accounts::addAccount(int licid, int role, const QString &name, std::optional
     q.bind(QStringLiteral(":l"), licid)
         .bind(QStringLiteral(":r"), role)
         .bind(QStringLiteral(":n"), name)
-        .bind(QStringLiteral(":o"), teacherId ? QVariant(*teacherId) : QVariant(QMetaType::fromType<int>()))
+        .bind(QStringLiteral(":o"),
+              teacherId ? QVariant(*teacherId) : QVariant(QMetaType::fromType<int>()))
         .bind(QStringLiteral(":d"), orgavd)
         .bind(QStringLiteral(":s"), toDatabase(QDateTime::currentDateTime()))
         .bind(QStringLiteral(":g"), newSecret());

@@ -10,7 +10,6 @@
 
 namespace orvia::server {
 
-
 struct LoginAccount {
     int id = 0;
     QString loginId;

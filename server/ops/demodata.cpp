@@ -33,54 +33,119 @@ struct Exercise {
 const std::vector<Exercise> &exercises()
 {
     static const std::vector<Exercise> all{
-        {1, "Vanliga ord med dubbelteckning", 2, "Korta ord där konsonanten dubbleras.",
-         {{"katt", {"ka", "tt"}}, {"hund", {"hu", "nd"}}, {"glass", {"gla", "ss"}},
-          {"sommar", {"som", "mar"}}, {"vatten", {"vat", "ten"}}, {"trappa", {"trap", "pa"}},
-          {"klocka", {"klo", "cka"}}, {"mössa", {"mös", "sa"}}, {"simma", {"sim", "ma"}},
+        {1,
+         "Vanliga ord med dubbelteckning",
+         2,
+         "Korta ord där konsonanten dubbleras.",
+         {{"katt", {"ka", "tt"}},
+          {"hund", {"hu", "nd"}},
+          {"glass", {"gla", "ss"}},
+          {"sommar", {"som", "mar"}},
+          {"vatten", {"vat", "ten"}},
+          {"trappa", {"trap", "pa"}},
+          {"klocka", {"klo", "cka"}},
+          {"mössa", {"mös", "sa"}},
+          {"simma", {"sim", "ma"}},
           {"lyssna", {"lyss", "na"}}}},
-        {1, "Sj-ljudet", 4, "Ord med olika stavningar av sj-ljudet.",
-         {{"sjö", {"sjö"}}, {"skjorta", {"skjor", "ta"}}, {"stjärna", {"stjär", "na"}},
-          {"sked", {"sked"}}, {"schack", {"scha", "ck"}}, {"skina", {"ski", "na"}},
-          {"sjuk", {"sjuk"}}, {"station", {"sta", "tion"}}, {"garage", {"ga", "ra", "ge"}},
+        {1,
+         "Sj-ljudet",
+         4,
+         "Ord med olika stavningar av sj-ljudet.",
+         {{"sjö", {"sjö"}},
+          {"skjorta", {"skjor", "ta"}},
+          {"stjärna", {"stjär", "na"}},
+          {"sked", {"sked"}},
+          {"schack", {"scha", "ck"}},
+          {"skina", {"ski", "na"}},
+          {"sjuk", {"sjuk"}},
+          {"station", {"sta", "tion"}},
+          {"garage", {"ga", "ra", "ge"}},
           {"sjunga", {"sjun", "ga"}}}},
-        {1, "Långa ord", 6, "Sammansatta ord i tre delar.",
-         {{"fotbollsplan", {"fot", "bolls", "plan"}}, {"skrivbord", {"skriv", "bord"}},
-          {"regnbåge", {"regn", "bå", "ge"}}, {"tandborste", {"tand", "bors", "te"}},
-          {"glasögon", {"glas", "ö", "gon"}}, {"cykelhjälm", {"cy", "kel", "hjälm"}},
-          {"sjukhus", {"sjuk", "hus"}}, {"skolgård", {"skol", "gård"}}}},
-        {2, "Ord och orddelar", 2, "Välj ordet som visades.",
-         {{"hus", {"hus", "hos", "hud", "mus"}}, {"bil", {"bil", "byl", "pil", "bild"}},
-          {"sol", {"sol", "sal", "sul", "sko"}}, {"båt", {"båt", "bot", "bât", "båg"}},
-          {"träd", {"träd", "trä", "tråd", "trad"}}, {"snö", {"snö", "sno", "snå", "sjö"}},
-          {"fisk", {"fisk", "fiks", "disk", "fick"}}, {"lampa", {"lampa", "lamp", "lama", "klampa"}}}},
-        {2, "Orddelar: början", 3, "Vilket ord började så här?",
-         {{"kan-", {"kanin", "kanon", "kanel", "kanal"}}, {"blom-", {"blomma", "blomster", "blommig", "blomkål"}},
-          {"för-", {"förr", "fönster", "fort", "fora"}}, {"sko-", {"skola", "skor", "skog", "skott"}}}},
-        {3, "Diagnos: korta ord", 1, "Läs ordet och välj rätt.",
-         {{"och", {"och", "ock", "oh", "och."}}, {"att", {"att", "at", "ätt", "alt"}},
-          {"det", {"det", "dit", "ded", "der"}}, {"som", {"som", "sum", "sån", "sam"}},
-          {"en", {"en", "än", "ern", "ett"}}, {"på", {"på", "pa", "pö", "po"}}}},
-        {3, "Diagnos: vokaler", 2, "Långa och korta vokaler.",
-         {{"tal", {"tal", "tall", "tag", "tål"}}, {"ful", {"ful", "full", "fyl", "fol"}},
-          {"vit", {"vit", "vitt", "vet", "vik"}}, {"mat", {"mat", "matt", "mata", "mot"}}}},
-        {4, "Fraser i vardagen", 3, "Välj frasen som visades.",
+        {1,
+         "Långa ord",
+         6,
+         "Sammansatta ord i tre delar.",
+         {{"fotbollsplan", {"fot", "bolls", "plan"}},
+          {"skrivbord", {"skriv", "bord"}},
+          {"regnbåge", {"regn", "bå", "ge"}},
+          {"tandborste", {"tand", "bors", "te"}},
+          {"glasögon", {"glas", "ö", "gon"}},
+          {"cykelhjälm", {"cy", "kel", "hjälm"}},
+          {"sjukhus", {"sjuk", "hus"}},
+          {"skolgård", {"skol", "gård"}}}},
+        {2,
+         "Ord och orddelar",
+         2,
+         "Välj ordet som visades.",
+         {{"hus", {"hus", "hos", "hud", "mus"}},
+          {"bil", {"bil", "byl", "pil", "bild"}},
+          {"sol", {"sol", "sal", "sul", "sko"}},
+          {"båt", {"båt", "bot", "bât", "båg"}},
+          {"träd", {"träd", "trä", "tråd", "trad"}},
+          {"snö", {"snö", "sno", "snå", "sjö"}},
+          {"fisk", {"fisk", "fiks", "disk", "fick"}},
+          {"lampa", {"lampa", "lamp", "lama", "klampa"}}}},
+        {2,
+         "Orddelar: början",
+         3,
+         "Vilket ord började så här?",
+         {{"kan-", {"kanin", "kanon", "kanel", "kanal"}},
+          {"blom-", {"blomma", "blomster", "blommig", "blomkål"}},
+          {"för-", {"förr", "fönster", "fort", "fora"}},
+          {"sko-", {"skola", "skor", "skog", "skott"}}}},
+        {3,
+         "Diagnos: korta ord",
+         1,
+         "Läs ordet och välj rätt.",
+         {{"och", {"och", "ock", "oh", "och."}},
+          {"att", {"att", "at", "ätt", "alt"}},
+          {"det", {"det", "dit", "ded", "der"}},
+          {"som", {"som", "sum", "sån", "sam"}},
+          {"en", {"en", "än", "ern", "ett"}},
+          {"på", {"på", "pa", "pö", "po"}}}},
+        {3,
+         "Diagnos: vokaler",
+         2,
+         "Långa och korta vokaler.",
+         {{"tal", {"tal", "tall", "tag", "tål"}},
+          {"ful", {"ful", "full", "fyl", "fol"}},
+          {"vit", {"vit", "vitt", "vet", "vik"}},
+          {"mat", {"mat", "matt", "mata", "mot"}}}},
+        {4,
+         "Fraser i vardagen",
+         3,
+         "Välj frasen som visades.",
          {{"en röd bil", {"en röd bil", "en röd byl", "ett rött bi", "en bred bil"}},
-          {"gå till skolan", {"gå till skolan", "gå till skogen", "gå från skolan", "ge till skolan"}},
+          {"gå till skolan",
+           {"gå till skolan", "gå till skogen", "gå från skolan", "ge till skolan"}},
           {"äta frukost", {"äta frukost", "äta fruktost", "äta frost", "åt frukost"}},
           {"läsa en bok", {"läsa en bok", "låsa en bok", "läsa en bock", "läsa en båt"}}}},
-        {4, "Fraser om väder", 4, "Korta fraser om vädret.",
+        {4,
+         "Fraser om väder",
+         4,
+         "Korta fraser om vädret.",
          {{"det regnar", {"det regnar", "det rinner", "det ringer", "de regnar"}},
           {"solen skiner", {"solen skiner", "solen skenar", "sonen skiner", "solen skiter"}},
           {"kall vind", {"kall vind", "kall vid", "kal vind", "kall vinn"}}}},
-        {5, "Ordförståelse: djur", 2, "Vad betyder ordet?",
+        {5,
+         "Ordförståelse: djur",
+         2,
+         "Vad betyder ordet?",
          {{"häst", {"ett djur man kan rida på", "en sorts fågel", "en frukt", "ett verktyg"}},
           {"ekorre", {"ett litet djur som klättrar i träd", "en fisk", "ett hus", "en båt"}},
           {"uggla", {"en fågel som är vaken på natten", "en blomma", "ett spel", "en färg"}}}},
-        {5, "Ordförståelse: skolan", 3, "Vad betyder ordet?",
+        {5,
+         "Ordförståelse: skolan",
+         3,
+         "Vad betyder ordet?",
          {{"rast", {"en paus mellan lektionerna", "en sorts mat", "ett prov", "en bok"}},
-          {"linjal", {"något man mäter och drar raka streck med", "ett instrument", "en stol", "en karta"}},
+          {"linjal",
+           {"något man mäter och drar raka streck med", "ett instrument", "en stol", "en karta"}},
           {"läxa", {"uppgifter att göra hemma", "en lek", "ett rum", "en lärare"}}}},
-        {6, "Diagnos II: blandade ord", 5, "Blandade ord på olika nivåer.",
+        {6,
+         "Diagnos II: blandade ord",
+         5,
+         "Blandade ord på olika nivåer.",
          {{"kvällen", {"kvällen", "kvällan", "kvellen", "kvälen"}},
           {"gärna", {"gärna", "järna", "gerna", "gärnä"}},
           {"självklart", {"självklart", "sjävklart", "självklar", "själklart"}},
@@ -89,7 +154,8 @@ const std::vector<Exercise> &exercises()
     return all;
 }
 
-void exec(QSqlDatabase db, const QString &sql, std::initializer_list<std::pair<const char *, QVariant>> binds)
+void exec(QSqlDatabase db, const QString &sql,
+          std::initializer_list<std::pair<const char *, QVariant>> binds)
 {
     Sql q(db, sql);
     for (const auto &[name, v] : binds)
@@ -129,9 +195,12 @@ DemoResult createDemoSchool(Database &database, const QString &outFolder)
     Accounts accounts(database);
     accounts.addOrganisation(kLicence, kSchool, QStringLiteral("Lund"), QDate(2030, 6, 30));
 
-    const int admin = accounts.addAccount(kLicence, 2, QStringLiteral("Agneta Admin"), {}, QStringLiteral("Kansliet"));
-    const int teacher1 = accounts.addAccount(kLicence, 1, QStringLiteral("Lena Lärare"), {}, QStringLiteral("Lågstadiet"));
-    const int teacher2 = accounts.addAccount(kLicence, 1, QStringLiteral("Per Pedagog"), {}, QStringLiteral("Mellanstadiet"));
+    const int admin = accounts.addAccount(kLicence, 2, QStringLiteral("Agneta Admin"), {},
+                                          QStringLiteral("Kansliet"));
+    const int teacher1 = accounts.addAccount(kLicence, 1, QStringLiteral("Lena Lärare"), {},
+                                             QStringLiteral("Lågstadiet"));
+    const int teacher2 = accounts.addAccount(kLicence, 1, QStringLiteral("Per Pedagog"), {},
+                                             QStringLiteral("Mellanstadiet"));
     const QStringList names{QStringLiteral("Alva Andersson"), QStringLiteral("Elias Berg"),
                             QStringLiteral("Maja Carlsson"),  QStringLiteral("Noah Dahl"),
                             QStringLiteral("Ella Ek"),        QStringLiteral("Hugo Falk"),
@@ -141,9 +210,12 @@ DemoResult createDemoSchool(Database &database, const QString &outFolder)
         students.append(accounts.addAccount(kLicence, 0, names[i], i < 4 ? teacher1 : teacher2,
                                             i < 4 ? QStringLiteral("2A") : QStringLiteral("5B")));
 
-    const LoginAccount adminLogin = accounts.addLoginAccount(kLicence, admin, {}, QStringLiteral("Administratör"), QStringLiteral("demo-admin"));
-    const LoginAccount teacherLogin = accounts.addLoginAccount(kLicence, teacher1, {}, QStringLiteral("Lärare"), QStringLiteral("demo-larare"));
-    accounts.addLoginAccount(kLicence, teacher2, {}, QStringLiteral("Lärare"), QStringLiteral("demo-larare2"));
+    const LoginAccount adminLogin = accounts.addLoginAccount(
+        kLicence, admin, {}, QStringLiteral("Administratör"), QStringLiteral("demo-admin"));
+    const LoginAccount teacherLogin = accounts.addLoginAccount(
+        kLicence, teacher1, {}, QStringLiteral("Lärare"), QStringLiteral("demo-larare"));
+    accounts.addLoginAccount(kLicence, teacher2, {}, QStringLiteral("Lärare"),
+                             QStringLiteral("demo-larare2"));
     LoginAccount studentLogin;
     for (int i = 0; i < students.size(); ++i) {
         const int teacher = i < 4 ? teacher1 : teacher2;
@@ -154,25 +226,33 @@ DemoResult createDemoSchool(Database &database, const QString &outFolder)
             studentLogin = a;
     }
     for (int i = 0; i < 3; ++i)
-        accounts.addLoginAccount(kLicence, {}, teacher1, QStringLiteral("Ledigt konto %1").arg(i + 1));
+        accounts.addLoginAccount(kLicence, {}, teacher1,
+                                 QStringLiteral("Ledigt konto %1").arg(i + 1));
     // A new student still waiting for a login account, and a free account no teacher manages yet.
     accounts.addAccount(kLicence, 0, QStringLiteral("Vera Ny"), teacher1, QStringLiteral("2A"));
     accounts.addLoginAccount(kLicence, {}, {}, QStringLiteral("Reservkonto"));
 
     QList<int> subjects;
-    for (const char *subject : {"Svenska", "Svenska som andraspråk", "Engelska", "Specialpedagogik"})
-        subjects.append(insertReturning(db, QStringLiteral("INSERT INTO bokamnen (amnesnamn) VALUES (:n) RETURNING bokamneid"),
-                                        {{":n", QString::fromUtf8(subject)}}));
+    for (const char *subject :
+         {"Svenska", "Svenska som andraspråk", "Engelska", "Specialpedagogik"})
+        subjects.append(insertReturning(
+            db, QStringLiteral("INSERT INTO bokamnen (amnesnamn) VALUES (:n) RETURNING bokamneid"),
+            {{":n", QString::fromUtf8(subject)}}));
 
     // Defaults for all six programs.
     for (int program = 1; program <= 6; ++program) {
-        exec(db, QStringLiteral("INSERT INTO oberplatdef (pres, slump, pressfactor, vistid, mintid, maxtid, "
-                                "antalrimeseg, program, plattform) VALUES (0, 1, 50, :v, 100, 3000, 2, :p, 1)"),
+        exec(db,
+             QStringLiteral(
+                 "INSERT INTO oberplatdef (pres, slump, pressfactor, vistid, mintid, maxtid, "
+                 "antalrimeseg, program, plattform) VALUES (0, 1, 50, :v, 100, 3000, 2, :p, 1)"),
              {{":v", program == 1 ? 1000 : 700}, {":p", program}});
-        exec(db, QStringLiteral("INSERT INTO platberdef (ofname, ofcolor, ofsize, ofstyle, backcolor, efname, "
-                                "efcolor, efsize, efstyle, program, plattform) VALUES ('Verdana', 0, 36, 1, "
-                                "16777215, :ef, :ec, :es, :st, :p, 1)"),
-             {{":ef", program == 1 ? QVariant(QStringLiteral("Verdana")) : QVariant(QMetaType::fromType<QString>())},
+        exec(db,
+             QStringLiteral(
+                 "INSERT INTO platberdef (ofname, ofcolor, ofsize, ofstyle, backcolor, efname, "
+                 "efcolor, efsize, efstyle, program, plattform) VALUES ('Verdana', 0, 36, 1, "
+                 "16777215, :ef, :ec, :es, :st, :p, 1)"),
+             {{":ef", program == 1 ? QVariant(QStringLiteral("Verdana"))
+                                   : QVariant(QMetaType::fromType<QString>())},
               {":ec", program == 1 ? QVariant(255) : QVariant(QMetaType::fromType<int>())},
               {":es", program == 1 ? QVariant(36) : QVariant(QMetaType::fromType<int>())},
               {":st", program == 1 ? QVariant(1) : QVariant(QMetaType::fromType<int>())},
@@ -187,16 +267,26 @@ DemoResult createDemoSchool(Database &database, const QString &outFolder)
         const int owner = (n % 3 == 2) ? teacher2 : teacher1;
         const int ovnid = insertReturning(
             db,
-            QStringLiteral("INSERT INTO ovningar (rubrik, niva, beskrivning, bokamneid, utdelad, anvid, "
-                           "stadgs13, stadgs46, skapad, orgmarkning, skapadav, licid, program, redrub1, redrub2) "
-                           "VALUES (:r, :n, :b, :s, :u, :a, :s13, :s46, :t, :o, :sa, :l, :p, :h1, :h2) "
-                           "RETURNING ovnid"),
-            {{":r", QString::fromUtf8(e.rubrik)}, {":n", e.niva}, {":b", QString::fromUtf8(e.beskrivning)},
-             {":s", subjects[n % 5 == 4 ? 1 : 0]}, {":u", n % 4 == 3 ? 0 : (n % 2 ? 2 : 1)}, {":a", owner},
-             {":s13", e.niva <= 3 ? 1 : 0}, {":s46", e.niva > 3 ? 1 : 0},
-             {":t", toDatabase(now.addDays(-n * 3))}, {":o", kSchool},
-             {":sa", owner == teacher1 ? QStringLiteral("Lena Lärare") : QStringLiteral("Per Pedagog")},
-             {":l", kLicence}, {":p", e.program},
+            QStringLiteral(
+                "INSERT INTO ovningar (rubrik, niva, beskrivning, bokamneid, utdelad, anvid, "
+                "stadgs13, stadgs46, skapad, orgmarkning, skapadav, licid, program, redrub1, "
+                "redrub2) "
+                "VALUES (:r, :n, :b, :s, :u, :a, :s13, :s46, :t, :o, :sa, :l, :p, :h1, :h2) "
+                "RETURNING ovnid"),
+            {{":r", QString::fromUtf8(e.rubrik)},
+             {":n", e.niva},
+             {":b", QString::fromUtf8(e.beskrivning)},
+             {":s", subjects[n % 5 == 4 ? 1 : 0]},
+             {":u", n % 4 == 3 ? 0 : (n % 2 ? 2 : 1)},
+             {":a", owner},
+             {":s13", e.niva <= 3 ? 1 : 0},
+             {":s46", e.niva > 3 ? 1 : 0},
+             {":t", toDatabase(now.addDays(-n * 3))},
+             {":o", kSchool},
+             {":sa",
+              owner == teacher1 ? QStringLiteral("Lena Lärare") : QStringLiteral("Per Pedagog")},
+             {":l", kLicence},
+             {":p", e.program},
              {":h1", e.program == 1 ? QStringLiteral("Ord") : QStringLiteral("Visas")},
              {":h2", e.program == 1 ? QStringLiteral("Del 1") : QStringLiteral("Rätt svar")}});
         exerciseIds.append(ovnid);
@@ -207,78 +297,121 @@ DemoResult createDemoSchool(Database &database, const QString &outFolder)
                 od.append(i < int(w.parts.size()) ? QVariant(QString::fromUtf8(w.parts[i]))
                                                   : QVariant(QMetaType::fromType<QString>()));
             exec(db,
-                 QStringLiteral("INSERT INTO ordlista (helord, frekvens, ordtyp, komplex, od1_ratt, od2_alt1, "
-                                "od3_alt2, od4_alt3, od5, od6, od7, od8, pgm, ovnid) VALUES (:h, 0, 0, 0, "
-                                ":o1, :o2, :o3, :o4, :o5, :o6, :o7, :o8, :p, :e)"),
-                 {{":h", QString::fromUtf8(w.helord)}, {":o1", od[0]}, {":o2", od[1]}, {":o3", od[2]},
-                  {":o4", od[3]}, {":o5", od[4]}, {":o6", od[5]}, {":o7", od[6]}, {":o8", od[7]},
-                  {":p", e.program}, {":e", ovnid}});
+                 QStringLiteral(
+                     "INSERT INTO ordlista (helord, frekvens, ordtyp, komplex, od1_ratt, od2_alt1, "
+                     "od3_alt2, od4_alt3, od5, od6, od7, od8, pgm, ovnid) VALUES (:h, 0, 0, 0, "
+                     ":o1, :o2, :o3, :o4, :o5, :o6, :o7, :o8, :p, :e)"),
+                 {{":h", QString::fromUtf8(w.helord)},
+                  {":o1", od[0]},
+                  {":o2", od[1]},
+                  {":o3", od[2]},
+                  {":o4", od[3]},
+                  {":o5", od[4]},
+                  {":o6", od[5]},
+                  {":o7", od[6]},
+                  {":o8", od[7]},
+                  {":p", e.program},
+                  {":e", ovnid}});
         }
         ++n;
     }
 
     // A package per teacher and a to-do list for every student of the first teacher.
-    const int package = insertReturning(db, QStringLiteral("INSERT INTO ovnpaket (paketnamn, beskrivning, paketagare) "
-                                                           "VALUES (:n, :b, :a) RETURNING idovnpaket"),
-                                        {{":n", QStringLiteral("Höstterminen")},
-                                         {":b", QStringLiteral("Stavning och läsning för 2A")},
-                                         {":a", teacher1}});
+    const int package =
+        insertReturning(db,
+                        QStringLiteral("INSERT INTO ovnpaket (paketnamn, beskrivning, paketagare) "
+                                       "VALUES (:n, :b, :a) RETURNING idovnpaket"),
+                        {{":n", QStringLiteral("Höstterminen")},
+                         {":b", QStringLiteral("Stavning och läsning för 2A")},
+                         {":a", teacher1}});
     for (int i = 0; i < 4; ++i)
-        exec(db, QStringLiteral("INSERT INTO paketovningar (ovnpaketid, ovnid, ordning) VALUES (:p, :o, :n)"),
+        exec(db,
+             QStringLiteral(
+                 "INSERT INTO paketovningar (ovnpaketid, ovnid, ordning) VALUES (:p, :o, :n)"),
              {{":p", package}, {":o", exerciseIds[i]}, {":n", i + 1}});
     const int secondTeachers[] = {2, 5, 8, 9}; // exercises the second teacher may use
-    const int package2 = insertReturning(db, QStringLiteral("INSERT INTO ovnpaket (paketnamn, beskrivning, paketagare) VALUES (:n, :b, :a) "
-                                                            "RETURNING idovnpaket"),
-                                         {{":n", QStringLiteral("Läsförståelse")}, {":b", QStringLiteral("Fraser och ordförståelse")},
-                                          {":a", teacher2}});
+    const int package2 = insertReturning(
+        db,
+        QStringLiteral(
+            "INSERT INTO ovnpaket (paketnamn, beskrivning, paketagare) VALUES (:n, :b, :a) "
+            "RETURNING idovnpaket"),
+        {{":n", QStringLiteral("Läsförståelse")},
+         {":b", QStringLiteral("Fraser och ordförståelse")},
+         {":a", teacher2}});
     for (int i = 0; i < 3; ++i)
-        exec(db, QStringLiteral("INSERT INTO paketovningar (ovnpaketid, ovnid, ordning) VALUES (:p, :o, :n)"),
+        exec(db,
+             QStringLiteral(
+                 "INSERT INTO paketovningar (ovnpaketid, ovnid, ordning) VALUES (:p, :o, :n)"),
              {{":p", package2}, {":o", exerciseIds[secondTeachers[i]]}, {":n", i + 1}});
     for (int s = 0; s < students.size(); ++s) {
         for (int i = 0; i < 4; ++i)
-            exec(db, QStringLiteral("INSERT INTO elevtodo (elevid, ovnid, ordning) VALUES (:e, :o, :n)"),
-                 {{":e", students[s]},
-                  {":o", s < 4 ? exerciseIds[(s + i) % exerciseIds.size()] : exerciseIds[secondTeachers[(s + i) % 4]]},
-                  {":n", i + 1}});
+            exec(
+                db,
+                QStringLiteral("INSERT INTO elevtodo (elevid, ovnid, ordning) VALUES (:e, :o, :n)"),
+                {{":e", students[s]},
+                 {":o", s < 4 ? exerciseIds[(s + i) % exerciseIds.size()]
+                              : exerciseIds[secondTeachers[(s + i) % 4]]},
+                 {":n", i + 1}});
     }
 
     // A few finished sessions of the first student, with their answers.
     for (int k = 0; k < 3; ++k) {
         const int reslog = insertReturning(
             db,
-            QStringLiteral("INSERT INTO resloggar (ovnid, datum, point, rattat, anvid, pgm, gjorda, antratt, medtid, "
-                           "totbestid, f4, f5, f6, edited, rubrik, presval) VALUES (:o, :d, :pt, 0, :a, 1, 8, :r, "
+            QStringLiteral("INSERT INTO resloggar (ovnid, datum, point, rattat, anvid, pgm, "
+                           "gjorda, antratt, medtid, "
+                           "totbestid, f4, f5, f6, edited, rubrik, presval) VALUES (:o, :d, :pt, "
+                           "0, :a, 1, 8, :r, "
                            ":m, 0, 0, 1, 0, :d2, :ru, 'Visuell') RETURNING reslogid"),
-            {{":o", exerciseIds[0]}, {":d", toDatabase(now.addDays(-10 + k * 4))}, {":pt", 40 + k * 15},
-             {":a", students[0]}, {":r", 5 + k}, {":m", 900 - k * 100}, {":d2", toDatabase(now.addDays(-10 + k * 4))},
+            {{":o", exerciseIds[0]},
+             {":d", toDatabase(now.addDays(-10 + k * 4))},
+             {":pt", 40 + k * 15},
+             {":a", students[0]},
+             {":r", 5 + k},
+             {":m", 900 - k * 100},
+             {":d2", toDatabase(now.addDays(-10 + k * 4))},
              {":ru", QString::fromUtf8(exercises()[0].rubrik)}});
         const auto &words = exercises()[0].words;
         for (int w = 2; w < int(words.size()); ++w) {
             const QString right = QString::fromUtf8(words[w].helord);
             const bool wrong = (w + k) % 4 == 0;
-            exec(db, QStringLiteral("INSERT INTO vksvar (reslogid, rattsvar, elevsvar, vistid, f4, f5, f6, dubbelteckning) "
-                                    "VALUES (:r, :rs, :es, :v, 0, 0, 0, :dt)"),
-                 {{":r", reslog}, {":rs", right}, {":es", wrong ? right.left(right.size() - 1) : right},
-                  {":v", 900 - k * 100}, {":dt", wrong ? 1 : 0}});
+            exec(db,
+                 QStringLiteral("INSERT INTO vksvar (reslogid, rattsvar, elevsvar, vistid, f4, f5, "
+                                "f6, dubbelteckning) "
+                                "VALUES (:r, :rs, :es, :v, 0, 0, 0, :dt)"),
+                 {{":r", reslog},
+                  {":rs", right},
+                  {":es", wrong ? right.left(right.size() - 1) : right},
+                  {":v", 900 - k * 100},
+                  {":dt", wrong ? 1 : 0}});
         }
     }
     // A second student's spelling session, so the teacher's lists have more than one name.
     {
-        const int reslog = insertReturning(
-            db,
-            QStringLiteral("INSERT INTO resloggar (ovnid, datum, point, rattat, anvid, pgm, gjorda, antratt, medtid, "
-                           "totbestid, f4, f5, f6, edited, rubrik, presval) VALUES (:o, :d, 35, 1, :a, 1, 8, 6, 850, "
-                           "0, 0, 0, 1, :d2, :ru, 'Aud/Vis') RETURNING reslogid"),
-            {{":o", exerciseIds[1]}, {":d", toDatabase(now.addDays(-3))}, {":a", students[1]},
-             {":d2", toDatabase(now.addDays(-3))}, {":ru", QString::fromUtf8(exercises()[1].rubrik)}});
+        const int reslog =
+            insertReturning(db,
+                            QStringLiteral("INSERT INTO resloggar (ovnid, datum, point, rattat, "
+                                           "anvid, pgm, gjorda, antratt, medtid, "
+                                           "totbestid, f4, f5, f6, edited, rubrik, presval) VALUES "
+                                           "(:o, :d, 35, 1, :a, 1, 8, 6, 850, "
+                                           "0, 0, 0, 1, :d2, :ru, 'Aud/Vis') RETURNING reslogid"),
+                            {{":o", exerciseIds[1]},
+                             {":d", toDatabase(now.addDays(-3))},
+                             {":a", students[1]},
+                             {":d2", toDatabase(now.addDays(-3))},
+                             {":ru", QString::fromUtf8(exercises()[1].rubrik)}});
         const auto &words = exercises()[1].words;
         for (int w = 2; w < int(words.size()); ++w) {
             const QString right = QString::fromUtf8(words[w].helord);
             const bool wrong = w == 2 || w == 5;
-            exec(db, QStringLiteral("INSERT INTO vksvar (reslogid, rattsvar, elevsvar, vistid, f4, f5, f6, tjsjljudet) "
-                                    "VALUES (:r, :rs, :es, 850, 0, 0, 0, :c)"),
-                 {{":r", reslog}, {":rs", right},
-                  {":es", wrong ? QStringLiteral("sj") + right.mid(2) : right}, {":c", wrong ? 1 : 0}});
+            exec(db,
+                 QStringLiteral("INSERT INTO vksvar (reslogid, rattsvar, elevsvar, vistid, f4, f5, "
+                                "f6, tjsjljudet) "
+                                "VALUES (:r, :rs, :es, 850, 0, 0, 0, :c)"),
+                 {{":r", reslog},
+                  {":rs", right},
+                  {":es", wrong ? QStringLiteral("sj") + right.mid(2) : right},
+                  {":c", wrong ? 1 : 0}});
         }
     }
     // A reading session of the first student with its answers: the alternatives were shown in
@@ -287,34 +420,59 @@ DemoResult createDemoSchool(Database &database, const QString &outFolder)
         const Exercise &e = exercises()[3];
         const int reslog = insertReturning(
             db,
-            QStringLiteral("INSERT INTO resloggar (ovnid, datum, point, rattat, anvid, pgm, gjorda, antratt, medtid, "
-                           "totbestid, f4, f5, f6, edited, rubrik, presval) VALUES (:o, :d, 55, 0, :a, 2, 6, 5, 600, "
+            QStringLiteral("INSERT INTO resloggar (ovnid, datum, point, rattat, anvid, pgm, "
+                           "gjorda, antratt, medtid, "
+                           "totbestid, f4, f5, f6, edited, rubrik, presval) VALUES (:o, :d, 55, 0, "
+                           ":a, 2, 6, 5, 600, "
                            "5400, 0, 1, 0, :d2, :ru, 'Visuell') RETURNING reslogid"),
-            {{":o", exerciseIds[3]}, {":d", toDatabase(now.addDays(-1))}, {":a", students[0]},
-             {":d2", toDatabase(now.addDays(-1))}, {":ru", QString::fromUtf8(e.rubrik)}});
+            {{":o", exerciseIds[3]},
+             {":d", toDatabase(now.addDays(-1))},
+             {":a", students[0]},
+             {":d2", toDatabase(now.addDays(-1))},
+             {":ru", QString::fromUtf8(e.rubrik)}});
         for (int w = 2; w < int(e.words.size()); ++w) {
             const QString right = QString::fromUtf8(e.words[w].parts[0]);
             const bool wrong = w == 4;
             const QString answer = QString::fromUtf8(e.words[w].parts[wrong ? 2 : 0]);
-            exec(db, QStringLiteral("INSERT INTO zesvar (reslogid, visat, rattpos, rattsvar, svarpos, elevsvar, feltypid, "
-                                    "vistid, beslutstid, f4, f5, felbokstav) VALUES (:r, :v, 1, :rs, :sp, :es, :ft, 600, "
-                                    "900, 0, :f5, :fb)"),
-                 {{":r", reslog}, {":v", QString::fromUtf8(e.words[w].helord)}, {":rs", right}, {":sp", wrong ? 3 : 1},
-                  {":es", answer}, {":ft", wrong ? 1 : 0}, {":f5", wrong ? 1 : 0}, {":fb", wrong ? 1 : 0}});
+            exec(db,
+                 QStringLiteral("INSERT INTO zesvar (reslogid, visat, rattpos, rattsvar, svarpos, "
+                                "elevsvar, feltypid, "
+                                "vistid, beslutstid, f4, f5, felbokstav) VALUES (:r, :v, 1, :rs, "
+                                ":sp, :es, :ft, 600, "
+                                "900, 0, :f5, :fb)"),
+                 {{":r", reslog},
+                  {":v", QString::fromUtf8(e.words[w].helord)},
+                  {":rs", right},
+                  {":sp", wrong ? 3 : 1},
+                  {":es", answer},
+                  {":ft", wrong ? 1 : 0},
+                  {":f5", wrong ? 1 : 0},
+                  {":fb", wrong ? 1 : 0}});
         }
     }
-    exec(db, QStringLiteral("INSERT INTO meddelanden (elevid, frananv, medtext, skickatnar, visat) VALUES (:e, :f, :t, :d, 0)"),
-         {{":e", students[0]}, {":f", teacher1}, {":t", QStringLiteral("Bra jobbat med stavningen! Fortsätt med sj-ljudet.")},
+    exec(db,
+         QStringLiteral("INSERT INTO meddelanden (elevid, frananv, medtext, skickatnar, visat) "
+                        "VALUES (:e, :f, :t, :d, 0)"),
+         {{":e", students[0]},
+          {":f", teacher1},
+          {":t", QStringLiteral("Bra jobbat med stavningen! Fortsätt med sj-ljudet.")},
           {":d", toDatabase(now.addDays(-1))}});
-    exec(db, QStringLiteral("INSERT INTO meddelanden (elevid, frananv, medtext, skickatnar, visat) VALUES (:e, :f, :t, :d, 0)"),
-         {{":e", students[1]}, {":f", students[1]}, {":t", QStringLiteral("Jag är klar med sj-ljudet. Kan jag få fler övningar?")},
+    exec(db,
+         QStringLiteral("INSERT INTO meddelanden (elevid, frananv, medtext, skickatnar, visat) "
+                        "VALUES (:e, :f, :t, :d, 0)"),
+         {{":e", students[1]},
+          {":f", students[1]},
+          {":t", QStringLiteral("Jag är klar med sj-ljudet. Kan jag få fler övningar?")},
           {":d", toDatabase(now.addDays(-2))}});
     tx.commit();
 
     DemoResult r;
-    r.administratorFile = writeCredential(accounts, adminLogin.loginId, admin, outFolder, QStringLiteral("administrator.idf"));
-    r.teacherFile = writeCredential(accounts, teacherLogin.loginId, admin, outFolder, QStringLiteral("larare.idf"));
-    r.studentFile = writeCredential(accounts, studentLogin.loginId, teacher1, outFolder, QStringLiteral("elev.idf"));
+    r.administratorFile = writeCredential(accounts, adminLogin.loginId, admin, outFolder,
+                                          QStringLiteral("administrator.idf"));
+    r.teacherFile = writeCredential(accounts, teacherLogin.loginId, admin, outFolder,
+                                    QStringLiteral("larare.idf"));
+    r.studentFile = writeCredential(accounts, studentLogin.loginId, teacher1, outFolder,
+                                    QStringLiteral("elev.idf"));
     return r;
 }
 

@@ -60,15 +60,15 @@ dataset::ApplyResult Provider::apply(const SessionContext &session, const datase
 {
     // The change log must describe this dataset's fields; no client-sent name reaches SQL.
     if (delta.fields.size() != m_def.fields.size())
-        throw wire::RemoteError(wire::ErrorKind::BadRequest,
-                                QStringLiteral("Remote error: the change log does not fit %1")
-                                    .arg(m_def.dataset));
+        throw wire::RemoteError(
+            wire::ErrorKind::BadRequest,
+            QStringLiteral("Remote error: the change log does not fit %1").arg(m_def.dataset));
     for (int i = 0; i < delta.fields.size(); ++i) {
         if (delta.fields[i].name != m_def.fields[i].name ||
             delta.fields[i].type != m_def.fields[i].type)
-            throw wire::RemoteError(wire::ErrorKind::BadRequest,
-                                    QStringLiteral("Remote error: the change log does not fit %1")
-                                        .arg(m_def.dataset));
+            throw wire::RemoteError(
+                wire::ErrorKind::BadRequest,
+                QStringLiteral("Remote error: the change log does not fit %1").arg(m_def.dataset));
     }
     dataset::ApplyResult result;
     Transaction tx(db());
@@ -111,7 +111,8 @@ dataset::Table Provider::rowsOf(Sql &q, const std::function<bool(const QSqlQuery
         RowValues row;
         row.reserve(m_def.fields.size());
         for (int i = 0; i < m_def.fields.size(); ++i)
-            row.append(columnOf[i] < 0 ? QVariant() : fromDatabase(m_def.fields[i], q.value(columnOf[i])));
+            row.append(columnOf[i] < 0 ? QVariant()
+                                       : fromDatabase(m_def.fields[i], q.value(columnOf[i])));
         table.records.append({RowState::Unchanged, row, {}});
     }
     return table;
@@ -184,15 +185,15 @@ int Provider::insert(const QString &table, const QString &keyColumn, const Recor
     for (int i = 0; i < columns.size(); ++i)
         placeholders.append(QStringLiteral(":v%1").arg(i));
     Sql q(db(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                    .arg(table, columns.join(QLatin1Char(',')),
-                         placeholders.join(QLatin1Char(',')), keyColumn));
+                    .arg(table, columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(',')),
+                         keyColumn));
     for (int i = 0; i < values.size(); ++i)
         q.bind(placeholders[i], values[i]);
     return q.scalar().toInt();
 }
 
-void Provider::update(const QString &table, const QString &keyColumn, int key,
-                      const Record &change, const QStringList &fields)
+void Provider::update(const QString &table, const QString &keyColumn, int key, const Record &change,
+                      const QStringList &fields)
 {
     QStringList sets;
     QVariantList values;

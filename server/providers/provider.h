@@ -27,8 +27,7 @@ class Provider {
 public:
     Provider(const catalogue::DatasetDef &definition, Database &database)
         : m_def(definition), m_database(database)
-    {
-    }
+    {}
     virtual ~Provider() = default;
 
     const catalogue::DatasetDef &definition() const { return m_def; }
@@ -49,7 +48,8 @@ protected:
     dataset::Table select(const QString &sql, Binds binds);
     // The rows of an executed query, mapped onto the dataset's fields by column name; `keep`
     // may drop rows the SQL could not.
-    dataset::Table rowsOf(Sql &query, const std::function<bool(const QSqlQuery &)> &keep = {}) const;
+    dataset::Table rowsOf(Sql &query,
+                          const std::function<bool(const QSqlQuery &)> &keep = {}) const;
     dataset::RowValues selectOne(const QString &sql, Binds binds); // Refusal when no row
 
     // Column values of a change, by field name, converted for the database.

@@ -36,8 +36,9 @@ Provider &ProviderRegistry::require(const QString &provider) const
 {
     Provider *p = find(provider);
     if (!p)
-        throw wire::RemoteError(wire::ErrorKind::NotFound,
-                                QStringLiteral("Remote error: no provider %1").arg(provider.left(60)));
+        throw wire::RemoteError(
+            wire::ErrorKind::NotFound,
+            QStringLiteral("Remote error: no provider %1").arg(provider.left(60)));
     return *p;
 }
 
@@ -47,8 +48,8 @@ dataset::Table ProviderRegistry::open(const SessionContext &session, const QStri
     return require(provider).open(session, params);
 }
 
-dataset::ApplyResult ProviderRegistry::apply(const SessionContext &session,
-                                             const QString &provider, const dataset::Delta &delta)
+dataset::ApplyResult ProviderRegistry::apply(const SessionContext &session, const QString &provider,
+                                             const dataset::Delta &delta)
 {
     return require(provider).apply(session, delta);
 }

@@ -14,7 +14,6 @@ using dataset::Record;
 using dataset::RowState;
 using dataset::RowValues;
 
-
 const catalogue::DatasetDef &datasetDef(const char *dataset)
 {
     const catalogue::DatasetDef *d = catalogue::findDataset(QString::fromLatin1(dataset));

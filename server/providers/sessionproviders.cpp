@@ -30,8 +30,7 @@ class ReadOnlyProvider : public Provider {
 public:
     ReadOnlyProvider(const char *dataset, Database &database, QString table, QString order)
         : Provider(def(dataset), database), m_table(std::move(table)), m_order(std::move(order))
-    {
-    }
+    {}
     dataset::Table open(const SessionContext &, const dataset::Params &) override
     {
         return select(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
@@ -60,8 +59,8 @@ protected:
     {
         if (change.state != RowState::Modified || original(change, "anvid").toInt() != s.anvid)
             throw Refusal{QStringLiteral("Du kan bara ändra dina egna uppgifter.")};
-        static const QStringList own{QStringLiteral("namn"), QStringLiteral("fodelsear"),
-                                     QStringLiteral("epost"), QStringLiteral("orgavd"),
+        static const QStringList own{QStringLiteral("namn"),           QStringLiteral("fodelsear"),
+                                     QStringLiteral("epost"),          QStringLiteral("orgavd"),
                                      QStringLiteral("senastinloggad"), QStringLiteral("tabortovn")};
         allowOnly(change, own);
         update(QStringLiteral("anvandare"), QStringLiteral("anvid"), s.anvid, change, own);
@@ -76,8 +75,9 @@ public:
     // Always the student's own teacher, whatever id the client sends.
     dataset::Table open(const SessionContext &s, const dataset::Params &) override
     {
-        return select(QStringLiteral("SELECT anvid, namn FROM anvandare WHERE anvid = :t AND roll = 1"),
-                      {{":t", s.role == 0 ? s.teacherId : -1}});
+        return select(
+            QStringLiteral("SELECT anvid, namn FROM anvandare WHERE anvid = :t AND roll = 1"),
+            {{":t", s.role == 0 ? s.teacherId : -1}});
     }
 };
 
@@ -88,9 +88,10 @@ public:
     dataset::Table open(const SessionContext &s, const dataset::Params &params) override
     {
         const QVariant client = paramValue(params, "KLIENTID");
-        return select(QStringLiteral("SELECT %1 FROM ljudini WHERE clientident = :k AND anvid = :me")
-                          .arg(fieldList(definition())),
-                      {{":k", client.isNull() ? QVariant(0) : client}, {":me", s.anvid}});
+        return select(
+            QStringLiteral("SELECT %1 FROM ljudini WHERE clientident = :k AND anvid = :me")
+                .arg(fieldList(definition())),
+            {{":k", client.isNull() ? QVariant(0) : client}, {":me", s.anvid}});
     }
 
 protected:
@@ -106,7 +107,9 @@ protected:
             if (value(change, "clientident").isNull())
                 throw Refusal{QStringLiteral("clientident saknas.")};
             const QVariant existing =
-                Sql(db(), QStringLiteral("SELECT ljudiniid FROM ljudini WHERE clientident = :k AND anvid = :me"))
+                Sql(db(),
+                    QStringLiteral(
+                        "SELECT ljudiniid FROM ljudini WHERE clientident = :k AND anvid = :me"))
                     .bind(QStringLiteral(":k"), value(change, "clientident"))
                     .bind(QStringLiteral(":me"), s.anvid)
                     .scalar();
@@ -131,9 +134,10 @@ protected:
 private:
     RowValues ownRow(const SessionContext &s, int key)
     {
-        return selectOne(QStringLiteral("SELECT %1 FROM ljudini WHERE ljudiniid = :k AND anvid = :me")
-                             .arg(fieldList(definition())),
-                         {{":k", key}, {":me", s.anvid}});
+        return selectOne(
+            QStringLiteral("SELECT %1 FROM ljudini WHERE ljudiniid = :k AND anvid = :me")
+                .arg(fieldList(definition())),
+            {{":k", key}, {":me", s.anvid}});
     }
 };
 
@@ -145,15 +149,15 @@ public:
                             QStringList settings, bool chooseAccount)
         : Provider(def(dataset), d), m_table(std::move(table)), m_key(std::move(keyColumn)),
           m_settings(std::move(settings)), m_chooseAccount(chooseAccount)
-    {
-    }
+    {}
 
     dataset::Table open(const SessionContext &s, const dataset::Params &params) override
     {
         const int account = m_chooseAccount ? scopeAccount(s, paramValue(params, "USER")) : s.anvid;
-        return select(QStringLiteral("SELECT %1 FROM %2 WHERE anvid = :a ORDER BY program, plattform")
-                          .arg(columns(), m_table),
-                      {{":a", account}});
+        return select(
+            QStringLiteral("SELECT %1 FROM %2 WHERE anvid = :a ORDER BY program, plattform")
+                .arg(columns(), m_table),
+            {{":a", account}});
     }
 
 protected:
@@ -166,24 +170,26 @@ protected:
                                     : s.anvid;
             if (!mayWrite(s, account))
                 throw Refusal{QStringLiteral("Inställningarna tillhör ett annat konto.")};
-            QStringList fields = m_settings + QStringList{QStringLiteral("program"),
-                                                          QStringLiteral("plattform")};
+            QStringList fields =
+                m_settings + QStringList{QStringLiteral("program"), QStringLiteral("plattform")};
             allowOnly(change, fields + QStringList{m_key, QStringLiteral("anvid")});
-            const int key = insert(m_table, m_key, change, fields, {{QStringLiteral("anvid"), account}});
+            const int key =
+                insert(m_table, m_key, change, fields, {{QStringLiteral("anvid"), account}});
             return row(key);
         }
         const int key = original(change, m_key.toLatin1().constData()).toInt();
-        const QVariant owner = Sql(db(), QStringLiteral("SELECT anvid FROM %1 WHERE %2 = :k").arg(m_table, m_key))
-                                   .bind(QStringLiteral(":k"), key)
-                                   .scalar();
+        const QVariant owner =
+            Sql(db(), QStringLiteral("SELECT anvid FROM %1 WHERE %2 = :k").arg(m_table, m_key))
+                .bind(QStringLiteral(":k"), key)
+                .scalar();
         if (!owner.isValid() || !mayWrite(s, owner.toInt()))
             throw Refusal{QStringLiteral("Inställningarna tillhör ett annat konto.")};
         if (change.state == RowState::Deleted) {
             remove(m_table, m_key, key);
             return {};
         }
-        const QStringList editable = m_settings + QStringList{QStringLiteral("program"),
-                                                              QStringLiteral("plattform")};
+        const QStringList editable =
+            m_settings + QStringList{QStringLiteral("program"), QStringLiteral("plattform")};
         allowOnly(change, editable);
         update(m_table, m_key, key, change, editable);
         return row(key);
@@ -200,8 +206,9 @@ private:
 
     RowValues row(int key)
     {
-        return selectOne(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :k").arg(columns(), m_table, m_key),
-                         {{":k", key}});
+        return selectOne(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :k").arg(columns(), m_table, m_key),
+            {{":k", key}});
     }
 
     bool isOwnStudent(const SessionContext &s, int account)
@@ -226,8 +233,9 @@ private:
             return s.anvid;
         if (isOwnStudent(s, user.toInt()))
             return user.toInt();
-        throw wire::RemoteError(wire::ErrorKind::Refused,
-                                QStringLiteral("Remote error: Inställningarna tillhör inte dig eller din elev."));
+        throw wire::RemoteError(
+            wire::ErrorKind::Refused,
+            QStringLiteral("Remote error: Inställningarna tillhör inte dig eller din elev."));
     }
 
     QString m_table;
@@ -249,18 +257,16 @@ void addSessionProviders(Database &database, std::vector<std::unique_ptr<Provide
     out.push_back(std::make_unique<ReadOnlyProvider>("PlatBerDefCDS", database,
                                                      QStringLiteral("platberdef"),
                                                      QStringLiteral("program, plattform")));
-    out.push_back(std::make_unique<ReadOnlyProvider>("BokamnenCDS", database,
-                                                     QStringLiteral("bokamnen"),
-                                                     QStringLiteral("amnesnamn")));
-    const QStringList presentation{QStringLiteral("pres"),   QStringLiteral("slump"),
+    out.push_back(std::make_unique<ReadOnlyProvider>(
+        "BokamnenCDS", database, QStringLiteral("bokamnen"), QStringLiteral("amnesnamn")));
+    const QStringList presentation{QStringLiteral("pres"),        QStringLiteral("slump"),
                                    QStringLiteral("pressfactor"), QStringLiteral("vistid"),
-                                   QStringLiteral("mintid"), QStringLiteral("maxtid"),
+                                   QStringLiteral("mintid"),      QStringLiteral("maxtid"),
                                    QStringLiteral("antalrimeseg")};
-    const QStringList fonts{QStringLiteral("ofname"), QStringLiteral("ofcolor"),
-                            QStringLiteral("ofsize"), QStringLiteral("ofstyle"),
-                            QStringLiteral("backcolor"), QStringLiteral("efname"),
-                            QStringLiteral("efcolor"), QStringLiteral("efsize"),
-                            QStringLiteral("efstyle")};
+    const QStringList fonts{
+        QStringLiteral("ofname"),  QStringLiteral("ofcolor"),   QStringLiteral("ofsize"),
+        QStringLiteral("ofstyle"), QStringLiteral("backcolor"), QStringLiteral("efname"),
+        QStringLiteral("efcolor"), QStringLiteral("efsize"),    QStringLiteral("efstyle")};
     out.push_back(std::make_unique<AccountSettingsProvider>(
         "OberPlatIniCDS", database, QStringLiteral("oberplatini"), QStringLiteral("useriniid"),
         presentation, true));

@@ -27,7 +27,8 @@ SystemFacts facts(const QString &dataFolder)
 
 TEST(ClientEnvironment, BuiltFromTheSystemFacts)
 {
-    const ClientEnvironment env = ClientEnvironment::build(facts(QStringLiteral("/home/anna/.local/share")));
+    const ClientEnvironment env =
+        ClientEnvironment::build(facts(QStringLiteral("/home/anna/.local/share")));
     EXPECT_EQ(env.scrw, 1920);
     EXPECT_EQ(env.scrh, 1080);
     EXPECT_EQ(env.appdata, QStringLiteral("/home/anna/.local/share/Orvia Programmen/"));
@@ -50,7 +51,8 @@ TEST(ClientEnvironment, CreatesMissingFoldersWithTheirParents)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    const ClientEnvironment env = ClientEnvironment::build(facts(root.filePath(QStringLiteral("a/b"))));
+    const ClientEnvironment env =
+        ClientEnvironment::build(facts(root.filePath(QStringLiteral("a/b"))));
     env.createApplicationDataFolder();
     EXPECT_TRUE(QDir(env.appdata).exists());
     EXPECT_FALSE(QDir(env.tempFolder).exists());

@@ -33,12 +33,14 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{"Socket Error # 10061\r\nConnection refused.", ErrorReaction::ConnectionLost},
         ClassifyCase{"HTTP/1.1 500 Internal Server Error", ErrorReaction::ConnectionLost},
         ClassifyCase{"Error sending data: (10065) No route", ErrorReaction::ConnectionLost},
-        ClassifyCase{"Error receiving data: (10054) Connection reset by peer.", ErrorReaction::ConnectionLost},
+        ClassifyCase{"Error receiving data: (10054) Connection reset by peer.",
+                     ErrorReaction::ConnectionLost},
         ClassifyCase{"Remote error: Authentication manager rejected user credentials",
                      ErrorReaction::AuthenticationRejected},
-        ClassifyCase{"Remote error: [FireDAC][Phys][MSSQL]-326. Cannot perform the action, because the "
-                     "previous action is in progress.",
-                     ErrorReaction::ServerBusy},
+        ClassifyCase{
+            "Remote error: [FireDAC][Phys][MSSQL]-326. Cannot perform the action, because the "
+            "previous action is in progress.",
+            ErrorReaction::ServerBusy},
         ClassifyCase{"Mismatch in datapacket", ErrorReaction::LoginFileFaulty},
         ClassifyCase{"Server Certificate not accepted", ErrorReaction::CertificateRefused},
         // Near misses go to the standard display.
@@ -56,7 +58,8 @@ struct HandlerFixture {
     SessionState session;
     ui::ScriptedDialogService dialogs;
     QStringList actions;
-    ApplicationErrorHandler handler{session, dialogs,
+    ApplicationErrorHandler handler{session,
+                                    dialogs,
                                     {[this] { actions << QStringLiteral("reconnect"); },
                                      [this] { actions << QStringLiteral("close connection"); },
                                      [this] { actions << QStringLiteral("close window"); }}};
@@ -79,7 +82,8 @@ TEST(ErrorHandler, ConnectionLossAsksToReconnect)
     HandlerFixture no;
     no.dialogs.answerNext(false);
     no.handler.handle(QStringLiteral("HTTP/1.1 500 Session ended"));
-    EXPECT_EQ(no.actions, (QStringList{QStringLiteral("close connection"), QStringLiteral("close window")}));
+    EXPECT_EQ(no.actions,
+              (QStringList{QStringLiteral("close connection"), QStringLiteral("close window")}));
 }
 
 TEST(ErrorHandler, NoticesAndTheirEffectOnTheStatus)
@@ -90,11 +94,19 @@ TEST(ErrorHandler, NoticesAndTheirEffectOnTheStatus)
         bool connectedAfter;
         QStringList actions;
     } cases[] = {
-        {"Remote error: Authentication manager rejected x", ApplicationErrorHandler::authenticationText(), false, {}},
-        {"Remote error: [FireDAC][Phys][MSSQL]-326. Cannot perform the action, because the previous action is in progress.",
-         ApplicationErrorHandler::busyText(), true, {}},
+        {"Remote error: Authentication manager rejected x",
+         ApplicationErrorHandler::authenticationText(),
+         false,
+         {}},
+        {"Remote error: [FireDAC][Phys][MSSQL]-326. Cannot perform the action, because the "
+         "previous action is in progress.",
+         ApplicationErrorHandler::busyText(),
+         true,
+         {}},
         {"Mismatch in datapacket", ApplicationErrorHandler::loginFileText(), false, {}},
-        {"Server Certificate not accepted", ApplicationErrorHandler::certificateText(), false,
+        {"Server Certificate not accepted",
+         ApplicationErrorHandler::certificateText(),
+         false,
          {QStringLiteral("close connection")}},
         {"Error", QStringLiteral("Error"), true, {}},
     };

@@ -18,15 +18,20 @@ TEST(LoginCode, EnciphersAsTheReferenceDoes)
     } cases[] = {
         {QByteArray("!\x02ljud12345/idf_orvabc_123.idf\x03~"),
          "==jhjdmnffeibcjmmlbhoipiingilkalnmfnmikblkjikbkmaofheemkladchgikio=="},
-        {QByteArray("A\x02x\x03" "B"), "==phepaedlen=="},
+        {QByteArray("A\x02x\x03"
+                    "B"),
+         "==phepaedlen=="},
         {QByteArray("#$%\x02\xe5\xe4\xf6\x03}|{"), "==jfclaidmigmmhmjgnpiafl=="},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(LoginCode::encipher(c.plain, kKey), QString::fromLatin1(c.code));
         EXPECT_EQ(LoginCode::decipher(QString::fromLatin1(c.code), kKey), c.plain);
     }
-    EXPECT_EQ(LoginCode::decode(QStringLiteral("==jhjdmnffeibcjmmlbhoipiingilkalnmfnmikblkjikbkmaofheemkladchgikio=="), kKey),
-              QStringLiteral("ljud12345/idf_orvabc_123.idf"));
+    EXPECT_EQ(
+        LoginCode::decode(
+            QStringLiteral("==jhjdmnffeibcjmmlbhoipiingilkalnmfnmikblkjikbkmaofheemkladchgikio=="),
+            kKey),
+        QStringLiteral("ljud12345/idf_orvabc_123.idf"));
 }
 
 TEST(LoginCode, RoundTripsWithFreshPaddingEachTime)
@@ -55,11 +60,19 @@ TEST(LoginCode, OnlyAFileInAContainerIsALocation)
     const struct {
         const char *location;
         bool valid;
-    } cases[] = {{"ljud12-345/idf_orv1_22.idf", true}, {"ljud12345/elev.idf", true},
-                 {"ljud12345/../orviainfo/OrviaInfo.rte", false}, {"ljud12345/sub/x.idf", false},
-                 {"/x.idf", false}, {"ljud12345/", false}, {"Ljud12/x.idf", false},
-                 {"ab/x.idf", false}, {"ljud12345/.hidden", false}, {"ljud--12/x.idf", false},
-                 {"ljud12/x.idf?comp=list", false}, {"http://evil/x.idf", false}};
+    } cases[] = {{"ljud12-345/idf_orv1_22.idf", true},
+                 {"ljud12345/elev.idf", true},
+                 {"ljud12345/../orviainfo/OrviaInfo.rte", false},
+                 {"ljud12345/sub/x.idf", false},
+                 {"/x.idf", false},
+                 {"ljud12345/", false},
+                 {"Ljud12/x.idf", false},
+                 {"ab/x.idf", false},
+                 {"ljud12345/.hidden", false},
+                 {"ljud--12/x.idf", false},
+                 {"ljud12/x.idf?comp=list", false},
+                 {"http://evil/x.idf", false}};
     for (const auto &c : cases)
-        EXPECT_EQ(LoginCode::isValidLocation(QString::fromLatin1(c.location)), c.valid) << c.location;
+        EXPECT_EQ(LoginCode::isValidLocation(QString::fromLatin1(c.location)), c.valid)
+            << c.location;
 }

@@ -76,7 +76,8 @@ TEST(LoginFiles, ActivatingTheSameAccountTwiceKeepsOneRowAtTheEnd)
     const Credential anna = credential(QStringLiteral("anna"), QStringLiteral("Anna Ek"));
     const Credential per = credential(QStringLiteral("per"), QStringLiteral("Per Berg"));
     ASSERT_TRUE(f.files.activateFromFile(f.issue(anna, QStringLiteral("anna.idf"))));
-    EXPECT_EQ(f.dialogs.texts().last(), QStringLiteral("OK!  Anna Ek@Orvia demoskola är nu aktiverad på denna dator."));
+    EXPECT_EQ(f.dialogs.texts().last(),
+              QStringLiteral("OK!  Anna Ek@Orvia demoskola är nu aktiverad på denna dator."));
     EXPECT_EQ(f.sessionStarts, 1); // nobody was logged in
     ASSERT_TRUE(f.files.activateFromFile(f.issue(per, QStringLiteral("per.idf"))));
     ASSERT_TRUE(f.files.activateFromFile(f.issue(anna, QStringLiteral("anna2.idf"))));
@@ -99,7 +100,8 @@ TEST(LoginFiles, ActivatingTheSameAccountTwiceKeepsOneRowAtTheEnd)
 TEST(LoginFiles, AWrongCheckCodeChangesNothing)
 {
     Fixture f;
-    ASSERT_TRUE(f.files.activateFromFile(f.issue(credential(QStringLiteral("anna"), QStringLiteral("Anna")), QStringLiteral("a.idf"))));
+    ASSERT_TRUE(f.files.activateFromFile(f.issue(
+        credential(QStringLiteral("anna"), QStringLiteral("Anna")), QStringLiteral("a.idf"))));
     QFile before(f.env.loginFilePath());
     before.open(QIODevice::ReadOnly);
     const QByteArray bytes = before.readAll();
@@ -130,7 +132,8 @@ TEST(LoginFiles, AWrongCheckCodeChangesNothing)
 TEST(LoginFiles, DeactivationAsksAndRemovesTheFile)
 {
     Fixture f;
-    f.files.activateFromFile(f.issue(credential(QStringLiteral("anna"), QStringLiteral("Anna")), QStringLiteral("a.idf")));
+    f.files.activateFromFile(f.issue(credential(QStringLiteral("anna"), QStringLiteral("Anna")),
+                                     QStringLiteral("a.idf")));
     f.dialogs.answerNext(false);
     f.files.deactivate();
     EXPECT_TRUE(f.files.loginFileExists());
@@ -144,14 +147,18 @@ TEST(LoginFiles, TheChooserRemovesAccountsFromTheLoginFile)
 {
     Fixture f;
     for (const char *id : {"anna", "per", "lisa"})
-        f.files.activateFromFile(f.issue(credential(QString::fromLatin1(id), QString::fromLatin1(id)), QString::fromLatin1(id) + QStringLiteral(".idf")));
+        f.files.activateFromFile(
+            f.issue(credential(QString::fromLatin1(id), QString::fromLatin1(id)),
+                    QString::fromLatin1(id) + QStringLiteral(".idf")));
     f.files.loadLoginFile();
     dataset::Dataset *logins = f.module.dataset(u"LoginCDS");
     TValjLoginForm chooser(*logins, f.files, f.dialogs);
     chooser.show();
     ASSERT_EQ(chooser.list()->model()->rowCount(), 3);
-    EXPECT_EQ(chooser.list()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Namn"));
-    EXPECT_EQ(chooser.list()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Inlogg skapat den"));
+    EXPECT_EQ(chooser.list()->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("Namn"));
+    EXPECT_EQ(chooser.list()->model()->headerData(1, Qt::Horizontal).toString(),
+              QStringLiteral("Inlogg skapat den"));
 
     // Choosing a row moves LoginCDS there.
     chooser.list()->selectRow(1);
@@ -160,7 +167,8 @@ TEST(LoginFiles, TheChooserRemovesAccountsFromTheLoginFile)
     f.dialogs.answerNext(true);
     chooser.removeCurrentUser();
     EXPECT_EQ(f.dialogs.texts().last(),
-              QStringLiteral("Ta bort användare per@Orvia demoskola från denna lista? Användaren raderas inte i den centrala databasen."));
+              QStringLiteral("Ta bort användare per@Orvia demoskola från denna lista? Användaren "
+                             "raderas inte i den centrala databasen."));
     f.dialogs.answerNext(true);
     chooser.removeCurrentUser();
     f.dialogs.answerNext(true);
@@ -170,7 +178,9 @@ TEST(LoginFiles, TheChooserRemovesAccountsFromTheLoginFile)
 
     // A double click chooses like OK.
     for (const char *id : {"anna", "per"})
-        f.files.activateFromFile(f.issue(credential(QString::fromLatin1(id), QString::fromLatin1(id)), QString::fromLatin1(id) + QStringLiteral(".idf")));
+        f.files.activateFromFile(
+            f.issue(credential(QString::fromLatin1(id), QString::fromLatin1(id)),
+                    QString::fromLatin1(id) + QStringLiteral(".idf")));
     f.files.loadLoginFile();
     TValjLoginForm again(*logins, f.files, f.dialogs);
     again.show();

@@ -39,9 +39,13 @@ TEST(MainWindow, EachRoleSeesItsPages)
         int role;
         QStringList tabs;
     } cases[] = {
-        {0, {QStringLiteral("Start"), QStringLiteral("Till träning"), QStringLiteral("Genomförda övningar")}},
-        {1, {QStringLiteral("Start"), QStringLiteral("Upplägg träning"), QStringLiteral("Resultatloggar"),
-             QStringLiteral("Mina elever"), QStringLiteral("Inloggningskonton"), QStringLiteral("Göra egna övningar")}},
+        {0,
+         {QStringLiteral("Start"), QStringLiteral("Till träning"),
+          QStringLiteral("Genomförda övningar")}},
+        {1,
+         {QStringLiteral("Start"), QStringLiteral("Upplägg träning"),
+          QStringLiteral("Resultatloggar"), QStringLiteral("Mina elever"),
+          QStringLiteral("Inloggningskonton"), QStringLiteral("Göra egna övningar")}},
         {2, {QStringLiteral("Start"), QStringLiteral("Lärare och Inloggningskonton")}},
         {7, {QStringLiteral("Start")}},
     };
@@ -57,7 +61,8 @@ TEST(MainWindow, EachRoleSeesItsPages)
     THuvudForm w;
     for (const THuvudForm::PageInfo &p : THuvudForm::pageTable()) {
         if (p.frame) {
-            EXPECT_EQ(w.frame(QString::fromLatin1(p.page))->objectName(), QString::fromLatin1(p.frame));
+            EXPECT_EQ(w.frame(QString::fromLatin1(p.page))->objectName(),
+                      QString::fromLatin1(p.frame));
         }
     }
 }
@@ -71,7 +76,8 @@ TEST(MainWindow, MenuStatesCaptionAndIndicators)
     EXPECT_TRUE(w.findChild<QMenu *>(QStringLiteral("HanteraInloggning"))->isEnabled());
     EXPECT_FALSE(w.action(QStringLiteral("UppdateraProgrammet"))->isEnabled());
     EXPECT_FALSE(w.newVersionIndicator()->isVisibleTo(&w));
-    EXPECT_EQ(w.connectionIndicator()->toolTip(), QStringLiteral("Ingen anslutning till  Orvia server"));
+    EXPECT_EQ(w.connectionIndicator()->toolTip(),
+              QStringLiteral("Ingen anslutning till  Orvia server"));
 
     w.enablePersonalSettings();
     EXPECT_TRUE(personal->isEnabled());
@@ -99,31 +105,42 @@ TEST(MainWindow, ClosingRunsItsStepsInOrder)
     THuvudForm w;
     QStringList steps;
     THuvudForm::Closing c;
-    c.printJobRunning = [&] { steps << QStringLiteral("print job?"); return true; };
+    c.printJobRunning = [&] {
+        steps << QStringLiteral("print job?");
+        return true;
+    };
     c.abortPrintJob = [&] { steps << QStringLiteral("abort print"); };
     c.stopSpeech = [&] { steps << QStringLiteral("speech off"); };
     c.endSession = [&] { steps << QStringLiteral("end session"); };
     c.settleMs = 10;
     w.setClosing(c);
-    w.setAskYesNo([&](const QString &q) { steps << q; return true; });
+    w.setAskYesNo([&](const QString &q) {
+        steps << q;
+        return true;
+    });
     w.show();
     w.close();
-    EXPECT_EQ(steps, (QStringList{QStringLiteral("print job?"), texts::printJobQuestion, QStringLiteral("abort print"),
-                                  QStringLiteral("speech off"), QStringLiteral("end session")}));
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("print job?"), texts::printJobQuestion,
+                                  QStringLiteral("abort print"), QStringLiteral("speech off"),
+                                  QStringLiteral("end session")}));
 }
 
 TEST(UpdateControl, ParsesAndComparesVersions)
 {
     const QUrl base(QStringLiteral("https://store/update/controlfile64.inf"));
     const QByteArray json = R"({"product": "Orvia Programmen 2015", "version": "1.3.65.0",
-        "package": "orvia-1.3.65.0.tar.gz", "sha256": ")" + QByteArray(64, 'a') + R"(", "notes": "Nytt"})";
+        "package": "orvia-1.3.65.0.tar.gz", "sha256": ")" +
+                            QByteArray(64, 'a') + R"(", "notes": "Nytt"})";
     const auto c = UpdateControl::parse(json, base);
     ASSERT_TRUE(c.has_value());
     EXPECT_EQ(c->package, QUrl(QStringLiteral("https://store/update/orvia-1.3.65.0.tar.gz")));
-    EXPECT_TRUE(c->isNewerFor(QStringLiteral("1.3.64.10"), QStringLiteral("Orvia Programmen 2015")));
-    EXPECT_FALSE(c->isNewerFor(QStringLiteral("1.3.65.0"), QStringLiteral("Orvia Programmen 2015")));
+    EXPECT_TRUE(
+        c->isNewerFor(QStringLiteral("1.3.64.10"), QStringLiteral("Orvia Programmen 2015")));
+    EXPECT_FALSE(
+        c->isNewerFor(QStringLiteral("1.3.65.0"), QStringLiteral("Orvia Programmen 2015")));
     EXPECT_FALSE(c->isNewerFor(QStringLiteral("1.3.64.10"), QStringLiteral("Något annat")));
-    EXPECT_FALSE(c->isNewerFor(QStringLiteral("1.10.0.0"), QStringLiteral("Orvia Programmen 2015")));
+    EXPECT_FALSE(
+        c->isNewerFor(QStringLiteral("1.10.0.0"), QStringLiteral("Orvia Programmen 2015")));
     EXPECT_FALSE(UpdateControl::parse("{}", base).has_value());
     EXPECT_FALSE(UpdateControl::parse("not json", base).has_value());
 }
@@ -131,8 +148,8 @@ TEST(UpdateControl, ParsesAndComparesVersions)
 namespace {
 
 // A package as the makers would build it: files plus the product declaration, tar'd and gzip'd.
-QByteArray makePackage(const QString &folder, const QMap<QString, QByteArray> &files, const QString &product,
-                       const QStringList &extraTarArguments = {})
+QByteArray makePackage(const QString &folder, const QMap<QString, QByteArray> &files,
+                       const QString &product, const QStringList &extraTarArguments = {})
 {
     QDir().mkpath(folder);
     QStringList names;
@@ -151,7 +168,8 @@ QByteArray makePackage(const QString &folder, const QMap<QString, QByteArray> &f
     names << QStringLiteral("ORVIA-PRODUCT");
     QProcess tar;
     tar.setWorkingDirectory(folder);
-    tar.start(QStringLiteral("tar"), QStringList{QStringLiteral("-czf"), QStringLiteral("-")} + extraTarArguments + names);
+    tar.start(QStringLiteral("tar"),
+              QStringList{QStringLiteral("-czf"), QStringLiteral("-")} + extraTarArguments + names);
     tar.waitForFinished();
     return tar.readAllStandardOutput();
 }
@@ -182,25 +200,29 @@ TEST(UpdateInstaller, InstallsOnlyAVerifiedPackageOfThisProduct)
     const QString product = QStringLiteral("Orvia Programmen 2015");
     UpdateInstaller installer(program, product);
 
-    const QByteArray good = makePackage(dir.filePath(QStringLiteral("a")),
-                                        {{QStringLiteral("orvia"), "new program"}, {QStringLiteral("Manualer/guide.pdf"), "pdf"}},
-                                        product);
+    const QByteArray good = makePackage(
+        dir.filePath(QStringLiteral("a")),
+        {{QStringLiteral("orvia"), "new program"}, {QStringLiteral("Manualer/guide.pdf"), "pdf"}},
+        product);
     // A wrong hash, and a package of another product, replace nothing.
     EXPECT_THROW(installer.install(good, QByteArray(64, '0')), Error);
-    const QByteArray foreign = makePackage(dir.filePath(QStringLiteral("b")), {{QStringLiteral("orvia"), "evil"}},
-                                           QStringLiteral("Något annat"));
+    const QByteArray foreign =
+        makePackage(dir.filePath(QStringLiteral("b")), {{QStringLiteral("orvia"), "evil"}},
+                    QStringLiteral("Något annat"));
     EXPECT_THROW(installer.install(foreign, sha(foreign)), Error);
     // An entry that climbs out of the program folder is refused before anything is unpacked.
     QDir().mkpath(dir.filePath(QStringLiteral("c/x")));
-    const QByteArray climbing = makePackage(dir.filePath(QStringLiteral("c/x")), {{QStringLiteral("orvia"), "x"}}, product,
-                                            {QStringLiteral("--transform=s,^orvia$,../../escaped,")});
+    const QByteArray climbing =
+        makePackage(dir.filePath(QStringLiteral("c/x")), {{QStringLiteral("orvia"), "x"}}, product,
+                    {QStringLiteral("--transform=s,^orvia$,../../escaped,")});
     EXPECT_THROW(installer.install(climbing, sha(climbing)), Error);
     EXPECT_EQ(read(QDir(program).filePath(QStringLiteral("orvia"))), QByteArray("old program"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("escaped"))));
 
     installer.install(good, sha(good));
     EXPECT_EQ(read(QDir(program).filePath(QStringLiteral("orvia"))), QByteArray("new program"));
-    EXPECT_EQ(read(QDir(program).filePath(QStringLiteral("Manualer/guide.pdf"))), QByteArray("pdf"));
+    EXPECT_EQ(read(QDir(program).filePath(QStringLiteral("Manualer/guide.pdf"))),
+              QByteArray("pdf"));
     EXPECT_FALSE(QFile::exists(QDir(program).filePath(QStringLiteral("ORVIA-PRODUCT"))));
     EXPECT_FALSE(QFile::exists(QDir(program).filePath(QStringLiteral("orvia.orvia-old"))));
 }

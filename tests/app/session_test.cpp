@@ -4,9 +4,9 @@
 #include "app/login/loginfiles.h"
 #include "app/login/logintexts.h"
 #include "app/login/taktiverakodform.h"
+#include "app/orviaprogram.h"
 #include "app/session/session.h"
 #include "app/sessionstate.h"
-#include "app/orviaprogram.h"
 #include "app/thuvudform.h"
 #include "app/update/publishedfiles.h"
 #include "app/update/updatewindow.h"
@@ -22,17 +22,17 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QTextBrowser>
-#include <QLabel>
-#include <QMenu>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,8 @@ struct Client {
     std::unique_ptr<Session> session;
     QStringList events;
 
-    explicit Client(const orvia::testing::TestServer *server, const QString &compname = QStringLiteral("elevdator"))
+    explicit Client(const orvia::testing::TestServer *server,
+                    const QString &compname = QStringLiteral("elevdator"))
     {
         SystemFacts facts;
         facts.primaryScreen = QSize(1280, 800);
@@ -75,8 +76,12 @@ struct Client {
             events << QStringLiteral("chooser");
             return false;
         };
-        hooks.showOrganisation = [this](const QString &t) { events << QStringLiteral("organisation ") + t; };
-        hooks.openRolePages = [this](int role, const std::function<void()> &) { events << QStringLiteral("pages %1").arg(role); };
+        hooks.showOrganisation = [this](const QString &t) {
+            events << QStringLiteral("organisation ") + t;
+        };
+        hooks.openRolePages = [this](int role, const std::function<void()> &) {
+            events << QStringLiteral("pages %1").arg(role);
+        };
         hooks.closeMainWindow = [this] { events << QStringLiteral("close window"); };
         session = std::make_unique<Session>(*module, env, state, *files, dialogs, hooks);
         session->setKeepAliveInterval(50);
@@ -92,9 +97,10 @@ struct Client {
 
 QSqlDatabase serverDatabase(const orvia::testing::TestServer &server)
 {
-    QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("peek"))
-                          ? QSqlDatabase::database(QStringLiteral("peek"))
-                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+    QSqlDatabase db =
+        QSqlDatabase::contains(QStringLiteral("peek"))
+            ? QSqlDatabase::database(QStringLiteral("peek"))
+            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
     db.setDatabaseName(server.databasePath());
     db.open();
     return db;
@@ -123,7 +129,8 @@ TEST_F(SessionStart, OneAccountLogsInAndKeepsTheSessionAlive)
     EXPECT_EQ(c.state.role, 1);
     EXPECT_TRUE(c.state.connected());
     EXPECT_TRUE(c.state.egencontainer.startsWith(QStringLiteral("ljud")));
-    EXPECT_EQ(c.events, (QStringList{QStringLiteral("organisation Orvia demoskola, Lund"), QStringLiteral("pages 1")}));
+    EXPECT_EQ(c.events, (QStringList{QStringLiteral("organisation Orvia demoskola, Lund"),
+                                     QStringLiteral("pages 1")}));
     EXPECT_EQ(QDir::currentPath() + QLatin1Char('/'), c.env.appdata);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -172,7 +179,8 @@ TEST_F(SessionStart, AWrongCheckCodeIsRefusedBeforeAnythingIsSent)
 
 TEST_F(SessionStart, AnUnknownRoleLeavesTheUserNotConnected)
 {
-    QSqlQuery(serverDatabase(server)).exec(QStringLiteral("UPDATE anvandare SET roll = 7 WHERE namn = 'Alva Andersson'"));
+    QSqlQuery(serverDatabase(server))
+        .exec(QStringLiteral("UPDATE anvandare SET roll = 7 WHERE namn = 'Alva Andersson'"));
     Client c(&server);
     c.activate(server, QStringLiteral("elev.idf"));
     c.session->start();
@@ -194,9 +202,11 @@ TEST_F(SessionStart, TheDoubleConnectionQuestionBothWays)
     declines.dialogs.answerNext(false);
     EXPECT_FALSE(declines.session->start());
     ASSERT_EQ(declines.dialogs.shown().size(), 1);
-    EXPECT_TRUE(declines.dialogs.texts()[0].startsWith(QStringLiteral("Det finns redan en anslutning från detta inloggningskonto. ")));
+    EXPECT_TRUE(declines.dialogs.texts()[0].startsWith(
+        QStringLiteral("Det finns redan en anslutning från detta inloggningskonto. ")));
     EXPECT_TRUE(declines.dialogs.texts()[0].contains(QStringLiteral("klassrum")));
-    EXPECT_TRUE(declines.dialogs.texts()[0].endsWith(QStringLiteral("\r\n\r\nVill du fortsätta och därmed avbryta sessionen för den första uppkopplingen?")));
+    EXPECT_TRUE(declines.dialogs.texts()[0].endsWith(QStringLiteral(
+        "\r\n\r\nVill du fortsätta och därmed avbryta sessionen för den första uppkopplingen?")));
     EXPECT_TRUE(declines.events.contains(QStringLiteral("close window")));
     EXPECT_NO_THROW(first.module->serverMethods().EchoString(QStringLiteral("x")));
 
@@ -223,12 +233,14 @@ TEST_F(SessionStart, ReconnectsAfterTheServerRestarted)
     EXPECT_TRUE(c.state.connected());
     EXPECT_EQ(c.state.markn, QStringLiteral("Orvia demoskola"));
     QSqlQuery q(serverDatabase(server));
-    q.exec(QStringLiteral("SELECT compname FROM sessioner WHERE avslutad = 0 ORDER BY sessionid DESC"));
+    q.exec(QStringLiteral(
+        "SELECT compname FROM sessioner WHERE avslutad = 0 ORDER BY sessionid DESC"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("elevdator(RC)"));
     // The session from before the restart was ended without a question.
     EXPECT_TRUE(c.dialogs.shown().isEmpty());
-    EXPECT_EQ(scalar(server, QStringLiteral("SELECT COUNT(*) FROM sessioner WHERE avslutad = 0")), 1);
+    EXPECT_EQ(scalar(server, QStringLiteral("SELECT COUNT(*) FROM sessioner WHERE avslutad = 0")),
+              1);
 }
 
 TEST_F(SessionStart, NoHostMeansNoSessionAndNoMessage)
@@ -244,7 +256,8 @@ TEST_F(SessionStart, NoHostMeansNoSessionAndNoMessage)
 TEST(LoginCodeDialog, EnablingFollowsTheTrimmedText)
 {
     Client c(nullptr);
-    TAktiveraKodForm form({kKey, QStringLiteral("http://127.0.0.1:9/none"), &c.env, &c.module->http(), c.files.get(), &c.dialogs});
+    TAktiveraKodForm form({kKey, QStringLiteral("http://127.0.0.1:9/none"), &c.env,
+                           &c.module->http(), c.files.get(), &c.dialogs});
     form.show();
     const struct {
         const char *text;
@@ -281,7 +294,8 @@ TEST(LoginCodeDialog, ACodeActivatesTheFileItNames)
     Client c(nullptr);
     c.files->setStartSession({});
     const auto run = [&](const QString &code) {
-        TAktiveraKodForm form({kKey, azurite.endpoint(), &c.env, &c.module->http(), c.files.get(), &c.dialogs});
+        TAktiveraKodForm form(
+            {kKey, azurite.endpoint(), &c.env, &c.module->http(), c.files.get(), &c.dialogs});
         form.show();
         form.codeBox()->setPlainText(code);
         form.activate();
@@ -293,7 +307,8 @@ TEST(LoginCodeDialog, ACodeActivatesTheFileItNames)
     EXPECT_FALSE(QFile::exists(c.env.tempFolder + QStringLiteral("Temp.idf")));
 
     // A file that is not there, and a code that tries to leave the container, both fail alike.
-    for (const QString &location : {QStringLiteral("ljud3-123/idf_nobody.idf"), QStringLiteral("ljud3-123/../x/y.idf")}) {
+    for (const QString &location :
+         {QStringLiteral("ljud3-123/idf_nobody.idf"), QStringLiteral("ljud3-123/../x/y.idf")}) {
         run(LoginCode::encode(location, kKey));
         EXPECT_EQ(c.dialogs.texts().last(), texts::codeInvalid) << location.toStdString();
     }
@@ -318,7 +333,8 @@ struct Published {
 
 QByteArray controlFile(const QString &version, const QByteArray &sha256)
 {
-    return QStringLiteral(R"({"product": "Orvia Programmen 2015", "version": "%1", "package": "orvia.tar.gz",
+    return QStringLiteral(
+               R"({"product": "Orvia Programmen 2015", "version": "%1", "package": "orvia.tar.gz",
                               "sha256": "%2", "notes": "Rättningar"})")
         .arg(version, QString::fromLatin1(sha256))
         .toUtf8();
@@ -351,14 +367,16 @@ TEST(PublishedFiles, PublishedSettingsReplaceTheConnectionSoTheSessionGoesThere)
     wrong.server.hostName = QStringLiteral("127.0.0.1");
     wrong.server.port = QStringLiteral("9");
     c.module->setConnectionParams(wrong);
-    ASSERT_TRUE(p.azurite.publish(QStringLiteral("update"), QStringLiteral("FilterSQLConnection.ini"),
-                                  QStringLiteral("[DataSnapCONNECTION]\nDriverName=DataSnap\nHostName=127.0.0.1\nPort=%1\n"
-                                                 "CommunicationProtocol=https\nURLPath=datasnap/D10RestISAPI.dll\n"
-                                                 "DatasnapContext=datasnap/\nFilters={}\n")
-                                      .arg(server.port())
-                                      .toUtf8()));
+    ASSERT_TRUE(p.azurite.publish(
+        QStringLiteral("update"), QStringLiteral("FilterSQLConnection.ini"),
+        QStringLiteral("[DataSnapCONNECTION]\nDriverName=DataSnap\nHostName=127.0.0.1\nPort=%1\n"
+                       "CommunicationProtocol=https\nURLPath=datasnap/D10RestISAPI.dll\n"
+                       "DatasnapContext=datasnap/\nFilters={}\n")
+            .arg(server.port())
+            .toUtf8()));
     ASSERT_TRUE(p.azurite.publish(QStringLiteral("orviainfo"), QStringLiteral("OrviaInfo.rte"),
-                                  QByteArray("<h2>Nyheter</h2><p>Höstlovet börjar på måndag.</p>"), "text/html"));
+                                  QByteArray("<h2>Nyheter</h2><p>Höstlovet börjar på måndag.</p>"),
+                                  "text/html"));
 
     EXPECT_TRUE(p.files->downloadConfiguration());
     EXPECT_EQ(c.module->connectionParams().server.port, QString::number(server.port()));
@@ -374,7 +392,8 @@ TEST(PublishedFiles, PublishedSettingsReplaceTheConnectionSoTheSessionGoesThere)
     c.module->setConnectionParams(wrong);
     p.files = std::make_unique<PublishedFiles>(*c.module, p.settings, c.env);
     c.files = std::make_unique<LoginFiles>(*c.module, c.env, c.dialogs);
-    c.session = std::make_unique<Session>(*c.module, c.env, c.state, *c.files, c.dialogs, c.session->hooks());
+    c.session = std::make_unique<Session>(*c.module, c.env, c.state, *c.files, c.dialogs,
+                                          c.session->hooks());
     c.activate(server, QStringLiteral("elev.idf"));
     EXPECT_ANY_THROW(c.session->start()); // the built-in port answers nothing
     p.files->downloadConfiguration();
@@ -390,11 +409,16 @@ TEST(PublishedFiles, UpdatesAreFoundAndAFalsePackageIsRefused)
     EXPECT_FALSE(p.files->exists(control));
 
     const QByteArray package("not what the control file promised");
-    ASSERT_TRUE(p.azurite.publish(QStringLiteral("update"), QStringLiteral("orvia.tar.gz"), package));
+    ASSERT_TRUE(
+        p.azurite.publish(QStringLiteral("update"), QStringLiteral("orvia.tar.gz"), package));
     ASSERT_TRUE(p.azurite.publish(QStringLiteral("update"), QStringLiteral("controlfile64.inf"),
                                   controlFile(QStringLiteral("1.3.64.10"), QByteArray(64, 'b'))));
-    UpdateWindow::Context context{&p.client.module->http(), control, QStringLiteral("1.3.64.10"),
-                                  p.settings.productSignature, p.client.root.filePath(QStringLiteral("program")), {}};
+    UpdateWindow::Context context{&p.client.module->http(),
+                                  control,
+                                  QStringLiteral("1.3.64.10"),
+                                  p.settings.productSignature,
+                                  p.client.root.filePath(QStringLiteral("program")),
+                                  {}};
     {
         UpdateWindow same(context);
         same.search();
@@ -435,7 +459,8 @@ TEST(Program, LogsInAsEachRoleWithItsPages)
         ui::ScriptedDialogService dialogs;
         OrviaProgram program(settings, facts, CommandLine({}), dialogs);
         program.loginFiles().setStartSession({});
-        ASSERT_TRUE(program.loginFiles().activateFromFile(server.credentialFile(QString::fromLatin1(c.idf))));
+        ASSERT_TRUE(program.loginFiles().activateFromFile(
+            server.credentialFile(QString::fromLatin1(c.idf))));
         program.runStartupSequence();
 
         THuvudForm &w = program.mainWindow();

@@ -5,9 +5,8 @@
 #include <QSignalSpy>
 #include <QUuid>
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 using namespace orvia;

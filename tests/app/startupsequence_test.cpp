@@ -37,7 +37,9 @@ struct Fixture {
         env.createApplicationDataFolder();
         hooks.checkForUpdate = [this] { calls << QStringLiteral("update"); };
         hooks.showVersion = [this](const QString &v) { calls << v; };
-        hooks.prepareLoginDialogs = [this](const QString &home) { calls << QStringLiteral("dialogs ") + home; };
+        hooks.prepareLoginDialogs = [this](const QString &home) {
+            calls << QStringLiteral("dialogs ") + home;
+        };
         hooks.downloadConfiguration = [this] {
             calls << QStringLiteral("configuration temp=%1").arg(QDir(env.tempFolder).exists());
         };
@@ -89,7 +91,9 @@ TEST(StartupSequence, AFailingStepEndsTheSequenceThere)
 {
     Fixture f;
     f.writeLoginFile();
-    f.hooks.downloadConfiguration = [] { throw Error(QStringLiteral("Error receiving data: (10054)")); };
+    f.hooks.downloadConfiguration = [] {
+        throw Error(QStringLiteral("Error receiving data: (10054)"));
+    };
     EXPECT_THROW(f.run({}), Error);
     EXPECT_FALSE(f.calls.contains(QStringLiteral("information")));
     EXPECT_FALSE(f.calls.contains(QStringLiteral("session")));
@@ -97,9 +101,9 @@ TEST(StartupSequence, AFailingStepEndsTheSequenceThere)
 
 struct CommandLineCase {
     QStringList arguments;
-    QString question;  // empty: no question
+    QString question; // empty: no question
     bool answer;
-    QStringList tail;  // calls after "information"
+    QStringList tail; // calls after "information"
 };
 
 void PrintTo(const CommandLineCase &c, std::ostream *os)

@@ -54,9 +54,9 @@ TEST(ClientSettings, ReadsEveryValueWithDefaultsForTheRest)
 
 TEST(ClientSettings, EmptyOverrideMeansNoOverride)
 {
-    const auto s = ClientSettings::fromIni(IniFile::fromText(
-        replaced(QStringLiteral("CertificateOverrideValue=-12345"),
-                 QStringLiteral("CertificateOverrideValue="))));
+    const auto s = ClientSettings::fromIni(
+        IniFile::fromText(replaced(QStringLiteral("CertificateOverrideValue=-12345"),
+                                   QStringLiteral("CertificateOverrideValue="))));
     EXPECT_FALSE(s.certificateOverrideValue.has_value());
 }
 
@@ -77,8 +77,9 @@ TEST_P(ClientSettingsErrors, NameTheKey)
 {
     const BadSetting bad = GetParam();
     try {
-        ClientSettings::fromIni(IniFile::fromText(
-            replaced(QString::fromUtf8(bad.from), QString::fromUtf8(bad.to)), QStringLiteral("x.ini")));
+        ClientSettings::fromIni(
+            IniFile::fromText(replaced(QString::fromUtf8(bad.from), QString::fromUtf8(bad.to)),
+                              QStringLiteral("x.ini")));
         FAIL() << "accepted " << bad.to;
     } catch (const SettingsError &e) {
         EXPECT_TRUE(e.message().contains(QString::fromUtf8(bad.key))) << e.what();

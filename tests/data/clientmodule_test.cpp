@@ -28,8 +28,10 @@ ClientSettings settingsFor(const orvia::testing::TestServer &server, bool trustS
     return s;
 }
 
-std::unique_ptr<TClientModule1> moduleFor(const orvia::testing::TestServer &server, const QString &idf,
-                                          ui::ReconcileDialog *reconcile = nullptr, bool trustServer = true,
+std::unique_ptr<TClientModule1> moduleFor(const orvia::testing::TestServer &server,
+                                          const QString &idf,
+                                          ui::ReconcileDialog *reconcile = nullptr,
+                                          bool trustServer = true,
                                           std::function<bool()> override = {})
 {
     TClientModule1::Dependencies d;
@@ -37,7 +39,8 @@ std::unique_ptr<TClientModule1> moduleFor(const orvia::testing::TestServer &serv
     d.reconcileDialog = reconcile;
     d.certificateOverride = std::move(override);
     auto module = std::make_unique<TClientModule1>(std::move(d));
-    const Credential c = Credential::fromRow(dataset::loadDataPacketFile(server.credentialFile(idf)).records[0].values);
+    const Credential c = Credential::fromRow(
+        dataset::loadDataPacketFile(server.credentialFile(idf)).records[0].values);
     module->setAuthentication(c.loginid.trimmed(), derivedPasswordText(c.guid));
     return module;
 }
@@ -64,9 +67,9 @@ TEST_F(ClientModule, LogsInAndReadsTheTeachersDatasets)
 {
     auto module = moduleFor(server, QStringLiteral("larare.idf"));
     EXPECT_FALSE(module->hasProxy());
-    const net::LoginFacts facts = module->serverMethods().GetLoginUppg({1280, 800, 1, QStringLiteral("6.1"),
-                                                                        QStringLiteral("/home/l/"), QStringLiteral("pc"),
-                                                                        QStringLiteral("1.3.64.10")});
+    const net::LoginFacts facts = module->serverMethods().GetLoginUppg(
+        {1280, 800, 1, QStringLiteral("6.1"), QStringLiteral("/home/l/"), QStringLiteral("pc"),
+         QStringLiteral("1.3.64.10")});
     EXPECT_EQ(facts.larare, 1);
     EXPECT_EQ(facts.markn, QStringLiteral("Orvia demoskola"));
     EXPECT_TRUE(facts.egencontainer.startsWith(QStringLiteral("ljud")));
@@ -149,22 +152,27 @@ TEST_F(ClientModule, ErrorsCarryTheTextsTheHandlerKnows)
     // Refused credentials.
     auto module = moduleFor(server, QStringLiteral("elev.idf"));
     module->setAuthentication(QStringLiteral("demo-elev"), QStringLiteral("12345"));
-    EXPECT_EQ(classifyError(failureOf([&] { module->serverMethods(); })), ErrorReaction::AuthenticationRejected);
+    EXPECT_EQ(classifyError(failureOf([&] { module->serverMethods(); })),
+              ErrorReaction::AuthenticationRejected);
 
     // A certificate nobody vouches for is refused, and accepted only under the override.
     bool override = false;
-    auto untrusting = moduleFor(server, QStringLiteral("elev.idf"), nullptr, false, [&] { return override; });
-    EXPECT_EQ(classifyError(failureOf([&] { untrusting->serverMethods(); })), ErrorReaction::CertificateRefused);
+    auto untrusting =
+        moduleFor(server, QStringLiteral("elev.idf"), nullptr, false, [&] { return override; });
+    EXPECT_EQ(classifyError(failureOf([&] { untrusting->serverMethods(); })),
+              ErrorReaction::CertificateRefused);
     override = true;
-    EXPECT_EQ(failureOf([&] { untrusting->serverMethods().EchoString(QStringLiteral("x")); }), QString());
+    EXPECT_EQ(failureOf([&] { untrusting->serverMethods().EchoString(QStringLiteral("x")); }),
+              QString());
 
     // Ended by another login of the same account: like a lost connection.
     auto first = moduleFor(server, QStringLiteral("elev.idf"));
     first->serverMethods();
     auto second = moduleFor(server, QStringLiteral("elev.idf"));
     second->serverMethods().StangDubbConn();
-    EXPECT_EQ(classifyError(failureOf([&] { first->serverMethods().EchoString(QStringLiteral("x")); })),
-              ErrorReaction::ConnectionLost);
+    EXPECT_EQ(
+        classifyError(failureOf([&] { first->serverMethods().EchoString(QStringLiteral("x")); })),
+        ErrorReaction::ConnectionLost);
 
     // No server at all.
     auto alive = moduleFor(server, QStringLiteral("elev.idf"));
@@ -181,7 +189,8 @@ TEST(ClientModuleBusy, ABusyDatabaseGivesTheBusyText)
     auto module = moduleFor(server, QStringLiteral("elev.idf"));
     module->serverMethods();
     {
-        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        QSqlDatabase locker =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
         locker.setDatabaseName(server.databasePath());
         ASSERT_TRUE(locker.open());
         QSqlQuery q(locker);
@@ -229,8 +238,9 @@ TEST_F(ClientModule, TheTeacherOpensEveryDatasetOfTheRoleAndChangesReachTheServe
         EXPECT_TRUE(ds->isOpen()) << name;
         return ds;
     };
-    for (const char *name : {"MinaAnvUppgCDS", "RedMinaEleverCDS", "MinaElevInloggCDS", "UpplaggElevCDS",
-                             "GetLoginEleverCDS", "BokamnenCDS", "OvnPaketCDS", "OberPlatDefCDS", "PlatBerDefCDS"})
+    for (const char *name :
+         {"MinaAnvUppgCDS", "RedMinaEleverCDS", "MinaElevInloggCDS", "UpplaggElevCDS",
+          "GetLoginEleverCDS", "BokamnenCDS", "OvnPaketCDS", "OberPlatDefCDS", "PlatBerDefCDS"})
         open(name);
     EXPECT_GT(module->dataset(u"RedMinaEleverCDS")->recordCount(), 0);
 
@@ -240,7 +250,8 @@ TEST_F(ClientModule, TheTeacherOpensEveryDatasetOfTheRoleAndChangesReachTheServe
     ASSERT_GT(exercises->recordCount(), 0);
     open("RedOrdlistaCDS"); // its OVNID comes from the current exercise
     EXPECT_GT(module->dataset(u"RedOrdlistaCDS")->recordCount(), 0);
-    EXPECT_EQ(module->dataset(u"RedOrdlistaCDS")->param(QStringLiteral("OVNID")), exercises->value(u"ovnid"));
+    EXPECT_EQ(module->dataset(u"RedOrdlistaCDS")->param(QStringLiteral("OVNID")),
+              exercises->value(u"ovnid"));
 
     // The selections and the lists they choose.
     methods.GetUrvalOvningar(0, 1, 0, QStringLiteral("allastadier"), QStringLiteral("allarubriker"),
@@ -258,7 +269,9 @@ TEST_F(ClientModule, TheTeacherOpensEveryDatasetOfTheRoleAndChangesReachTheServe
     module->dataset(u"ElevToDoCDS")->setParam(QStringLiteral("ELEVID"), students->value(u"anvid"));
     open("ElevToDoCDS");
     module->dataset(u"OvnPaketCDS")->first();
-    module->dataset(u"RelOvnPaketCDS")->setParam(QStringLiteral("OVNPAKET"), module->dataset(u"OvnPaketCDS")->value(u"idovnpaket"));
+    module->dataset(u"RelOvnPaketCDS")
+        ->setParam(QStringLiteral("OVNPAKET"),
+                   module->dataset(u"OvnPaketCDS")->value(u"idovnpaket"));
     open("RelOvnPaketCDS");
     module->dataset(u"VisaEnOvnCDS")->setParam(QStringLiteral("OVNID"), exercises->value(u"ovnid"));
     module->dataset(u"GetOvnOrdCDS")->setParam(QStringLiteral("OVNID"), exercises->value(u"ovnid"));

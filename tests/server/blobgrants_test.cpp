@@ -54,7 +54,8 @@ TEST(SoundStoreGrants, ATeacherMayWriteTheOwnContainerOnly)
     grants.ensureContainer(container); // a second time is fine
 
     QNetworkAccessManager network;
-    const QString blobUrl = azurite.endpoint() + QLatin1Char('/') + container + QStringLiteral("/hus.wav");
+    const QString blobUrl =
+        azurite.endpoint() + QLatin1Char('/') + container + QStringLiteral("/hus.wav");
     EXPECT_EQ(send(network, "PUT", blobUrl + QLatin1Char('?') + sas, "RIFF...."), 201);
     // Anyone reads it by its address; nobody writes without the signature.
     QByteArray body;
@@ -65,7 +66,10 @@ TEST(SoundStoreGrants, ATeacherMayWriteTheOwnContainerOnly)
     // The signature does not reach another container.
     const QString other = ServerMethods::soundContainerOf(teacher.anvid + 1);
     grants.ensureContainer(other);
-    EXPECT_EQ(send(network, "PUT", azurite.endpoint() + QLatin1Char('/') + other + QStringLiteral("/x.wav?") + sas, "x"), 403);
+    EXPECT_EQ(send(network, "PUT",
+                   azurite.endpoint() + QLatin1Char('/') + other + QStringLiteral("/x.wav?") + sas,
+                   "x"),
+              403);
     // A forged signature does not work either.
     QString forged = sas;
     forged.replace(QStringLiteral("sp=rwd"), QStringLiteral("sp=rwdl"));

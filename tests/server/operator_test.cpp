@@ -23,7 +23,8 @@ TEST(Operator, DemoCredentialFilesLoadCheckAndLogIn)
         const Credential c = Credential::fromRow(t.records[0].values);
         EXPECT_TRUE(c.isValid()) << path.toStdString();
         EXPECT_TRUE(c.mittnamn.endsWith(QStringLiteral("@Orvia demoskola")));
-        EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+        EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                  0);
         const HttpResponse r = w.loginResponse(c.loginid, derivedPasswordText(c.guid));
         EXPECT_EQ(r.status, 200) << path.toStdString();
     }

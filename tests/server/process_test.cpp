@@ -20,7 +20,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace orvia;
@@ -101,8 +100,9 @@ public:
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         if (!token.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
-        QNetworkReply *reply = verb == "HEAD" ? m_network.head(request)
-                                              : m_network.post(request, QJsonDocument(body).toJson());
+        QNetworkReply *reply = verb == "HEAD"
+                                   ? m_network.head(request)
+                                   : m_network.post(request, QJsonDocument(body).toJson());
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(15000, &loop, &QEventLoop::quit);
@@ -125,10 +125,11 @@ public:
             .toString();
     }
 
-    Answer method(const QString &base, const QString &name, const QJsonArray &params, const QString &token)
+    Answer method(const QString &base, const QString &name, const QJsonArray &params,
+                  const QString &token)
     {
-        return send(base + QStringLiteral("/datasnap/D10RestISAPI.dll/datasnap/method/") + name, "POST",
-                    {{QStringLiteral("params"), params}}, token);
+        return send(base + QStringLiteral("/datasnap/D10RestISAPI.dll/datasnap/method/") + name,
+                    "POST", {{QStringLiteral("params"), params}}, token);
     }
 
 private:
@@ -138,7 +139,8 @@ private:
 
 QString secretOf(Database &db, const QString &loginId)
 {
-    return Sql(db.connection(), QStringLiteral("SELECT loginguid FROM inloggning WHERE inloggid = :i"))
+    return Sql(db.connection(),
+               QStringLiteral("SELECT loginguid FROM inloggning WHERE inloggid = :i"))
         .bind(QStringLiteral(":i"), loginId)
         .scalar()
         .toString();
@@ -166,13 +168,16 @@ TEST(ServerProcess, ServesTheProtocolOverHttps)
     EXPECT_EQ(client.send(server.base() + QStringLiteral("/"), "HEAD").status, 200);
     const QString token = client.login(server.base(), QStringLiteral("demo-larare"), secret);
     ASSERT_FALSE(token.isEmpty());
-    const Client::Answer echo = client.method(server.base(), QStringLiteral("EchoString"), echoParams(), token);
+    const Client::Answer echo =
+        client.method(server.base(), QStringLiteral("EchoString"), echoParams(), token);
     EXPECT_EQ(echo.status, 200) << echo.error.toStdString();
-    EXPECT_EQ(echo.json[QStringLiteral("result")][QStringLiteral("value")].toString(), QStringLiteral("SQL Tid: "));
+    EXPECT_EQ(echo.json[QStringLiteral("result")][QStringLiteral("value")].toString(),
+              QStringLiteral("SQL Tid: "));
 
     const Client::Answer refused = client.send(
         server.base() + QStringLiteral("/datasnap/D10RestISAPI.dll/datasnap/session"), "POST",
-        {{QStringLiteral("user"), QStringLiteral("demo-larare")}, {QStringLiteral("password"), QStringLiteral("1")}});
+        {{QStringLiteral("user"), QStringLiteral("demo-larare")},
+         {QStringLiteral("password"), QStringLiteral("1")}});
     EXPECT_EQ(refused.status, 401);
 
     // A client that does not trust the certificate gets no answer at all.
@@ -204,12 +209,16 @@ TEST(ServerProcess, TwoServersShareOneSessionOnPostgres)
 
     const QString first = client.login(a.base(), QStringLiteral("demo-elev"), secret);
     ASSERT_FALSE(first.isEmpty());
-    EXPECT_EQ(client.method(b.base(), QStringLiteral("EchoString"), echoParams(), first).status, 200);
+    EXPECT_EQ(client.method(b.base(), QStringLiteral("EchoString"), echoParams(), first).status,
+              200);
 
     // A second login through b ends the first one for both servers.
     const QString second = client.login(b.base(), QStringLiteral("demo-elev"), secret);
     EXPECT_EQ(client.method(a.base(), QStringLiteral("StangDubbConn"), {}, second).status, 200);
-    EXPECT_EQ(client.method(a.base(), QStringLiteral("EchoString"), echoParams(), first).status, 500);
-    EXPECT_EQ(client.method(b.base(), QStringLiteral("EchoString"), echoParams(), first).status, 500);
-    EXPECT_EQ(client.method(b.base(), QStringLiteral("EchoString"), echoParams(), second).status, 200);
+    EXPECT_EQ(client.method(a.base(), QStringLiteral("EchoString"), echoParams(), first).status,
+              500);
+    EXPECT_EQ(client.method(b.base(), QStringLiteral("EchoString"), echoParams(), first).status,
+              500);
+    EXPECT_EQ(client.method(b.base(), QStringLiteral("EchoString"), echoParams(), second).status,
+              200);
 }

@@ -17,8 +17,10 @@ namespace {
 
 QJsonArray loginUppgParams(const QString &compname)
 {
-    QJsonArray p{wire::toJson(TypedValue::int32(1920)), wire::toJson(TypedValue::int32(1080)),
-                 wire::toJson(TypedValue::int32(1)), wire::toJson(TypedValue::text(QStringLiteral("6.1"))),
+    QJsonArray p{wire::toJson(TypedValue::int32(1920)),
+                 wire::toJson(TypedValue::int32(1080)),
+                 wire::toJson(TypedValue::int32(1)),
+                 wire::toJson(TypedValue::text(QStringLiteral("6.1"))),
                  wire::toJson(TypedValue::text(QStringLiteral("/home/x/"))),
                  wire::toJson(TypedValue::text(compname)),
                  wire::toJson(TypedValue::text(QStringLiteral("1.3.64.10")))};
@@ -36,7 +38,8 @@ struct LoginFacts {
     bool upptagen = false;
 };
 
-LoginFacts getLoginUppg(ServerWorld &w, const QString &token, const QString &compname = QStringLiteral("dator1"))
+LoginFacts getLoginUppg(ServerWorld &w, const QString &token,
+                        const QString &compname = QStringLiteral("dator1"))
 {
     const HttpResponse r = w.post(QStringLiteral("method/GetLoginUppg"),
                                   {{QStringLiteral("params"), loginUppgParams(compname)}}, token);
@@ -58,7 +61,8 @@ LoginFacts getLoginUppg(ServerWorld &w, const QString &token, const QString &com
 
 HttpResponse callNoParams(ServerWorld &w, const QString &method, const QString &token)
 {
-    return w.post(QStringLiteral("method/") + method, {{QStringLiteral("params"), QJsonArray()}}, token);
+    return w.post(QStringLiteral("method/") + method, {{QStringLiteral("params"), QJsonArray()}},
+                  token);
 }
 
 QString errorMessage(const HttpResponse &r)
@@ -108,14 +112,16 @@ TEST_P(ServerProtocol, AuthenticationAcceptsOnlyTheDerivedPassword)
             EXPECT_FALSE(ServerWorld::json(r).value(QStringLiteral("token")).toString().isEmpty());
         } else {
             EXPECT_EQ(r.status, 401) << a.user.toStdString() << " / " << a.password.toStdString();
-            EXPECT_TRUE(errorMessage(r).startsWith(QStringLiteral("Remote error: Authentication manager rejected")));
+            EXPECT_TRUE(errorMessage(r).startsWith(
+                QStringLiteral("Remote error: Authentication manager rejected")));
         }
     }
     // A free login account (given to nobody) logs in nobody, even with its right password.
-    const QString freeId = Sql(w.database.connection(),
-                               QStringLiteral("SELECT inloggid FROM inloggning WHERE anvid IS NULL"))
-                               .scalar()
-                               .toString();
+    const QString freeId =
+        Sql(w.database.connection(),
+            QStringLiteral("SELECT inloggid FROM inloggning WHERE anvid IS NULL"))
+            .scalar()
+            .toString();
     ASSERT_FALSE(freeId.isEmpty());
     EXPECT_EQ(w.loginResponse(freeId, derivedPasswordText(w.secretOf(freeId))).status, 401);
     // Without a token nothing but the login answers.
@@ -138,7 +144,8 @@ TEST_P(ServerProtocol, GetLoginUppgTellsRoleOrganisationAndContainer)
         EXPECT_FALSE(f.upptagen);
         const int id = w.accountOf(QString::fromLatin1(c.login));
         const QString container = QStringLiteral("ljud%1").arg(id);
-        EXPECT_EQ(f.container, c.role == 1 ? container + checkValueText(container) : QString()) << c.login;
+        EXPECT_EQ(f.container, c.role == 1 ? container + checkValueText(container) : QString())
+            << c.login;
     }
 
     // An expired licence logs nobody in as anything.
@@ -204,41 +211,69 @@ TEST_P(ServerProtocol, SelectionsAreStoredPerSessionAndChecked)
     QJsonArray all = ints({0, 1, 0});
     for (const char *t : {"allastadier", "allarubriker", "allaforfattare"})
         all.append(wire::toJson(TypedValue::text(QString::fromLatin1(t))));
-    EXPECT_EQ(w.post(QStringLiteral("method/GetUrvalOvningar"), {{QStringLiteral("params"), all}}, token).status, 200);
-    EXPECT_EQ(w.post(QStringLiteral("method/UrvalElevResloggar"), {{QStringLiteral("params"), ints({0, 0, 2})}}, token).status, 200);
-    EXPECT_EQ(w.post(QStringLiteral("method/UrvalFelstavade"), {{QStringLiteral("params"), ints({-1, 1, 4})}}, token).status, 200);
+    EXPECT_EQ(
+        w.post(QStringLiteral("method/GetUrvalOvningar"), {{QStringLiteral("params"), all}}, token)
+            .status,
+        200);
+    EXPECT_EQ(w.post(QStringLiteral("method/UrvalElevResloggar"),
+                     {{QStringLiteral("params"), ints({0, 0, 2})}}, token)
+                  .status,
+              200);
+    EXPECT_EQ(w.post(QStringLiteral("method/UrvalFelstavade"),
+                     {{QStringLiteral("params"), ints({-1, 1, 4})}}, token)
+                  .status,
+              200);
 
     const SessionContext s = w.session(token);
     const auto exercises = w.sessions.selection(s.sessionId, QStringLiteral("urval_ovningar"));
     ASSERT_TRUE(exercises.has_value());
     EXPECT_EQ((*exercises)[QStringLiteral("ustadie")].toString(), QStringLiteral("allastadier"));
     EXPECT_EQ((*exercises)[QStringLiteral("uamne")].toInt(), 1);
-    EXPECT_EQ((*w.sessions.selection(s.sessionId, QStringLiteral("urval_felstavade")))[QStringLiteral("uelevid")].toInt(), -1);
+    EXPECT_EQ((*w.sessions.selection(s.sessionId,
+                                     QStringLiteral("urval_felstavade")))[QStringLiteral("uelevid")]
+                  .toInt(),
+              -1);
     EXPECT_FALSE(w.sessions.selection(s.sessionId, QStringLiteral("urval_fellasta")).has_value());
 
     // Malformed calls: a stage that is no stage, a period out of range, wrong types, wrong count.
     QJsonArray badStage = ints({0, 1, 0});
     for (const char *t : {"stadgs13; DROP TABLE ovningar", "allarubriker", "allaforfattare"})
         badStage.append(wire::toJson(TypedValue::text(QString::fromLatin1(t))));
-    EXPECT_EQ(w.post(QStringLiteral("method/GetUrvalOvningar"), {{QStringLiteral("params"), badStage}}, token).status, 400);
-    EXPECT_EQ(w.post(QStringLiteral("method/UrvalFelstavade"), {{QStringLiteral("params"), ints({-1, 1, 5})}}, token).status, 400);
-    EXPECT_EQ(w.post(QStringLiteral("method/UrvalFelstavade"), {{QStringLiteral("params"), ints({-1, 1})}}, token).status, 400);
-    EXPECT_EQ(w.post(QStringLiteral("method/NoSuchMethod"), {{QStringLiteral("params"), QJsonArray()}}, token).status, 404);
+    EXPECT_EQ(w.post(QStringLiteral("method/GetUrvalOvningar"),
+                     {{QStringLiteral("params"), badStage}}, token)
+                  .status,
+              400);
+    EXPECT_EQ(w.post(QStringLiteral("method/UrvalFelstavade"),
+                     {{QStringLiteral("params"), ints({-1, 1, 5})}}, token)
+                  .status,
+              400);
+    EXPECT_EQ(w.post(QStringLiteral("method/UrvalFelstavade"),
+                     {{QStringLiteral("params"), ints({-1, 1})}}, token)
+                  .status,
+              400);
+    EXPECT_EQ(w.post(QStringLiteral("method/NoSuchMethod"),
+                     {{QStringLiteral("params"), QJsonArray()}}, token)
+                  .status,
+              404);
 }
 
 TEST_P(ServerProtocol, EchoStringAnswersWithTheServerTime)
 {
     ServerWorld &w = *world;
     const QString token = w.login(QStringLiteral("demo-elev"));
-    const HttpResponse r = w.post(QStringLiteral("method/EchoString"),
-                                  {{QStringLiteral("params"),
-                                    QJsonArray{wire::toJson(TypedValue::text(QStringLiteral("SQL Tid: "))),
-                                               wire::toJson(TypedValue::null(ValueType::DateTime))}}},
-                                  token);
+    const HttpResponse r =
+        w.post(QStringLiteral("method/EchoString"),
+               {{QStringLiteral("params"),
+                 QJsonArray{wire::toJson(TypedValue::text(QStringLiteral("SQL Tid: "))),
+                            wire::toJson(TypedValue::null(ValueType::DateTime))}}},
+               token);
     ASSERT_EQ(r.status, 200);
     const QJsonObject o = ServerWorld::json(r);
-    EXPECT_EQ(wire::typedValueFromJson(o[QStringLiteral("result")]).value.toString(), QStringLiteral("SQL Tid: "));
-    EXPECT_EQ(wire::typedValueFromJson(o[QStringLiteral("params")].toArray()[1]).value.toDateTime().toString(Qt::ISODate),
+    EXPECT_EQ(wire::typedValueFromJson(o[QStringLiteral("result")]).value.toString(),
+              QStringLiteral("SQL Tid: "));
+    EXPECT_EQ(wire::typedValueFromJson(o[QStringLiteral("params")].toArray()[1])
+                  .value.toDateTime()
+                  .toString(Qt::ISODate),
               w.now.toString(Qt::ISODate));
 }
 
@@ -257,7 +292,8 @@ TEST_P(ServerProtocol, HeadOfTheRootAnswers200AndMalformedRequestsAre400)
     EXPECT_EQ(w.handler.handle(garbage).status, 400);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ServerProtocol, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+INSTANTIATE_TEST_SUITE_P(Backends, ServerProtocol,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const auto &info) { return std::string(backendName(info.param)); });
 
 TEST(ServerBusy, ALockedDatabaseGivesTheBusyError)
@@ -271,9 +307,11 @@ TEST(ServerBusy, ALockedDatabaseGivesTheBusyError)
     SessionStore sessions(impatient, 90, 3600);
     Authenticator auth(impatient, sessions);
     ServerMethods methods(impatient, sessions, nullptr);
-    RequestHandler handler(QStringLiteral("/datasnap/D10RestISAPI.dll/datasnap/"), auth, sessions, methods, nullptr);
+    RequestHandler handler(QStringLiteral("/datasnap/D10RestISAPI.dll/datasnap/"), auth, sessions,
+                           methods, nullptr);
 
-    QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+    QSqlDatabase locker =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
     {
         locker.setDatabaseName(settings.sqlitePath);
         ASSERT_TRUE(locker.open());
@@ -289,8 +327,9 @@ TEST(ServerBusy, ALockedDatabaseGivesTheBusyError)
         EXPECT_EQ(busy.status, 503);
         EXPECT_EQ(errorKind(busy), QStringLiteral("busy"));
         EXPECT_EQ(errorMessage(busy), wire::messages::busy);
-        EXPECT_TRUE(errorMessage(busy).startsWith(QStringLiteral(
-            "Remote error: [FireDAC][Phys][MSSQL]-326. Cannot perform the action, because the prev")));
+        EXPECT_TRUE(errorMessage(busy).startsWith(
+            QStringLiteral("Remote error: [FireDAC][Phys][MSSQL]-326. Cannot perform the action, "
+                           "because the prev")));
         q.exec(QStringLiteral("ROLLBACK"));
         EXPECT_EQ(handler.handle(r).status, 200);
     }

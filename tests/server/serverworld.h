@@ -52,7 +52,10 @@ public:
         return handler.handle(r);
     }
 
-    static QJsonObject json(const HttpResponse &r) { return QJsonDocument::fromJson(r.body).object(); }
+    static QJsonObject json(const HttpResponse &r)
+    {
+        return QJsonDocument::fromJson(r.body).object();
+    }
 
     QString secretOf(const QString &loginId)
     {

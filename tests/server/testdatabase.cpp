@@ -24,7 +24,8 @@ DatabaseSettings adminSettings()
 
 void runAsAdmin(const QString &statement)
 {
-    const QString name = QStringLiteral("orvia-test-admin-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString name =
+        QStringLiteral("orvia-test-admin-") + QUuid::createUuid().toString(QUuid::Id128);
     {
         const DatabaseSettings s = adminSettings();
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -34,7 +35,8 @@ void runAsAdmin(const QString &statement)
         db.setPassword(s.password);
         db.setDatabaseName(s.name);
         if (!db.open())
-            throw std::runtime_error("cannot reach the test PostgreSQL: " + db.lastError().text().toStdString());
+            throw std::runtime_error("cannot reach the test PostgreSQL: " +
+                                     db.lastError().text().toStdString());
         QSqlQuery q(db);
         if (!q.exec(statement))
             throw std::runtime_error(q.lastError().text().toStdString());
@@ -66,7 +68,8 @@ TestDatabase::~TestDatabase()
 {
     if (m_backend == Backend::Postgres) {
         try {
-            runAsAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_settings.name));
+            runAsAdmin(
+                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_settings.name));
         } catch (const std::exception &e) {
             qWarning("could not drop %s: %s", qPrintable(m_settings.name), e.what());
         }
@@ -77,7 +80,8 @@ QString TestDatabase::configSection() const
 {
     if (m_backend == Backend::Sqlite)
         return QStringLiteral("[database]\nDriver=sqlite\nPath=%1\n").arg(m_settings.sqlitePath);
-    return QStringLiteral("[database]\nDriver=postgres\nHost=%1\nPort=%2\nName=%3\nUser=%4\nPassword=%5\n")
+    return QStringLiteral(
+               "[database]\nDriver=postgres\nHost=%1\nPort=%2\nName=%3\nUser=%4\nPassword=%5\n")
         .arg(m_settings.host)
         .arg(m_settings.port)
         .arg(m_settings.name, m_settings.user, m_settings.password);

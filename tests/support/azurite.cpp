@@ -2,12 +2,11 @@
 
 #include "common/blob/blobsigning.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -32,8 +31,8 @@ Azurite::Azurite()
     m_process.start(program, {QStringLiteral("--blobHost"), QStringLiteral("127.0.0.1"),
                               QStringLiteral("--blobPort"), QString::number(m_port),
                               QStringLiteral("--location"), m_dir.path(),
-                              QStringLiteral("--skipApiVersionCheck"), QStringLiteral("--disableTelemetry"),
-                              QStringLiteral("--silent")});
+                              QStringLiteral("--skipApiVersionCheck"),
+                              QStringLiteral("--disableTelemetry"), QStringLiteral("--silent")});
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 20000 && m_process.state() != QProcess::NotRunning) {
@@ -45,7 +44,8 @@ Azurite::Azurite()
         }
         QThread::msleep(100);
     }
-    m_error = QStringLiteral("Azurite did not start: ") + QString::fromLocal8Bit(m_process.readAll());
+    m_error =
+        QStringLiteral("Azurite did not start: ") + QString::fromLocal8Bit(m_process.readAll());
 }
 
 Azurite::~Azurite()
@@ -58,15 +58,17 @@ Azurite::~Azurite()
 
 namespace {
 
-int signedPut(const QString &account, const QByteArray &key, const QUrl &url, const QByteArray &body,
-              QList<QPair<QByteArray, QByteArray>> headers)
+int signedPut(const QString &account, const QByteArray &key, const QUrl &url,
+              const QByteArray &body, QList<QPair<QByteArray, QByteArray>> headers)
 {
-    headers.append({QByteArrayLiteral("x-ms-date"), blob::httpDate(QDateTime::currentDateTimeUtc())});
+    headers.append(
+        {QByteArrayLiteral("x-ms-date"), blob::httpDate(QDateTime::currentDateTimeUtc())});
     headers.append({QByteArrayLiteral("x-ms-version"), blob::kApiVersion});
     QNetworkRequest request(url);
     for (const auto &[n, v] : headers)
         request.setRawHeader(n, v);
-    request.setRawHeader("Authorization", blob::sharedKeyAuthorization(account, key, {"PUT", url, headers, body.size()}));
+    request.setRawHeader("Authorization", blob::sharedKeyAuthorization(
+                                              account, key, {"PUT", url, headers, body.size()}));
     QNetworkAccessManager network;
     QNetworkReply *reply = network.put(request, body);
     QEventLoop loop;
@@ -84,8 +86,9 @@ bool Azurite::publish(const QString &container, const QString &name, const QByte
 {
     QUrl containerUrl(endpoint() + QLatin1Char('/') + container);
     containerUrl.setQuery(QStringLiteral("restype=container"));
-    const int created = signedPut(account(), key(), containerUrl, {},
-                                  {{QByteArrayLiteral("x-ms-blob-public-access"), QByteArrayLiteral("blob")}});
+    const int created =
+        signedPut(account(), key(), containerUrl, {},
+                  {{QByteArrayLiteral("x-ms-blob-public-access"), QByteArrayLiteral("blob")}});
     if (created != 201 && created != 409)
         return false;
     const QUrl blobUrl(endpoint() + QLatin1Char('/') + container + QLatin1Char('/') + name);

@@ -27,8 +27,8 @@ public:
     // The emulator's well-known development key (public, not a secret).
     static QByteArray key()
     {
-        return QByteArrayLiteral(
-            "Eby8vdM02xNOcqFlqUwJPLlmEtlCDXJ1OUzFT50uSRZ6IFsuFq2UVErCz4I6tq/K1SZFPTOtr/KBHBeksoGMGw==");
+        return QByteArrayLiteral("Eby8vdM02xNOcqFlqUwJPLlmEtlCDXJ1OUzFT50uSRZ6IFsuFq2UVErCz4I6tq/"
+                                 "K1SZFPTOtr/KBHBeksoGMGw==");
     }
 
 private:

@@ -35,7 +35,8 @@ public:
     quint16 port() const { return m_port; }
     QString caFile() const { return m_certificate.cert; }
     QString databasePath() const { return m_dir.filePath(QStringLiteral("orvia.db")); }
-    QString credentialFile(const QString &name) const; // "larare.idf", "elev.idf", "administrator.idf"
+    QString
+    credentialFile(const QString &name) const; // "larare.idf", "elev.idf", "administrator.idf"
 
 private:
     QTemporaryDir m_dir;

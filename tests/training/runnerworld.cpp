@@ -19,8 +19,8 @@ Dataset *local(TClientModule1 &module, const char16_t *name)
 
 } // namespace
 
-RunnerWorld::RunnerWorld(const QList<Word> &words_, int pres, int partsPerStep, int pressFactor, int vistid,
-                         bool slump, TimerFactory timers)
+RunnerWorld::RunnerWorld(const QList<Word> &words_, int pres, int partsPerStep, int pressFactor,
+                         int vistid, bool slump, TimerFactory timers)
 {
     Dataset *toDo = local(module, u"AttGoraCDS");
     toDo->append();
@@ -38,8 +38,9 @@ RunnerWorld::RunnerWorld(const QList<Word> &words_, int pres, int partsPerStep, 
         dataset::RowValues row(wordDef.fields.size());
         row[wordDef.fieldIndex(u"ordid")] = id++;
         row[wordDef.fieldIndex(u"helord")] = w.helord;
-        const QStringList columns{QStringLiteral("od1_ratt"), QStringLiteral("od2_alt1"), QStringLiteral("od3_alt2"),
-                                  QStringLiteral("od4_alt3"), QStringLiteral("od5"),      QStringLiteral("od6"),
+        const QStringList columns{QStringLiteral("od1_ratt"), QStringLiteral("od2_alt1"),
+                                  QStringLiteral("od3_alt2"), QStringLiteral("od4_alt3"),
+                                  QStringLiteral("od5"),      QStringLiteral("od6"),
                                   QStringLiteral("od7"),      QStringLiteral("od8")};
         for (int i = 0; i < w.parts.size(); ++i)
             row[wordDef.fieldIndex(columns[i])] = w.parts[i];
@@ -76,7 +77,9 @@ RunnerWorld::RunnerWorld(const QList<Word> &words_, int pres, int partsPerStep, 
     d.askReady = [this](int) { return ready; };
     d.showResult = [this] { ++resultShown; };
     d.correctionRunEnded = [this] { ++correctionEnded; };
-    d.makeTimer = timers ? timers : [](QObject *parent) -> RunnerTimer * { return new ManualRunnerTimer(parent); };
+    d.makeTimer = timers ? timers : [](QObject *parent) -> RunnerTimer * {
+        return new ManualRunnerTimer(parent);
+    };
     runner = std::make_unique<TVisaForm>(module, session, d);
     runner->resize(1200, 800);
     start = std::make_unique<ExerciseStart>(module, session, 1);
@@ -97,8 +100,9 @@ ManualRunnerTimer *RunnerWorld::timer(const char *name) const
 QList<QPair<int, int>> RunnerWorld::runToAnswer()
 {
     QList<QPair<int, int>> groups;
-    auto c = QObject::connect(runner.get(), &TVisaForm::groupShown,
-                              [&](int first, int last) { groups.append({first, last}); });
+    auto c = QObject::connect(runner.get(), &TVisaForm::groupShown, [&](int first, int last) {
+        groups.append({first, last});
+    });
     timer("Paustimer")->fire();
     for (int guard = 0; guard < 100 && !runner->keyPreview(); ++guard) {
         if (!timer("Timer1")->fire())

@@ -39,7 +39,10 @@ struct ScriptedSpeech final : SpeechOutput {
 struct ScriptedRecordings final : RecordingPlayer {
     QSet<QString> files;
     QStringList said, played;
-    bool recordingExists(const QString &, const QString &file) override { return files.contains(file); }
+    bool recordingExists(const QString &, const QString &file) override
+    {
+        return files.contains(file);
+    }
     void sayWordFromRecording(const QString &, const QString &file) override { said << file; }
     void playRecording(const QString &, const QString &file) override { played << file; }
 };
@@ -54,8 +57,9 @@ struct Word {
 // the settings rows of the spelling program, and a runner on hand-fired timers.
 class RunnerWorld {
 public:
-    explicit RunnerWorld(const QList<Word> &words, int pres = 0, int partsPerStep = 8, int pressFactor = 0,
-                         int vistid = 600, bool slump = false, TimerFactory timers = {});
+    explicit RunnerWorld(const QList<Word> &words, int pres = 0, int partsPerStep = 8,
+                         int pressFactor = 0, int vistid = 600, bool slump = false,
+                         TimerFactory timers = {});
 
     TClientModule1 module{TClientModule1::Dependencies{}};
     FixedProvider words;

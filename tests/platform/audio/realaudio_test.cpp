@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,11 +46,6 @@ QByteArray tone(int frames)
 
 TEST_F(RealAudio, WhatTheMicrophoneHearsComesBackInTheRecordedFile)
 {
-    const QByteArray fifoPath = qgetenv("ORVIA_TEST_MIC_FIFO");
-    ::signal(SIGPIPE, SIG_IGN); // a vanished reader fails the test instead of ending it
-    const int fifo = ::open(fifoPath.constData(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(fifo, 0) << "cannot open " << fifoPath.constData();
-
     QTemporaryDir dir;
     MediaPlayer player(*device);
     ASSERT_TRUE(player.openData(templateWave()));
@@ -57,23 +53,21 @@ TEST_F(RealAudio, WhatTheMicrophoneHearsComesBackInTheRecordedFile)
     player.startRecording();
     ASSERT_EQ(player.mode(), MediaMode::Recording);
 
-    // One second of tone, fed at about the pace of the pipe source.
+    // One second of tone played into the sink the microphone listens to.
     const QByteArray sound = tone(11025);
+    QProcess feed;
+    feed.start(QStringLiteral("pacat"),
+               {QStringLiteral("--playback"), QStringLiteral("--raw"),
+                QStringLiteral("--device=") + qEnvironmentVariable("ORVIA_TEST_MIC_SINK"),
+                QStringLiteral("--rate=11025"), QStringLiteral("--channels=1"), QStringLiteral("--format=s16le")});
+    ASSERT_TRUE(feed.waitForStarted(5000));
+    const qsizetype written = feed.write(sound);
+    feed.closeWriteChannel();
     QElapsedTimer clock;
     clock.start();
-    qsizetype written = 0;
-    while (clock.elapsed() < 3000 && (written < sound.size() || clock.elapsed() < 1500)) {
-        if (written < sound.size()) {
-            // Whole frames, at most PIPE_BUF at a time so each write is all or nothing: the pipe
-            // source aborts on a partial frame.
-            const qsizetype chunk = std::min<qsizetype>(2048, sound.size() - written);
-            const ssize_t n = ::write(fifo, sound.constData() + written, size_t(chunk));
-            if (n > 0)
-                written += n;
-        }
+    while (clock.elapsed() < 3000 && feed.state() != QProcess::NotRunning)
         QTest::qWait(50);
-    }
-    ::close(fifo);
+    QTest::qWait(300);
     player.stop();
     ASSERT_EQ(written, sound.size());
 

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 using namespace orvia::ui;
@@ -18,8 +17,8 @@ TEST(ScriptedDialogService, AnswersInOrderAndRecordsEveryDialog)
     EXPECT_TRUE(dialogs.askYesNo(QStringLiteral("first?"), DialogIcon::Question));
     dialogs.notify(QStringLiteral("done"), DialogIcon::Information);
     EXPECT_FALSE(dialogs.askYesNo(QStringLiteral("second?"), DialogIcon::Error));
-    EXPECT_EQ(dialogs.texts(),
-              (QStringList{QStringLiteral("first?"), QStringLiteral("done"), QStringLiteral("second?")}));
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("first?"), QStringLiteral("done"),
+                                            QStringLiteral("second?")}));
     EXPECT_EQ(dialogs.shown()[2].icon, DialogIcon::Error);
 }
 
