@@ -11,7 +11,11 @@
 #include "app/update/updatecontrol.h"
 #include "app/update/updatewindow.h"
 #include "data/tclientmodule1.h"
+#include "training/recordings/recordingservice.h"
 #include "training/recordings/teachersoundstore.h"
+#include "training/exercisestart.h"
+#include "training/trainingsession.h"
+#include "training/tvisaform.h"
 #include "platform/speech/alertsound.h"
 #include "platform/speech/qtspeechengine.h"
 #include "platform/ui/dialogservice.h"
@@ -64,6 +68,28 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
         TTalInstDlg::Context{m_speech.get(), speechRow, [this] { return m_session.role; },
                              [this] { return m_environment.clientId; }},
         m_mainWindow.get());
+
+    // 10: the spelling runner, with the words' recordings read from the sound store.
+    m_training = std::make_unique<TrainingSession>();
+    m_recordingPlayer = std::make_unique<recordings::RecordingService>(recordings::RecordingService::Options{
+        &m_clientModule->http(), m_settings.soundStoreUrl, m_environment.tempFolder, {}, 11});
+    TVisaForm::Dependencies runner;
+    runner.speech = m_speech.get();
+    runner.recordings = m_recordingPlayer.get();
+    runner.dialogs = &m_dialogs;
+    runner.showResult = [this] {
+        if (m_showSpellingResult)
+            m_showSpellingResult();
+    };
+    m_spellingRunner = std::make_unique<TVisaForm>(*m_clientModule, *m_training, runner, m_mainWindow.get());
+    m_exerciseStart = std::make_unique<ExerciseStart>(*m_clientModule, *m_training, m_environment.plattform);
+    m_exerciseStart->hooks().runSpelling = [this] { m_spellingRunner->setUp(); };
+    // A to-do row of a program without settings rows gets the program's defaults.
+    connect(m_clientModule.get(), &TClientModule1::toDoProgramChosen, this, [this](int program, bool found) {
+        m_training->currentProgram = program;
+        if (!found)
+            m_exerciseStart->restoreDefaults(program);
+    });
 
     m_loginFileDialogs = std::make_unique<LoginFileDialogs>();
     m_loginFiles = std::make_unique<LoginFiles>(*m_clientModule, m_environment, m_dialogs);

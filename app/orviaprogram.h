@@ -10,6 +10,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace orvia {
@@ -30,7 +31,11 @@ class AlertSound;
 } // namespace speech
 namespace recordings {
 class TeacherSoundStore;
+class RecordingService;
 } // namespace recordings
+struct TrainingSession;
+class ExerciseStart;
+class TVisaForm;
 namespace ui {
 class DialogService;
 class ReconcileDialog;
@@ -62,6 +67,13 @@ public:
     recordings::TeacherSoundStore &soundStore() { return *m_soundStore; }
     // Speak(text) and the priority rule for the runners and pages; the "Talinställningar" dialog.
     SpeechState &speech() { return *m_speech; }
+    // The training runtime: the session state, "Starta träning" and the spelling runner.
+    TrainingSession &training() { return *m_training; }
+    ExerciseStart &exerciseStart() { return *m_exerciseStart; }
+    TVisaForm &spellingRunner() { return *m_spellingRunner; }
+    recordings::RecordingService &recordingPlayer() { return *m_recordingPlayer; }
+    // Where "Ja" on the runner's closing question leads: the spelling result window.
+    void setSpellingResultWindow(std::function<void()> show) { m_showSpellingResult = std::move(show); }
     TTalInstDlg &speechDialog() { return *m_speechDialog; }
 
     // Runs the start-up sequence; an error ends it and goes to the error handler.
@@ -100,6 +112,11 @@ private:
     std::unique_ptr<RoleLoader> m_roleLoader;
     std::unique_ptr<Session> m_sessionControl;
     std::unique_ptr<recordings::TeacherSoundStore> m_soundStore;
+    std::unique_ptr<TrainingSession> m_training;
+    std::unique_ptr<recordings::RecordingService> m_recordingPlayer;
+    std::unique_ptr<TVisaForm> m_spellingRunner;
+    std::unique_ptr<ExerciseStart> m_exerciseStart;
+    std::function<void()> m_showSpellingResult;
 };
 
 } // namespace orvia

@@ -4,7 +4,7 @@
 #include "platform/ui/dialogservice.h"
 #include "training/adaptation.h"
 #include "training/answercheck.h"
-#include "training/soundnames.h"
+#include "training/recordings/soundnames.h"
 #include "training/tinfodlgform.h"
 #include "training/trainingsession.h"
 #include "training/wordvoice.h"
@@ -339,7 +339,7 @@ void TVisaForm::setUp()
                                  QStringLiteral(" (%1%)").arg(m_settings.pressFactor));
     m_tidsval->setText(QStringLiteral("Visningstid") +
                        QStringLiteral(": %1 ms").arg(m_settings.startTime));
-    m_container = soundContainerName(toDo->integer(u"anvid"));
+    m_container = recordings::soundContainerOf(toDo->integer(u"anvid"));
 
     for (QWidget *w : m_speechControls)
         w->setVisible(speechOn());
@@ -389,7 +389,7 @@ void TVisaForm::presentWord()
         for (const char16_t *f : {u"f4", u"f5", u"f6"})
             setRow(f, 0);
     }
-    m_soundFile = soundFileName(row(u"helord").toString());
+    m_soundFile = recordings::soundFileName(row(u"helord").toString());
     m_session.recordingAvailable =
         m_deps.recordings && m_deps.recordings->recordingExists(m_container, m_soundFile);
 

@@ -9,6 +9,8 @@
 #include "app/sessionstate.h"
 #include "app/thuvudform.h"
 #include "app/update/publishedfiles.h"
+#include "training/exercisestart.h"
+#include "training/trainingsession.h"
 #include "app/update/updatewindow.h"
 #include "azurite.h"
 #include "common/blob/blobsigning.h"
@@ -439,6 +441,7 @@ TEST(PublishedFiles, UpdatesAreFoundAndAFalsePackageIsRefused)
 
 TEST(Program, LogsInAsEachRoleWithItsPages)
 {
+    qputenv("ORVIA_SPEECH_ENGINE", "none"); // no speech daemon for a test of the pages
     orvia::testing::TestServer server;
     ASSERT_TRUE(server.running()) << server.error().toStdString();
     const struct {
@@ -486,4 +489,60 @@ TEST(Program, LogsInAsEachRoleWithItsPages)
         w.close();
         EXPECT_FALSE(program.clientModule().dataset(u"MinaAnvUppgCDS")->isOpen());
     }
+}
+
+TEST(Program, AStudentStartsASpellingExerciseOfTheDemonstrationSchool)
+{
+    qputenv("ORVIA_SPEECH_ENGINE", "none");
+    orvia::testing::TestServer server;
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    QTemporaryDir home;
+    SystemFacts facts;
+    facts.primaryScreen = QSize(1280, 800);
+    facts.userDataFolder = home.path();
+    facts.programFolder = home.path();
+    ClientSettings settings;
+    settings.server.hostName = QStringLiteral("127.0.0.1");
+    settings.server.port = QString::number(server.port());
+    settings.caFile = server.caFile();
+    ui::ScriptedDialogService dialogs;
+    OrviaProgram program(settings, facts, CommandLine({}), dialogs);
+    program.loginFiles().setStartSession({});
+    ASSERT_TRUE(program.loginFiles().activateFromFile(server.credentialFile(QStringLiteral("elev.idf"))));
+    program.runStartupSequence();
+    ASSERT_TRUE(program.session().connected());
+    program.sessionControl().stopKeepAlive();
+
+    // Choosing a spelling row of the to-do list: the program's settings rows exist afterwards.
+    dataset::Dataset *toDo = program.clientModule().dataset(u"AttGoraCDS");
+    ASSERT_TRUE(toDo->isOpen());
+    bool found = false;
+    for (int r = 1; r <= toDo->recordCount() && !found; ++r) {
+        toDo->moveTo(r);
+        found = toDo->integer(u"program") == 1;
+    }
+    ASSERT_TRUE(found) << "the demonstration student has no spelling exercise to do";
+    dataset::Dataset *presentation = program.clientModule().dataset(u"OberPlatIniCDS");
+    ASSERT_TRUE(presentation->locate(u"program", 1));
+    EXPECT_EQ(presentation->integer(u"vistid"), 1000); // the demonstration defaults
+
+    int runs = 0;
+    program.exerciseStart().hooks().runSpelling = [&] { ++runs; };
+    program.exerciseStart().start();
+    EXPECT_EQ(runs, 1);
+    dataset::Dataset *table = program.clientModule().dataset(u"TraningTable");
+    dataset::Dataset *words = program.clientModule().dataset(u"GetOvnOrdCDS");
+    ASSERT_GT(words->recordCount(), 2);
+    ASSERT_EQ(table->recordCount(), words->recordCount());
+    QList<int> orders;
+    for (table->first(); !table->eof(); table->next())
+        orders << table->integer(u"visordning");
+    QList<int> expected;
+    for (int i = 1; i <= table->recordCount(); ++i)
+        expected << i;
+    EXPECT_EQ(orders, expected);
+    EXPECT_EQ(program.training().currentProgram, 1);
+    EXPECT_TRUE(program.training().visual);
+    program.mainWindow().setClosing({{}, {}, {}, [&] { program.sessionControl().end(); }, 0});
+    program.mainWindow().close();
 }
