@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -291,6 +292,9 @@ void TVisaForm::stopTimers()
 void TVisaForm::setUp()
 {
     readSettings();
+    // The whole screen, also where no window manager maximises for us.
+    if (const QScreen *display = screen())
+        setGeometry(display->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     show();
     m_dittSvar->setEnabled(false);

@@ -11,6 +11,10 @@
 #include "app/update/publishedfiles.h"
 #include "training/exercisestart.h"
 #include "training/trainingsession.h"
+#include "training/tvisaform.h"
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
 #include "app/update/updatewindow.h"
 #include "azurite.h"
 #include "common/blob/blobsigning.h"
@@ -543,6 +547,104 @@ TEST(Program, AStudentStartsASpellingExerciseOfTheDemonstrationSchool)
     EXPECT_EQ(orders, expected);
     EXPECT_EQ(program.training().currentProgram, 1);
     EXPECT_TRUE(program.training().visual);
+    program.mainWindow().setClosing({{}, {}, {}, [&] { program.sessionControl().end(); }, 0});
+    program.mainWindow().close();
+}
+
+// The spelling runner in the program, on its real timers, through a whole exercise of the
+// demonstration school. With ORVIA_SCREENSHOTS set to a folder it saves pictures of a part
+// group on screen, the answer prompt and a verdict (run it under xvfb-run for a real window).
+TEST(Program, ASpellingExerciseIsTrainedStartToFinish)
+{
+    qputenv("ORVIA_SPEECH_ENGINE", "none");
+    orvia::testing::TestServer server;
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    QTemporaryDir home;
+    SystemFacts facts;
+    facts.primaryScreen = QSize(1280, 800);
+    facts.userDataFolder = home.path();
+    facts.programFolder = home.path();
+    ClientSettings settings;
+    settings.server.hostName = QStringLiteral("127.0.0.1");
+    settings.server.port = QString::number(server.port());
+    settings.caFile = server.caFile();
+    ui::ScriptedDialogService dialogs;
+    OrviaProgram program(settings, facts, CommandLine({}), dialogs);
+    program.loginFiles().setStartSession({});
+    ASSERT_TRUE(program.loginFiles().activateFromFile(server.credentialFile(QStringLiteral("elev.idf"))));
+    program.runStartupSequence();
+    program.sessionControl().stopKeepAlive();
+
+    TClientModule1 &data = program.clientModule();
+    dataset::Dataset *toDo = data.dataset(u"AttGoraCDS");
+    for (int r = 1; r <= toDo->recordCount() && toDo->integer(u"program") != 1; ++r)
+        toDo->moveTo(r);
+    ASSERT_EQ(toDo->integer(u"program"), 1);
+    // What the to-do page's controls would set: a short display time, two parts a step.
+    dataset::Dataset *presentation = data.dataset(u"OberPlatIniCDS");
+    ASSERT_TRUE(presentation->locate(u"program", 1));
+    presentation->edit();
+    presentation->setInteger(u"vistid", 120);
+    presentation->setInteger(u"antalrimeseg", 2);
+    presentation->setInteger(u"slump", 0);
+    presentation->post();
+
+    const QString shots = qEnvironmentVariable("ORVIA_SCREENSHOTS");
+    TVisaForm &runner = program.spellingRunner();
+    const auto grab = [&](const char *name) {
+        if (!shots.isEmpty())
+            runner.grab().save(QDir(shots).filePath(QString::fromLatin1(name)));
+    };
+    int groups = 0;
+    QObject::connect(&runner, &TVisaForm::groupShown, &runner, [&] {
+        if (++groups == 7)
+            grab("spelling-part-group.png");
+    });
+    dataset::Dataset *table = data.dataset(u"TraningTable");
+    int answered = 0;
+    QObject::connect(&runner, &TVisaForm::answerReady, &runner, [&] {
+        QTimer::singleShot(0, &runner, [&] {
+            const QString word = table->text(u"helord");
+            if (answered == 2)
+                grab("spelling-answer-prompt.png");
+            // Every third word wrong, the rest right.
+            runner.answerEdit()->setText(answered % 3 == 2 ? word + QStringLiteral("x") : word);
+            runner.RattaBtnClick();
+            if (answered == 2)
+                grab("spelling-verdict.png");
+            ++answered;
+            runner.NastaBtnClick();
+        });
+    });
+    // "Ja" on the ready dialog, as the student would.
+    QTimer::singleShot(200, [] {
+        if (auto *ready = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            ready->accept();
+    });
+    dialogs.answerNext(false); // "Vill du se resultatet?" at the end
+    program.exerciseStart().start();
+    QElapsedTimer guard;
+    guard.start();
+    while (runner.isVisible() && guard.elapsed() < 60000)
+        QTest::qWait(20);
+    EXPECT_FALSE(runner.isVisible());
+    const int words = table->recordCount();
+    ASSERT_GT(words, 2);
+    EXPECT_EQ(answered, words);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Övningen är slut! Vill du se resultatet?"));
+
+    // The tally counts the words after the two test words; every row holds its answer.
+    const SessionTally &t = program.training().tally;
+    EXPECT_EQ(t.answered, words - 2);
+    int wrong = 0;
+    for (table->first(); !table->eof(); table->next()) {
+        EXPECT_FALSE(table->text(u"vkelevsvar").isEmpty());
+        EXPECT_EQ(table->integer(u"vistid"), 120);
+        if (table->integer(u"visordning") > 2)
+            wrong += table->text(u"vkelevsvar") != table->text(u"helord");
+    }
+    EXPECT_EQ(t.wrong, wrong);
+    EXPECT_EQ(t.correct, words - 2 - wrong);
     program.mainWindow().setClosing({{}, {}, {}, [&] { program.sessionControl().end(); }, 0});
     program.mainWindow().close();
 }
