@@ -9,12 +9,6 @@
 #include "app/sessionstate.h"
 #include "app/thuvudform.h"
 #include "app/update/publishedfiles.h"
-#include "training/exercisestart.h"
-#include "training/trainingsession.h"
-#include "training/tvisaform.h"
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QTimer>
 #include "app/update/updatewindow.h"
 #include "azurite.h"
 #include "common/blob/blobsigning.h"
@@ -22,13 +16,18 @@
 #include "common/dataset/datapacket.h"
 #include "data/tclientmodule1.h"
 #include "platform/ui/scripteddialogservice.h"
+#include "testprogram.h"
 #include "testserver.h"
+#include "training/exercisestart.h"
+#include "training/trainingsession.h"
+#include "training/tvisaform.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -39,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -445,7 +445,6 @@ TEST(PublishedFiles, UpdatesAreFoundAndAFalsePackageIsRefused)
 
 TEST(Program, LogsInAsEachRoleWithItsPages)
 {
-    qputenv("ORVIA_SPEECH_ENGINE", "none"); // no speech daemon for a test of the pages
     orvia::testing::TestServer server;
     ASSERT_TRUE(server.running()) << server.error().toStdString();
     const struct {
@@ -453,22 +452,9 @@ TEST(Program, LogsInAsEachRoleWithItsPages)
         int tabs;
     } cases[] = {{"elev.idf", 3}, {"larare.idf", 6}, {"administrator.idf", 2}};
     for (const auto &c : cases) {
-        QTemporaryDir home;
-        SystemFacts facts;
-        facts.primaryScreen = QSize(1280, 800);
-        facts.userDataFolder = home.path();
-        facts.programFolder = home.path();
-        facts.hostName = QStringLiteral("pc");
-        ClientSettings settings;
-        settings.server.hostName = QStringLiteral("127.0.0.1");
-        settings.server.port = QString::number(server.port());
-        settings.caFile = server.caFile();
-        ui::ScriptedDialogService dialogs;
-        OrviaProgram program(settings, facts, CommandLine({}), dialogs);
-        program.loginFiles().setStartSession({});
-        ASSERT_TRUE(program.loginFiles().activateFromFile(
-            server.credentialFile(QString::fromLatin1(c.idf))));
-        program.runStartupSequence();
+        orvia::testing::TestProgram test(server);
+        ASSERT_TRUE(test.logIn(server.credentialFile(QString::fromLatin1(c.idf))));
+        OrviaProgram &program = test.program();
 
         THuvudForm &w = program.mainWindow();
         int visible = 0;
@@ -488,34 +474,19 @@ TEST(Program, LogsInAsEachRoleWithItsPages)
             w.pages()->setCurrentWidget(w.page(QStringLiteral("MinaOvnPage")));
             EXPECT_EQ(messages->recNo(), messages->recordCount());
         }
-        program.sessionControl().stopKeepAlive();
-        w.setClosing({{}, {}, {}, [&] { program.sessionControl().end(); }, 0});
-        w.close();
+        test.close();
         EXPECT_FALSE(program.clientModule().dataset(u"MinaAnvUppgCDS")->isOpen());
     }
 }
 
 TEST(Program, AStudentStartsASpellingExerciseOfTheDemonstrationSchool)
 {
-    qputenv("ORVIA_SPEECH_ENGINE", "none");
     orvia::testing::TestServer server;
     ASSERT_TRUE(server.running()) << server.error().toStdString();
-    QTemporaryDir home;
-    SystemFacts facts;
-    facts.primaryScreen = QSize(1280, 800);
-    facts.userDataFolder = home.path();
-    facts.programFolder = home.path();
-    ClientSettings settings;
-    settings.server.hostName = QStringLiteral("127.0.0.1");
-    settings.server.port = QString::number(server.port());
-    settings.caFile = server.caFile();
-    ui::ScriptedDialogService dialogs;
-    OrviaProgram program(settings, facts, CommandLine({}), dialogs);
-    program.loginFiles().setStartSession({});
-    ASSERT_TRUE(program.loginFiles().activateFromFile(server.credentialFile(QStringLiteral("elev.idf"))));
-    program.runStartupSequence();
+    orvia::testing::TestProgram test(server);
+    ASSERT_TRUE(test.logIn(server.credentialFile(QStringLiteral("elev.idf"))));
+    OrviaProgram &program = test.program();
     ASSERT_TRUE(program.session().connected());
-    program.sessionControl().stopKeepAlive();
 
     // Choosing a spelling row of the to-do list: the program's settings rows exist afterwards.
     dataset::Dataset *toDo = program.clientModule().dataset(u"AttGoraCDS");
@@ -547,8 +518,7 @@ TEST(Program, AStudentStartsASpellingExerciseOfTheDemonstrationSchool)
     EXPECT_EQ(orders, expected);
     EXPECT_EQ(program.training().currentProgram, 1);
     EXPECT_TRUE(program.training().visual);
-    program.mainWindow().setClosing({{}, {}, {}, [&] { program.sessionControl().end(); }, 0});
-    program.mainWindow().close();
+    test.close();
 }
 
 // The spelling runner in the program, on its real timers, through a whole exercise of the
@@ -556,24 +526,12 @@ TEST(Program, AStudentStartsASpellingExerciseOfTheDemonstrationSchool)
 // group on screen, the answer prompt and a verdict (run it under xvfb-run for a real window).
 TEST(Program, ASpellingExerciseIsTrainedStartToFinish)
 {
-    qputenv("ORVIA_SPEECH_ENGINE", "none");
     orvia::testing::TestServer server;
     ASSERT_TRUE(server.running()) << server.error().toStdString();
-    QTemporaryDir home;
-    SystemFacts facts;
-    facts.primaryScreen = QSize(1280, 800);
-    facts.userDataFolder = home.path();
-    facts.programFolder = home.path();
-    ClientSettings settings;
-    settings.server.hostName = QStringLiteral("127.0.0.1");
-    settings.server.port = QString::number(server.port());
-    settings.caFile = server.caFile();
-    ui::ScriptedDialogService dialogs;
-    OrviaProgram program(settings, facts, CommandLine({}), dialogs);
-    program.loginFiles().setStartSession({});
-    ASSERT_TRUE(program.loginFiles().activateFromFile(server.credentialFile(QStringLiteral("elev.idf"))));
-    program.runStartupSequence();
-    program.sessionControl().stopKeepAlive();
+    orvia::testing::TestProgram test(server);
+    ASSERT_TRUE(test.logIn(server.credentialFile(QStringLiteral("elev.idf"))));
+    OrviaProgram &program = test.program();
+    ui::ScriptedDialogService &dialogs = test.dialogs;
 
     TClientModule1 &data = program.clientModule();
     dataset::Dataset *toDo = data.dataset(u"AttGoraCDS");
@@ -645,6 +603,5 @@ TEST(Program, ASpellingExerciseIsTrainedStartToFinish)
     }
     EXPECT_EQ(t.wrong, wrong);
     EXPECT_EQ(t.correct, words - 2 - wrong);
-    program.mainWindow().setClosing({{}, {}, {}, [&] { program.sessionControl().end(); }, 0});
-    program.mainWindow().close();
+    test.close();
 }

@@ -6,6 +6,7 @@
 #include "data/tclientmodule1.h"
 #include "platform/audio/wavefile.h"
 #include "platform/ui/scripteddialogservice.h"
+#include "testprogram.h"
 #include "testserver.h"
 #include "training/recordings/recordingservice.h"
 #include "training/recordings/soundnames.h"
@@ -34,24 +35,13 @@ TEST(TeacherRecordings, FromLoginToAStudentHearingItAndBack)
     orvia::testing::TestServer server(options);
     ASSERT_TRUE(server.running()) << server.error().toStdString();
 
-    QTemporaryDir home;
-    SystemFacts facts;
-    facts.primaryScreen = QSize(1280, 800);
-    facts.userDataFolder = home.path();
-    facts.programFolder = home.path();
-    facts.hostName = QStringLiteral("pc");
-    ClientSettings settings;
-    settings.server.hostName = QStringLiteral("127.0.0.1");
-    settings.server.port = QString::number(server.port());
-    settings.caFile = server.caFile();
-    settings.soundStoreUrl = azurite.endpoint();
-    settings.soundStoreAccount = orvia::testing::Azurite::account();
-    ui::ScriptedDialogService dialogs;
-    OrviaProgram program(settings, facts, CommandLine({}), dialogs);
-    program.loginFiles().setStartSession({});
-    ASSERT_TRUE(
-        program.loginFiles().activateFromFile(server.credentialFile(QStringLiteral("larare.idf"))));
-    program.runStartupSequence();
+    orvia::testing::TestProgram test(server, [&](ClientSettings &s) {
+        s.soundStoreUrl = azurite.endpoint();
+        s.soundStoreAccount = orvia::testing::Azurite::account();
+    });
+    ASSERT_TRUE(test.logIn(server.credentialFile(QStringLiteral("larare.idf"))));
+    OrviaProgram &program = test.program();
+    ui::ScriptedDialogService &dialogs = test.dialogs;
     ASSERT_EQ(program.session().role, 1);
     dialogs.clear(); // the activation notice
 
@@ -66,7 +56,7 @@ TEST(TeacherRecordings, FromLoginToAStudentHearingItAndBack)
     const QString tempFolder = program.environment().tempFolder;
     RecordingService::Options o;
     o.http = &program.clientModule().http();
-    o.baseUrl = settings.soundStoreUrl;
+    o.baseUrl = azurite.endpoint();
     o.tempFolder = tempFolder;
     o.makeDevice = [] { return std::make_unique<audio::NullAudioDevice>(); };
     RecordingService student(o);
@@ -87,7 +77,7 @@ TEST(TeacherRecordings, FromLoginToAStudentHearingItAndBack)
 
     ASSERT_TRUE(student.recordingExists(own, soundFileName(QStringLiteral("sjö"))));
     const net::HttpResponse got = program.clientModule().http().get(
-        recordingUrl(settings.soundStoreUrl, own, QStringLiteral("sjö.wav")));
+        recordingUrl(azurite.endpoint(), own, QStringLiteral("sjö.wav")));
     const auto wave = audio::Wave::parse(got.body);
     ASSERT_TRUE(wave);
     EXPECT_EQ(wave->format, (audio::WaveFormat{1, 11025, 16}));
@@ -100,7 +90,6 @@ TEST(TeacherRecordings, FromLoginToAStudentHearingItAndBack)
     EXPECT_FALSE(student.recordingExists(own, QStringLiteral("sjö.wav")));
     dlg.close();
 
-    program.sessionControl().stopKeepAlive();
     program.sessionControl().end();
     EXPECT_FALSE(program.soundStore().isOpen());
 }

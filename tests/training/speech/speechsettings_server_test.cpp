@@ -11,6 +11,7 @@
 #include "data/tclientmodule1.h"
 #include "platform/speech/scriptedspeechengine.h"
 #include "platform/ui/scripteddialogservice.h"
+#include "testprogram.h"
 #include "testserver.h"
 #include "training/speech/speechstate.h"
 #include "training/speech/ttalinstdlg.h"
@@ -96,22 +97,9 @@ TEST(SpeechSettingsOnTheServer, TheProgramSetsSpeechUpAtLoginAndShowsTheDialogFr
     qputenv("ORVIA_SPEECH_ENGINE", "none");
     orvia::testing::TestServer server;
     ASSERT_TRUE(server.running()) << server.error().toStdString();
-    QTemporaryDir home;
-    SystemFacts facts;
-    facts.primaryScreen = QSize(1280, 800);
-    facts.userDataFolder = home.path();
-    facts.programFolder = home.path();
-    facts.hostName = QStringLiteral("pc");
-    ClientSettings settings;
-    settings.server.hostName = QStringLiteral("127.0.0.1");
-    settings.server.port = QString::number(server.port());
-    settings.caFile = server.caFile();
-    ui::ScriptedDialogService dialogs;
-    OrviaProgram program(settings, facts, CommandLine({}), dialogs);
-    program.loginFiles().setStartSession({});
-    ASSERT_TRUE(
-        program.loginFiles().activateFromFile(server.credentialFile(QStringLiteral("elev.idf"))));
-    program.runStartupSequence();
+    orvia::testing::TestProgram test(server);
+    ASSERT_TRUE(test.logIn(server.credentialFile(QStringLiteral("elev.idf"))));
+    OrviaProgram &program = test.program();
     ASSERT_EQ(program.session().role, 0);
     dataset::Dataset *row = program.clientModule().dataset(u"LjudIniCDS");
     ASSERT_EQ(row->recordCount(), 1); // made when the first to-do row became current
@@ -139,8 +127,6 @@ TEST(SpeechSettingsOnTheServer, TheProgramSetsSpeechUpAtLoginAndShowsTheDialogFr
     EXPECT_TRUE(wasModal);
     EXPECT_EQ(row->integer(u"ttsdigiprio"), 0); // "Avbryt" dropped the unsent change
 
-    program.sessionControl().stopKeepAlive();
-    program.mainWindow().setClosing({{}, {}, {}, [&] { program.sessionControl().end(); }, 0});
-    program.mainWindow().close();
+    test.close();
     qunsetenv("ORVIA_SPEECH_ENGINE");
 }
