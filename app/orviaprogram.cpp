@@ -61,7 +61,10 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
 
     // The speech settings dialog and the voice it owns; the engine connects on first use.
     dataset::Dataset *speechRow = m_clientModule->dataset(u"LjudIniCDS");
-    m_speechEngine = std::make_unique<speech::QtSpeechEngine>();
+    // ORVIA_SPEECH_ENGINE, when set, overrides the setting (tests run without a speech daemon).
+    m_speechEngine = std::make_unique<speech::QtSpeechEngine>(
+        qEnvironmentVariableIsEmpty("ORVIA_SPEECH_ENGINE") ? m_settings.speechEngine
+                                                           : speech::QtSpeechEngine::defaultEngineName());
     m_alertSound = std::make_unique<speech::ExclamationSound>();
     m_speech = std::make_unique<SpeechState>(*m_speechEngine, *m_alertSound, speechRow);
     m_speechDialog = std::make_unique<TTalInstDlg>(
@@ -132,6 +135,14 @@ void OrviaProgram::wireSession()
     hooks.openRolePages = [this](int role, const std::function<void()> &step) { m_roleLoader->open(role, step); };
     hooks.closeMainWindow = [this] { m_mainWindow->close(); };
     hooks.releaseSoundStore = [this] { m_soundStore->release(); };
+    // The teacher's store signature is renewed with the new login's, so a long day keeps writing.
+    hooks.reconnected = [this] {
+        if (m_session.role == 1 && m_soundStore->isOpen()) {
+            m_soundStore->release();
+            m_soundStore->open(m_settings.soundStoreUrl, m_settings.soundStoreAccount, m_session.azuljudkey,
+                               m_session.egencontainer);
+        }
+    };
     m_sessionControl = std::make_unique<Session>(*m_clientModule, m_environment, m_session, *m_loginFiles,
                                                  m_dialogs, hooks);
     m_loginFiles->setStartSession([this] { m_sessionControl->start(); });

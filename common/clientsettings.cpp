@@ -61,6 +61,7 @@ ClientSettings ClientSettings::fromIni(const IniFile &ini)
         ini.fail(QStringLiteral("security/LockCode"), QStringLiteral("must be six letters a-z"));
 
     s.bookFolder = ini.text(QStringLiteral("books/BookFolder"), QString());
+    s.speechEngine = ini.text(QStringLiteral("speech/Engine"), s.speechEngine);
     return s;
 }
 

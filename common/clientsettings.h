@@ -34,6 +34,7 @@ struct ClientSettings {
     std::optional<std::int32_t> certificateOverrideValue; // absent: no override possible
     QString lockCode;                                     // six lower-case letters
     QString bookFolder; // initial folder of the book-file import dialogs
+    QString speechEngine = QStringLiteral("speechd"); // Qt TextToSpeech engine; "none": no synthesis
 
     static constexpr const char *configEnvironmentVariable = "ORVIA_CONFIG";
 

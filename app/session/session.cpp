@@ -201,8 +201,10 @@ void Session::reconnect()
     takeFacts(m_state, facts);
     if (facts.upptagen)
         proxy.StangDubbConn();
-    if (!m_state.markn.isEmpty())
+    if (!m_state.markn.isEmpty()) {
         m_state.setConnected(true);
+        callIfSet(m_hooks.reconnected);
+    }
 }
 
 void Session::end()

@@ -31,6 +31,7 @@ public:
         std::function<void(int role, const std::function<void()> &step)> openRolePages;
         std::function<void()> closeMainWindow;
         std::function<void()> releaseSoundStore;
+        std::function<void()> reconnected; // the session's keys are new
     };
 
     Session(TClientModule1 &module, ClientEnvironment &environment, SessionState &state,

@@ -235,8 +235,11 @@ TEST_F(SessionStart, ReconnectsAfterTheServerRestarted)
     EXPECT_FALSE(c.state.connected());
     server.start();
     ASSERT_TRUE(server.running());
+    int renewed = 0;
+    c.session->hooks().reconnected = [&] { ++renewed; };
     c.session->reconnect();
     EXPECT_TRUE(c.state.connected());
+    EXPECT_EQ(renewed, 1); // the keys of the new login reach what holds them
     EXPECT_EQ(c.state.markn, QStringLiteral("Orvia demoskola"));
     QSqlQuery q(serverDatabase(server));
     q.exec(QStringLiteral(

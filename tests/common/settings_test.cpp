@@ -50,6 +50,7 @@ TEST(ClientSettings, ReadsEveryValueWithDefaultsForTheRest)
     EXPECT_EQ(*s.certificateOverrideValue, -12345);
     EXPECT_EQ(s.lockCode, QStringLiteral("abcdef"));
     EXPECT_EQ(s.bookFolder, QStringLiteral("/srv/bok"));
+    EXPECT_EQ(s.speechEngine, QStringLiteral("speechd"));
 }
 
 TEST(ClientSettings, EmptyOverrideMeansNoOverride)
