@@ -127,12 +127,18 @@ void UpdateWindow::download()
         return;
     m_get->setEnabled(false);
     setStatus(t::downloading);
-    m_current->setRange(0, 0);
-    m_total->setRange(0, 0);
+    m_current->setRange(0, 100);
+    m_total->setRange(0, 100);
+    m_current->setValue(0);
+    m_total->setValue(0);
     try {
-        const net::HttpResponse package = m_context.http->get(m_found->package);
-        m_current->setRange(0, 100);
-        m_total->setRange(0, 100);
+        // One file: its progress is also the total's until it is installed.
+        const net::HttpResponse package =
+            m_context.http->download(m_found->package, [this](qint64 received, qint64 total) {
+                if (total > 0)
+                    m_current->setValue(int(received * 100 / total));
+                m_total->setValue(m_current->value() * 9 / 10);
+            });
         if (package.status != 200)
             throw Error(QStringLiteral("HTTP %1").arg(package.status));
         m_current->setValue(100);

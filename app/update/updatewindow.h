@@ -37,6 +37,8 @@ public:
     QLabel *statusLabel() const { return m_status; }
     QPushButton *button(const QString &objectName) const;
     std::optional<UpdateControl> found() const { return m_found; }
+    QProgressBar *currentFileProgress() const { return m_current; }
+    QProgressBar *totalProgress() const { return m_total; }
 
     void search();
     void download();

@@ -80,8 +80,20 @@ HttpResponse HttpClient::deleteResource(const QUrl &url, const Headers &headers)
     return send(QByteArrayLiteral("DELETE"), url, {}, headers);
 }
 
+HttpResponse HttpClient::download(const QUrl &url, const std::function<void(qint64, qint64)> &progress)
+{
+    return exchange(QByteArrayLiteral("GET"), url, {}, {}, progress);
+}
+
 HttpResponse HttpClient::send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
                               const Headers &headers)
+{
+    return exchange(verb, url, body, headers, {});
+}
+
+HttpResponse HttpClient::exchange(const QByteArray &verb, const QUrl &url, const QByteArray &body,
+                                  const Headers &headers,
+                                  const std::function<void(qint64, qint64)> &progress)
 {
     QNetworkRequest request(url);
     request.setSslConfiguration(m_ssl);
@@ -98,6 +110,9 @@ HttpResponse HttpClient::send(const QByteArray &verb, const QUrl &url, const QBy
                          if (m_options.certificateOverride && m_options.certificateOverride())
                              reply->ignoreSslErrors();
                      });
+
+    if (progress)
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, progress);
 
     QEventLoop loop;
     bool timedOut = false;

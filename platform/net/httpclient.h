@@ -42,12 +42,20 @@ public:
 
     HttpResponse head(const QUrl &url, const Headers &headers = {});
     HttpResponse get(const QUrl &url, const Headers &headers = {});
+    // A GET that reports (received, total) as the answer arrives; total is -1 while unknown.
+    HttpResponse download(const QUrl &url, const std::function<void(qint64, qint64)> &progress);
     HttpResponse post(const QUrl &url, const QByteArray &body, const Headers &headers = {});
     HttpResponse put(const QUrl &url, const QByteArray &body, const Headers &headers = {});
     HttpResponse deleteResource(const QUrl &url, const Headers &headers = {});
 
     virtual HttpResponse send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
                               const Headers &headers);
+
+private:
+    HttpResponse exchange(const QByteArray &verb, const QUrl &url, const QByteArray &body,
+                          const Headers &headers, const std::function<void(qint64, qint64)> &progress);
+
+public:
 
 private:
     Options m_options;

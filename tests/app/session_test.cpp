@@ -25,7 +25,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -444,6 +447,35 @@ TEST(PublishedFiles, UpdatesAreFoundAndAFalsePackageIsRefused)
     EXPECT_EQ(newer.statusLabel()->text(), texts::update::downloadFailed);
     EXPECT_FALSE(newer.button(QStringLiteral("StartaOmBtn"))->isEnabled());
     EXPECT_FALSE(QDir(context.programFolder).exists());
+
+    // A true package of this product installs, with its progress shown.
+    QTemporaryDir staging;
+    QFile program(staging.filePath(QStringLiteral("orvia")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write(QByteArray(200000, 'x'));
+    program.close();
+    QFile product(staging.filePath(QStringLiteral("ORVIA-PRODUCT")));
+    ASSERT_TRUE(product.open(QIODevice::WriteOnly));
+    product.write("Orvia Programmen 2015");
+    product.close();
+    QProcess tar;
+    tar.setWorkingDirectory(staging.path());
+    tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), QStringLiteral("-"), QStringLiteral("orvia"),
+                                      QStringLiteral("ORVIA-PRODUCT")});
+    ASSERT_TRUE(tar.waitForFinished());
+    const QByteArray good = tar.readAllStandardOutput();
+    ASSERT_TRUE(p.azurite.publish(QStringLiteral("update"), QStringLiteral("orvia.tar.gz"), good));
+    ASSERT_TRUE(p.azurite.publish(QStringLiteral("update"), QStringLiteral("controlfile64.inf"),
+                                  controlFile(QStringLiteral("1.4.0.0"),
+                                              QCryptographicHash::hash(good, QCryptographicHash::Sha256).toHex())));
+    UpdateWindow fine(context);
+    fine.search();
+    fine.download();
+    EXPECT_TRUE(fine.statusLabel()->text().startsWith(texts::update::complete));
+    EXPECT_TRUE(fine.button(QStringLiteral("StartaOmBtn"))->isEnabled());
+    EXPECT_EQ(fine.currentFileProgress()->value(), 100);
+    EXPECT_EQ(fine.totalProgress()->value(), 100);
+    EXPECT_EQ(QFileInfo(QDir(context.programFolder).filePath(QStringLiteral("orvia"))).size(), 200000);
 }
 
 TEST(Program, LogsInAsEachRoleWithItsPages)
