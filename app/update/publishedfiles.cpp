@@ -48,23 +48,31 @@ bool PublishedFiles::exists(const QUrl &url)
     }
 }
 
-bool PublishedFiles::downloadConfiguration()
+std::optional<QByteArray> PublishedFiles::fetch(const QUrl &url)
 {
-    const QUrl url = connectionSettingsUrl();
     if (!exists(url))
-        return false;
+        return std::nullopt;
+    // Once the file was there, a failed fetch is an error for the handler.
     const net::HttpResponse answer = m_module.http().get(url);
     if (answer.status != 200)
         throw Error(QStringLiteral("HTTP/1.1 %1 %2")
                         .arg(answer.status)
                         .arg(QString::fromLatin1(answer.reason)));
+    return answer.body;
+}
+
+bool PublishedFiles::downloadConfiguration()
+{
+    const std::optional<QByteArray> body = fetch(connectionSettingsUrl());
+    if (!body)
+        return false;
     const QString local =
         QDir(m_environment.tempFolder).filePath(QStringLiteral("FilterSQLConnection.ini"));
     {
         QFile file(local);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw Error(QStringLiteral("Kan inte skriva %1").arg(local));
-        file.write(answer.body);
+        file.write(*body);
     }
     struct Remove {
         QString path;
@@ -72,7 +80,7 @@ bool PublishedFiles::downloadConfiguration()
     } remove{local};
 
     // The section replaces every parameter; one the file leaves out stays empty.
-    const IniFile ini = IniFile::fromText(QString::fromUtf8(answer.body), local);
+    const IniFile ini = IniFile::fromText(QString::fromUtf8(*body), local);
     const QString section = QStringLiteral("DataSnapCONNECTION/");
     net::ConnectionParams params;
     params.server.hostName = ini.text(section + QStringLiteral("HostName"), QString());
@@ -89,16 +97,11 @@ bool PublishedFiles::downloadConfiguration()
 
 bool PublishedFiles::loadInformationDocument(QTextBrowser &viewer)
 {
-    const QUrl url = informationDocumentUrl();
-    if (!exists(url))
+    const std::optional<QByteArray> body = fetch(informationDocumentUrl());
+    if (!body)
         return false;
-    const net::HttpResponse answer = m_module.http().get(url);
-    if (answer.status != 200)
-        throw Error(QStringLiteral("HTTP/1.1 %1 %2")
-                        .arg(answer.status)
-                        .arg(QString::fromLatin1(answer.reason)));
     viewer.clear();
-    viewer.setHtml(QString::fromUtf8(answer.body));
+    viewer.setHtml(QString::fromUtf8(*body));
     return true;
 }
 

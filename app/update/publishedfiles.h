@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 class QTextBrowser;
 
 namespace orvia {
@@ -34,6 +36,9 @@ public:
     bool loadInformationDocument(QTextBrowser &viewer);
 
 private:
+    // The file's bytes; nothing when it is not published.
+    std::optional<QByteArray> fetch(const QUrl &url);
+
     TClientModule1 &m_module;
     const ClientSettings &m_settings;
     const ClientEnvironment &m_environment;
