@@ -11,18 +11,18 @@
 #include "app/update/updatecontrol.h"
 #include "app/update/updatewindow.h"
 #include "data/tclientmodule1.h"
-#include "training/recordings/recordingservice.h"
-#include "training/recordings/teachersoundstore.h"
-#include "training/exercisestart.h"
-#include "training/trainingsession.h"
-#include "training/tvisaform.h"
 #include "platform/speech/alertsound.h"
 #include "platform/speech/qtspeechengine.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/reconciledialog.h"
 #include "platform/ui/waitcursor.h"
+#include "training/exercisestart.h"
+#include "training/recordings/recordingservice.h"
+#include "training/recordings/teachersoundstore.h"
 #include "training/speech/speechstate.h"
 #include "training/speech/ttalinstdlg.h"
+#include "training/trainingsession.h"
+#include "training/tvisaform.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -62,9 +62,10 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     // The speech settings dialog and the voice it owns; the engine connects on first use.
     dataset::Dataset *speechRow = m_clientModule->dataset(u"LjudIniCDS");
     // ORVIA_SPEECH_ENGINE, when set, overrides the setting (tests run without a speech daemon).
-    m_speechEngine = std::make_unique<speech::QtSpeechEngine>(
-        qEnvironmentVariableIsEmpty("ORVIA_SPEECH_ENGINE") ? m_settings.speechEngine
-                                                           : speech::QtSpeechEngine::defaultEngineName());
+    m_speechEngine =
+        std::make_unique<speech::QtSpeechEngine>(qEnvironmentVariableIsEmpty("ORVIA_SPEECH_ENGINE")
+                                                     ? m_settings.speechEngine
+                                                     : speech::QtSpeechEngine::defaultEngineName());
     m_alertSound = std::make_unique<speech::ExclamationSound>();
     m_speech = std::make_unique<SpeechState>(*m_speechEngine, *m_alertSound, speechRow);
     m_speechDialog = std::make_unique<TTalInstDlg>(
@@ -74,8 +75,9 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
 
     // 10: the spelling runner, with the words' recordings read from the sound store.
     m_training = std::make_unique<TrainingSession>();
-    m_recordingPlayer = std::make_unique<recordings::RecordingService>(recordings::RecordingService::Options{
-        &m_clientModule->http(), m_settings.soundStoreUrl, m_environment.tempFolder, {}, 11});
+    m_recordingPlayer =
+        std::make_unique<recordings::RecordingService>(recordings::RecordingService::Options{
+            &m_clientModule->http(), m_settings.soundStoreUrl, m_environment.tempFolder, {}, 11});
     TVisaForm::Dependencies runner;
     runner.speech = m_speech.get();
     runner.recordings = m_recordingPlayer.get();
@@ -84,15 +86,18 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
         if (m_showSpellingResult)
             m_showSpellingResult();
     };
-    m_spellingRunner = std::make_unique<TVisaForm>(*m_clientModule, *m_training, runner, m_mainWindow.get());
-    m_exerciseStart = std::make_unique<ExerciseStart>(*m_clientModule, *m_training, m_environment.plattform);
+    m_spellingRunner =
+        std::make_unique<TVisaForm>(*m_clientModule, *m_training, runner, m_mainWindow.get());
+    m_exerciseStart =
+        std::make_unique<ExerciseStart>(*m_clientModule, *m_training, m_environment.plattform);
     m_exerciseStart->hooks().runSpelling = [this] { m_spellingRunner->setUp(); };
     // A to-do row of a program without settings rows gets the program's defaults.
-    connect(m_clientModule.get(), &TClientModule1::toDoProgramChosen, this, [this](int program, bool found) {
-        m_training->currentProgram = program;
-        if (!found)
-            m_exerciseStart->restoreDefaults(program);
-    });
+    connect(m_clientModule.get(), &TClientModule1::toDoProgramChosen, this,
+            [this](int program, bool found) {
+                m_training->currentProgram = program;
+                if (!found)
+                    m_exerciseStart->restoreDefaults(program);
+            });
 
     m_loginFileDialogs = std::make_unique<LoginFileDialogs>();
     m_loginFiles = std::make_unique<LoginFiles>(*m_clientModule, m_environment, m_dialogs);
@@ -124,27 +129,32 @@ void OrviaProgram::wireSession()
 {
     Session::Hooks hooks;
     hooks.chooseAccount = [this] {
-        TValjLoginForm chooser(*m_clientModule->dataset(u"LoginCDS"), *m_loginFiles, m_dialogs, m_mainWindow.get());
+        TValjLoginForm chooser(*m_clientModule->dataset(u"LoginCDS"), *m_loginFiles, m_dialogs,
+                               m_mainWindow.get());
         return chooser.exec() == QDialog::Accepted;
     };
-    hooks.showOrganisation = [this](const QString &text) { m_mainWindow->organisationLabel()->setText(text); };
+    hooks.showOrganisation = [this](const QString &text) {
+        m_mainWindow->organisationLabel()->setText(text);
+    };
     hooks.sessionStarted = [this] {
         m_mainWindow->pages()->setCurrentWidget(m_mainWindow->startPage());
         m_mainWindow->enablePersonalSettings();
     };
-    hooks.openRolePages = [this](int role, const std::function<void()> &step) { m_roleLoader->open(role, step); };
+    hooks.openRolePages = [this](int role, const std::function<void()> &step) {
+        m_roleLoader->open(role, step);
+    };
     hooks.closeMainWindow = [this] { m_mainWindow->close(); };
     hooks.releaseSoundStore = [this] { m_soundStore->release(); };
     // The teacher's store signature is renewed with the new login's, so a long day keeps writing.
     hooks.reconnected = [this] {
         if (m_session.role == 1 && m_soundStore->isOpen()) {
             m_soundStore->release();
-            m_soundStore->open(m_settings.soundStoreUrl, m_settings.soundStoreAccount, m_session.azuljudkey,
-                               m_session.egencontainer);
+            m_soundStore->open(m_settings.soundStoreUrl, m_settings.soundStoreAccount,
+                               m_session.azuljudkey, m_session.egencontainer);
         }
     };
-    m_sessionControl = std::make_unique<Session>(*m_clientModule, m_environment, m_session, *m_loginFiles,
-                                                 m_dialogs, hooks);
+    m_sessionControl = std::make_unique<Session>(*m_clientModule, m_environment, m_session,
+                                                 *m_loginFiles, m_dialogs, hooks);
     m_loginFiles->setStartSession([this] { m_sessionControl->start(); });
 
     m_errorHandler = std::make_unique<ApplicationErrorHandler>(
@@ -153,7 +163,8 @@ void OrviaProgram::wireSession()
                                          [this] { m_clientModule->closeConnection(); },
                                          [this] { m_mainWindow->close(); }});
 
-    connect(&m_session, &SessionState::connectedChanged, m_mainWindow.get(), &THuvudForm::setConnected);
+    connect(&m_session, &SessionState::connectedChanged, m_mainWindow.get(),
+            &THuvudForm::setConnected);
     connect(m_clientModule->dataset(u"MinaAnvUppgCDS"), &dataset::Dataset::afterOpen, this, [this] {
         m_mainWindow->setUserName(m_clientModule->dataset(u"MinaAnvUppgCDS")->text(u"namn"));
     });
@@ -165,7 +176,8 @@ void OrviaProgram::wireSession()
             m_sessionControl->end();
     };
     m_mainWindow->setClosing(closing);
-    m_mainWindow->setAskYesNo([this](const QString &q) { return m_dialogs.askYesNo(q, ui::DialogIcon::Question); });
+    m_mainWindow->setAskYesNo(
+        [this](const QString &q) { return m_dialogs.askYesNo(q, ui::DialogIcon::Question); });
 
     // The newest message shows when the student opens the to-do page.
     connect(m_mainWindow.get(), &THuvudForm::pageChanged, this, [this](const QString &page) {
@@ -182,12 +194,16 @@ void OrviaProgram::wireStartup()
             m_mainWindow->setNewVersionAvailable(true);
     };
     m_hooks.showVersion = [this](const QString &text) { m_aboutBox->setVersionText(text); };
-    m_hooks.prepareLoginDialogs = [this](const QString &home) { m_loginFileDialogs->setInitialFolder(home); };
+    m_hooks.prepareLoginDialogs = [this](const QString &home) {
+        m_loginFileDialogs->setInitialFolder(home);
+    };
     m_hooks.downloadConfiguration = [this] { m_published->downloadConfiguration(); };
     m_hooks.loadInformationDocument = [this] {
         m_published->loadInformationDocument(*m_mainWindow->informationViewer());
     };
-    m_hooks.activateLoginFile = [this](const QString &path) { m_loginFiles->activateFromFile(path); };
+    m_hooks.activateLoginFile = [this](const QString &path) {
+        m_loginFiles->activateFromFile(path);
+    };
     m_hooks.startSession = [this] { m_sessionControl->start(); };
 }
 
@@ -204,8 +220,7 @@ void OrviaProgram::wireMenu()
         const QString path = m_loginFileDialogs->chooseFileToOpen(m_mainWindow.get());
         if (path.isEmpty())
             return;
-        ui::WaitCursor wait;
-        m_loginFiles->activateFromFile(path);
+        m_loginFiles->activateFromFile(path); // under its own wait cursor
     });
     connect(w, &THuvudForm::deactivateRequested, this, [this] { m_loginFiles->deactivate(); });
     connect(w, &THuvudForm::aboutRequested, this, [this] { m_aboutBox->exec(); });
@@ -234,8 +249,9 @@ void OrviaProgram::updateNow()
         return;
     if (m_clientModule->connectionOpen())
         m_sessionControl->end();
-    UpdateWindow window({&m_clientModule->http(), m_published->updateControlUrl(), m_environment.klientver,
-                         m_settings.productSignature, QCoreApplication::applicationDirPath(),
+    UpdateWindow window({&m_clientModule->http(), m_published->updateControlUrl(),
+                         m_environment.klientver, m_settings.productSignature,
+                         QCoreApplication::applicationDirPath(),
                          [] {
                              QProcess::startDetached(QCoreApplication::applicationFilePath(),
                                                      QCoreApplication::arguments().mid(1));

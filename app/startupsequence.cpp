@@ -5,7 +5,6 @@
 #include "app/thuvudform.h"
 #include "common/hooks.h"
 #include "platform/ui/dialogservice.h"
-#include "platform/ui/waitcursor.h"
 
 #include <QFileInfo>
 
@@ -40,7 +39,7 @@ void StartupSequence::handleCommandLine()
     if (!m_dialogs.askYesNo(texts::activateFileQuestion(m_commandLine.fileName()),
                             ui::DialogIcon::Question))
         return;
-    ui::WaitCursor wait;
+    // The activation shows the wait cursor itself and gives it back before its message.
     callIfSet(m_hooks.activateLoginFile, m_commandLine.text());
 }
 

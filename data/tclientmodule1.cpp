@@ -93,6 +93,11 @@ dataset::TemporaryKeys *TClientModule1::keys(QStringView datasetName) const
     return m_keys.value(datasetName.toString());
 }
 
+void TClientModule1::abandonExerciseLoad()
+{
+    m_exerciseLoadCursor.reset();
+}
+
 void TClientModule1::setConnectionParams(const net::ConnectionParams &params)
 {
     m_connection->close();
@@ -103,6 +108,11 @@ void TClientModule1::setConnectionParams(const net::ConnectionParams &params)
 void TClientModule1::setAuthentication(const QString &user, const QString &password)
 {
     net::ConnectionParams params = m_connection->params();
+    if (params.dsAuthenticationUser != user || params.dsAuthenticationPassword != password) {
+        // Another account: its requests must not travel on the previous login's session.
+        m_connection->close();
+        m_proxy.reset();
+    }
     params.dsAuthenticationUser = user;
     params.dsAuthenticationPassword = password;
     m_connection->setParams(params);

@@ -60,6 +60,9 @@ public:
     // The temporary-key counter of a dataset that receives new rows from the client.
     dataset::TemporaryKeys *keys(QStringView datasetName) const;
 
+    // An exercise load that failed between its header and its words gives the cursor back.
+    void abandonExerciseLoad();
+
     // The computer's client identifier, written into a new speech settings row.
     void setClientIdentifier(int id) { m_clientIdentifier = id; }
     bool toDoListReady() const { return m_toDoListReady; }

@@ -26,11 +26,16 @@ bool locateProgram(Dataset *ds, int program)
 void ExerciseStart::loadExercise()
 {
     const QVariant exercise = m_module.dataset(u"AttGoraCDS")->value(u"ovnid");
-    for (const char *name : {"VisaEnOvnCDS", "GetOvnOrdCDS"}) {
-        Dataset *ds = m_module.dataset(QString::fromLatin1(name));
-        ds->close();
-        ds->setParam(QStringLiteral("OVNID"), exercise);
-        ds->open();
+    try {
+        for (const char16_t *name : {u"VisaEnOvnCDS", u"GetOvnOrdCDS"}) {
+            Dataset *ds = m_module.dataset(name);
+            ds->close();
+            ds->setParam(QStringLiteral("OVNID"), exercise);
+            ds->open();
+        }
+    } catch (...) {
+        m_module.abandonExerciseLoad();
+        throw;
     }
 }
 

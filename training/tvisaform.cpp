@@ -159,7 +159,6 @@ void TVisaForm::build()
     const auto button = [&](const QString &text, const char *name, void (TVisaForm::*handler)()) {
         auto *b = new QPushButton(text, bar);
         b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, handler);
         barLayout->addWidget(b);
         return b;
@@ -355,6 +354,7 @@ void TVisaForm::setUp()
     }
 
     layOut();
+    hideParts();
     m_edit->clear();
     m_edit->hide();
     m_nasta->setEnabled(true);
@@ -532,7 +532,6 @@ void TVisaForm::RattaBtnClick()
     m_digi->setEnabled(false);
     m_taOm->setEnabled(false);
     m_dittSvar->setEnabled(false);
-    m_keyPreview = false;
 
     const QString answer = normalizedAnswer(m_edit->text());
     m_edit->setText(answer);

@@ -45,9 +45,7 @@ struct Fixture {
         };
         hooks.loadInformationDocument = [this] { calls << QStringLiteral("information"); };
         hooks.activateLoginFile = [this](const QString &path) {
-            calls << QStringLiteral("activate %1 wait=%2")
-                         .arg(path)
-                         .arg(QGuiApplication::overrideCursor() != nullptr);
+            calls << QStringLiteral("activate %1").arg(path);
         };
         hooks.startSession = [this] { calls << QStringLiteral("session"); };
     }
@@ -139,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{QStringLiteral("/some/folder/anna.idf")},
                         texts::activateFileQuestion(QStringLiteral("anna.idf")),
                         true,
-                        {QStringLiteral("activate /some/folder/anna.idf wait=1")}},
+                        {QStringLiteral("activate /some/folder/anna.idf")}},
         CommandLineCase{{QStringLiteral("/some/folder/anna.idf")},
                         texts::activateFileQuestion(QStringLiteral("anna.idf")),
                         false,
@@ -148,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{QStringLiteral("/my"), QStringLiteral("files/per.idf")},
                         texts::activateFileQuestion(QStringLiteral("per.idf")),
                         true,
-                        {QStringLiteral("activate /my files/per.idf wait=1")}},
+                        {QStringLiteral("activate /my files/per.idf")}},
         // Upper case asks nothing, and a command line stops the automatic login.
         CommandLineCase{{QStringLiteral("/some/folder/ANNA.IDF")}, QString(), false, {}},
         CommandLineCase{{QStringLiteral("--verbose")}, QString(), false, {}}));

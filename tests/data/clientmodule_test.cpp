@@ -294,3 +294,26 @@ TEST_F(ClientModule, TheTeacherOpensEveryDatasetOfTheRoleAndChangesReachTheServe
     EXPECT_TRUE(exercises->locate(u"ovnid", key));
     EXPECT_EQ(exercises->text(u"rubrik"), QStringLiteral("Nya ord från testet"));
 }
+
+TEST_F(ClientModule, AnotherAccountsCredentialsMeanANewLogin)
+{
+    auto module = moduleFor(server, QStringLiteral("larare.idf"));
+    const net::LoginEnvironment env{1280,
+                                    800,
+                                    1,
+                                    QStringLiteral("6.1"),
+                                    QStringLiteral("/h/"),
+                                    QStringLiteral("pc"),
+                                    QStringLiteral("1.3.64.10")};
+    EXPECT_EQ(module->serverMethods().GetLoginUppg(env).larare, 1);
+    const Credential student = Credential::fromRow(
+        dataset::loadDataPacketFile(server.credentialFile(QStringLiteral("elev.idf")))
+            .records[0]
+            .values);
+    module->setAuthentication(student.loginid.trimmed(), derivedPasswordText(student.guid));
+    EXPECT_FALSE(module->hasProxy());
+    EXPECT_EQ(module->serverMethods().GetLoginUppg(env).larare, 0);
+    // The same credentials again keep the session.
+    module->setAuthentication(student.loginid.trimmed(), derivedPasswordText(student.guid));
+    EXPECT_TRUE(module->hasProxy());
+}

@@ -1,7 +1,9 @@
+#include "common/error.h"
 #include "runnerworld.h"
 #include "training/answercheck.h"
 #include "training/tinfodlgform.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,12 +15,13 @@ using namespace orvia::testing;
 
 namespace {
 
-const QList<Word> kWords{{QStringLiteral("hus"), {QStringLiteral("hus")}},
-                         {QStringLiteral("katt"), {QStringLiteral("ka"), QStringLiteral("tt")}},
-                         {QStringLiteral("skriva"), {QStringLiteral("skri"), QStringLiteral("va")}},
-                         {QStringLiteral("sommar"), {QStringLiteral("som"), QStringLiteral("mar")}},
-                         {QStringLiteral("vatten"), {QStringLiteral("vat"), QStringLiteral("ten")}},
-                         {QStringLiteral("klocka"), {QStringLiteral("klo"), QStringLiteral("cka")}}};
+const QList<Word> kWords{
+    {QStringLiteral("hus"), {QStringLiteral("hus")}},
+    {QStringLiteral("katt"), {QStringLiteral("ka"), QStringLiteral("tt")}},
+    {QStringLiteral("skriva"), {QStringLiteral("skri"), QStringLiteral("va")}},
+    {QStringLiteral("sommar"), {QStringLiteral("som"), QStringLiteral("mar")}},
+    {QStringLiteral("vatten"), {QStringLiteral("vat"), QStringLiteral("ten")}},
+    {QStringLiteral("klocka"), {QStringLiteral("klo"), QStringLiteral("cka")}}};
 
 // Enabled states of Inspelning, Ta om, Rätta, Nästa, Avbryt as E or -.
 QString buttons(const RunnerWorld &w)
@@ -56,7 +59,8 @@ TEST(SpellingRunner, PartGroupsFollowThePartsPerStep)
         EXPECT_TRUE(w.runner->findChild<QLabel *>(QStringLiteral("Punkt"))->isVisible());
         EXPECT_EQ(w.runToAnswer(), c.groups) << c.parts.join(QLatin1Char(',')).toStdString();
         EXPECT_TRUE(w.runner->keyPreview());
-        EXPECT_EQ(w.runner->findChild<QLabel *>(QStringLiteral("SkrivOrdetLab"))->text(), QStringLiteral("Skriv ordet!"));
+        EXPECT_EQ(w.runner->findChild<QLabel *>(QStringLiteral("SkrivOrdetLab"))->text(),
+                  QStringLiteral("Skriv ordet!"));
         EXPECT_TRUE(w.runner->answerEdit()->isVisible());
     }
 }
@@ -67,8 +71,9 @@ TEST(SpellingRunner, ChecksTheAnswerExactlyAfterTrimmingOneSpace)
         const char *typed;
         const char *stored;
         bool right;
-    } cases[] = {{"skriva", "skriva", true},   {" skriva ", "skriva", true}, {"  skriva", " skriva", false},
-                 {"Skriva", "Skriva", false},  {"", "Inget svar", false},   {" ", "Inget svar", false},
+    } cases[] = {{"skriva", "skriva", true},     {" skriva ", "skriva", true},
+                 {"  skriva", " skriva", false}, {"Skriva", "Skriva", false},
+                 {"", "Inget svar", false},      {" ", "Inget svar", false},
                  {"skrivva", "skrivva", false}};
     for (const auto &c : cases) {
         RunnerWorld w({{QStringLiteral("skriva"), {QStringLiteral("skri"), QStringLiteral("va")}}});
@@ -77,12 +82,15 @@ TEST(SpellingRunner, ChecksTheAnswerExactlyAfterTrimmingOneSpace)
         w.answer(QString::fromUtf8(c.typed));
         EXPECT_EQ(w.rowValue(u"vkelevsvar").toString(), QString::fromUtf8(c.stored)) << c.typed;
         const QLabel *verdict = w.runner->findChild<QLabel *>(QStringLiteral("RattFelLab"));
-        EXPECT_EQ(verdict->text(), c.right ? QStringLiteral(" Rätt! ") : QStringLiteral(" Fel! ")) << c.typed;
+        EXPECT_EQ(verdict->text(), c.right ? QStringLiteral(" Rätt! ") : QStringLiteral(" Fel! "))
+            << c.typed;
+        EXPECT_TRUE(w.runner->keyPreview()); // F4, F5 and F6 still work after the verdict
         EXPECT_EQ(w.session.tally.correct, c.right ? 1 : 0);
         EXPECT_EQ(w.session.tally.wrong, c.right ? 0 : 1);
         EXPECT_EQ(buttons(w), QStringLiteral("---EE"));
         if (!c.right) {
-            EXPECT_EQ(w.runner->part(1)->text(), QStringLiteral("skriva")); // the whole word is shown
+            EXPECT_EQ(w.runner->part(1)->text(),
+                      QStringLiteral("skriva")); // the whole word is shown
         }
     }
 }
@@ -93,12 +101,14 @@ TEST(NearMiss, Table)
         const char *answer;
         const char *word;
         bool near;
-    } cases[] = {{"skrivva", "skriva", true},  {"skrv", "skriva", false}, {"skiva", "skriva", false},
-                 {"skriv", "skriva", false},  {"hos", "hus", false},     {"hus", "hus", false},
-                 {"sjkriva", "skriva", false}, {"klocak", "klocka", false}, {"vattne", "vatten", false},
-                 {"båtar", "båtar", true},    {"bååtar", "båtar", true}};
+    } cases[] = {
+        {"skrivva", "skriva", true},  {"skrv", "skriva", false},   {"skiva", "skriva", false},
+        {"skriv", "skriva", false},   {"hos", "hus", false},       {"hus", "hus", false},
+        {"sjkriva", "skriva", false}, {"klocak", "klocka", false}, {"vattne", "vatten", false},
+        {"båtar", "båtar", true},     {"bååtar", "båtar", true}};
     for (const auto &c : cases)
-        EXPECT_EQ(isNearMiss(QString::fromUtf8(c.answer), QString::fromUtf8(c.word)), c.near) << c.answer;
+        EXPECT_EQ(isNearMiss(QString::fromUtf8(c.answer), QString::fromUtf8(c.word)), c.near)
+            << c.answer;
 }
 
 TEST(SpellingRunner, OutcomesAndTheTallyWithoutTestWords)
@@ -127,7 +137,8 @@ TEST(SpellingRunner, OutcomesAndTheTallyWithoutTestWords)
     w.runner->NastaBtnClick();
 
     w.runToAnswer();
-    w.answer(QStringLiteral("vatten")); // right at once: outcome 2, and the first adaptation at order 5
+    w.answer(
+        QStringLiteral("vatten")); // right at once: outcome 2, and the first adaptation at order 5
     EXPECT_EQ(w.session.history.newest(), 2);
     EXPECT_EQ(w.session.tally.answered, 3);
     EXPECT_EQ(w.session.tally.correct, 2);
@@ -143,7 +154,8 @@ TEST(SpellingRunner, AuditoryOnlySpeaksAndNeverShows)
     RunnerWorld w(kWords, 1);
     w.startExercise();
     EXPECT_FALSE(w.runner->findChild<QLabel *>(QStringLiteral("Punkt"))->isVisible());
-    EXPECT_FALSE(w.runner->findChild<QLabel *>(QStringLiteral("LTidsval"))->isVisibleTo(w.runner.get()));
+    EXPECT_FALSE(
+        w.runner->findChild<QLabel *>(QStringLiteral("LTidsval"))->isVisibleTo(w.runner.get()));
     EXPECT_EQ(buttons(w), QStringLiteral("-----")); // "Nästa" waits while a test word is heard
     w.timer("Paustimer")->fire();
     EXPECT_FALSE(w.timer("Timer1")->isActive());
@@ -162,7 +174,8 @@ TEST(SpellingRunner, RecordedSpeechWhenPreferredAndThere)
     w.runToAnswer();
     EXPECT_EQ(w.recordings.said, QStringList{QStringLiteral("hus.wav")});
     EXPECT_TRUE(w.speech.spoken.isEmpty());
-    EXPECT_EQ(buttons(w), QStringLiteral("EEE--")); // a recording exists; "Nästa" waits for a heard test word
+    EXPECT_EQ(buttons(w),
+              QStringLiteral("EEE--")); // a recording exists; "Nästa" waits for a heard test word
     w.runner->DigiBtnClick();
     EXPECT_EQ(w.recordings.played, QStringList{QStringLiteral("hus.wav")});
     EXPECT_EQ(w.rowValue(u"f4").toInt(), 1);
@@ -198,7 +211,8 @@ TEST(SpellingRunner, ClosingAsksOnlyAfterTheTestWords)
     w.answer(QStringLiteral("skriva"));
     w.dialogs.answerNext(true);
     w.runner->AvbrytBtnClick();
-    EXPECT_EQ(w.dialogs.texts(), QStringList{QStringLiteral("Övningen är slut! Vill du se resultatet?")});
+    EXPECT_EQ(w.dialogs.texts(),
+              QStringList{QStringLiteral("Övningen är slut! Vill du se resultatet?")});
     EXPECT_EQ(w.resultShown, 1);
 }
 
@@ -237,7 +251,7 @@ TEST(SpellingRunner, TheCorrectionRunVisitsTheWrongWords)
             visited << word;
             w.answer(fixEverything || word == u"skriva" ? word : QStringLiteral("fel"));
             EXPECT_EQ(buttons(w), w.runner->answerEdit()->text() == word ? QStringLiteral("--EEE")
-                                                                          : QStringLiteral("-EEEE"));
+                                                                         : QStringLiteral("-EEEE"));
             w.runner->NastaBtnClick();
         }
         EXPECT_EQ(visited, (QStringList{QStringLiteral("skriva"), QStringLiteral("vatten")}));
@@ -255,7 +269,34 @@ TEST(SpellingRunner, CancellingTheReadyDialogClosesTheWindow)
     w.ready = false;
     w.startExercise();
     EXPECT_FALSE(w.runner->isVisible());
+    for (int k = 1; k <= 8; ++k)
+        EXPECT_FALSE(w.runner->part(k)->isVisibleTo(w.runner.get()))
+            << k; // nothing behind the dialog
     EXPECT_FALSE(w.timer("Paustimer")->isActive());
     EXPECT_EQ(TInfoDlgForm::textFor(6),
-              QStringLiteral("Övningen består av 6 ord. De två första är testord som inte räknas med i resultatet."));
+              QStringLiteral("Övningen består av 6 ord. De två första är testord som inte räknas "
+                             "med i resultatet."));
+}
+
+namespace {
+
+struct FailingProvider final : dataset::DatasetProvider {
+    dataset::Table open(const dataset::Params &) override
+    {
+        throw Error(QStringLiteral("Error receiving data: (10054) Connection reset by peer."));
+    }
+    dataset::ApplyResult apply(const dataset::Delta &) override { return {}; }
+};
+
+} // namespace
+
+TEST(ExerciseStart, AFailedLoadGivesTheCursorBack)
+{
+    RunnerWorld w(kWords);
+    FailingProvider failing;
+    w.module.dataset(u"GetOvnOrdCDS")->setProvider(&failing);
+    w.module.dataset(u"AttGoraCDS")->first();
+    EXPECT_THROW(w.start->start(), Error);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(w.runner->isVisible());
 }
