@@ -29,16 +29,36 @@ QString Authenticator::login(const QString &loginId, const QString &password)
     const QString id = loginId.trimmed();
     if (id.isEmpty() || password.isEmpty())
         rejected();
-    Sql q(m_database.connection(),
-          QStringLiteral(
-              "SELECT inloggningid, loginguid, anvid FROM inloggning WHERE inloggid = :i"));
+    QSqlDatabase db = m_database.connection();
+    Sql q(db, QStringLiteral("SELECT inloggningid, loginguid, anvid, misslyckade, senastmisslyckad "
+                             "FROM inloggning WHERE inloggid = :i"));
     q.bind(QStringLiteral(":i"), id).exec();
     if (!q.next() || q.value(2).isNull())
         rejected();
-    const QString expected = derivedPasswordText(q.value(1).toString());
-    if (!equalInConstantTime(expected.toUtf8(), password.trimmed().toUtf8()))
+    const int account = q.value(0).toInt();
+    const QDateTime now = m_sessions.now();
+    // The derived password holds fewer bits than the secret: after a run of failures the
+    // account answers nothing but refusals for a while, whatever is tried.
+    const QDateTime lastFailure = dateTimeFromDatabase(q.value(4));
+    if (q.value(3).toInt() >= kFailuresBeforePause && lastFailure.isValid() &&
+        lastFailure.secsTo(now) < kPauseSeconds)
         rejected();
-    return m_sessions.create(q.value(2).toInt(), q.value(0).toInt());
+    const QString expected = derivedPasswordText(q.value(1).toString());
+    if (!equalInConstantTime(expected.toUtf8(), password.trimmed().toUtf8())) {
+        Sql(db, QStringLiteral(
+                    "UPDATE inloggning SET misslyckade = misslyckade + 1, senastmisslyckad = :t "
+                    "WHERE inloggningid = :k"))
+            .bind(QStringLiteral(":t"), toDatabase(now))
+            .bind(QStringLiteral(":k"), account)
+            .exec();
+        qWarning("login refused for login id %s", qPrintable(id));
+        rejected();
+    }
+    if (q.value(3).toInt() != 0)
+        Sql(db, QStringLiteral("UPDATE inloggning SET misslyckade = 0 WHERE inloggningid = :k"))
+            .bind(QStringLiteral(":k"), account)
+            .exec();
+    return m_sessions.create(q.value(2).toInt(), account);
 }
 
 } // namespace orvia::server

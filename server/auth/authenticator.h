@@ -15,6 +15,9 @@ public:
     // with one message for every reason so a caller learns nothing about which part was wrong.
     QString login(const QString &loginId, const QString &password);
 
+    static constexpr int kFailuresBeforePause = 10;
+    static constexpr int kPauseSeconds = 300;
+
 private:
     Database &m_database;
     SessionStore &m_sessions;

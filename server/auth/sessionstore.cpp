@@ -69,11 +69,14 @@ SessionContext SessionStore::authenticate(const QString &token)
     if (token.isEmpty())
         sessionEnded();
     QSqlDatabase db = m_database.connection();
-    Sql q(db, QStringLiteral("SELECT s.sessionid, s.anvid, s.avslutad, s.senast, a.roll, a.licid, "
-                             "a.overordnadanv, i.inloggid FROM sessioner s "
-                             "JOIN anvandare a ON a.anvid = s.anvid "
-                             "JOIN inloggning i ON i.inloggningid = s.inloggningid "
-                             "WHERE s.tokenhash = :h"));
+    // The login account must still belong to the session's account: one taken back ends it.
+    Sql q(db, QStringLiteral(
+                  "SELECT s.sessionid, s.anvid, s.avslutad, s.senast, a.roll, a.licid, "
+                  "a.overordnadanv, i.inloggid, l.giltigtom FROM sessioner s "
+                  "JOIN anvandare a ON a.anvid = s.anvid "
+                  "JOIN licens l ON l.licid = a.licid "
+                  "JOIN inloggning i ON i.inloggningid = s.inloggningid AND i.anvid = s.anvid "
+                  "WHERE s.tokenhash = :h"));
     q.bind(QStringLiteral(":h"), hashOf(token)).exec();
     if (!q.next())
         sessionEnded();
@@ -89,6 +92,10 @@ SessionContext SessionStore::authenticate(const QString &token)
     ctx.licid = q.value(5).toInt();
     ctx.teacherId = q.value(6).isNull() ? 0 : q.value(6).toInt();
     ctx.loginId = q.value(7).toString();
+    // Past its licence the account keeps the session but no role, so every provider is empty.
+    const QDateTime validUntil = dateTimeFromDatabase(q.value(8));
+    if (validUntil.isValid() && validUntil.date() < t.date())
+        ctx.role = -1;
 
     // One write a second at most per session: the keep-alive needs no finer grain.
     if (lastSeen.secsTo(t) >= 1) {

@@ -261,9 +261,15 @@ CREATE INDEX paketovningar_ovnid ON paketovningar(ovnid);
 CREATE INDEX meddelanden_frananv ON meddelanden(frananv)
 )SQL";
 
+// Failed logins per login account, so its secret cannot be guessed at speed.
+const char *const kMigration3 = R"SQL(
+ALTER TABLE inloggning ADD COLUMN misslyckade INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE inloggning ADD COLUMN senastmisslyckad {TS}
+)SQL";
+
 const QList<const char *> &migrations()
 {
-    static const QList<const char *> all{kMigration1, kMigration2};
+    static const QList<const char *> all{kMigration1, kMigration2, kMigration3};
     return all;
 }
 

@@ -13,7 +13,7 @@ namespace {
 using wire::ErrorKind;
 using wire::RemoteError;
 
-constexpr qsizetype kMaxBodyBytes = 32 * 1024 * 1024;
+constexpr qsizetype kMaxBodyBytes = 8 * 1024 * 1024;
 
 HttpResponse json(const QJsonObject &object, int status = 200)
 {
@@ -77,12 +77,12 @@ HttpResponse RequestHandler::dispatch(const HttpRequest &request)
     if (request.method != "POST" || !request.path.startsWith(m_basePath))
         throw RemoteError(ErrorKind::NotFound, QStringLiteral("Remote error: not found"));
     const QStringList parts = request.path.mid(m_basePath.size()).split(QLatin1Char('/'));
-    const QJsonObject body = parseBody(request.body);
-
     if (parts == QStringList{QStringLiteral("session")})
-        return json(login(body));
+        return json(login(parseBody(request.body)));
 
+    // Only a session's requests get their bodies parsed.
     const SessionContext session = m_sessions.authenticate(bearerToken(request.authorization));
+    const QJsonObject body = parseBody(request.body);
     if (parts.size() == 2 && parts[0] == u"method")
         return json(callMethod(session, parts[1], body));
     if (parts.size() == 3 && parts[0] == u"dataset" && m_datasets) {

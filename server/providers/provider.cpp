@@ -58,6 +58,11 @@ QVariant Provider::toDatabaseValue(const FieldDef &field, const QVariant &v) con
 
 dataset::ApplyResult Provider::apply(const SessionContext &session, const dataset::Delta &delta)
 {
+    // One apply holds the database while it runs: a change log has a size a person could make.
+    constexpr qsizetype kMaxChanges = 5000;
+    if (delta.changes.size() > kMaxChanges)
+        throw wire::RemoteError(wire::ErrorKind::BadRequest,
+                                QStringLiteral("Remote error: too many changes in one apply"));
     // The change log must describe this dataset's fields; no client-sent name reaches SQL.
     if (delta.fields.size() != m_def.fields.size())
         throw wire::RemoteError(

@@ -72,6 +72,9 @@ protected:
             const int program = value(change, "pgm").toInt();
             if (program < 1 || program > 6)
                 throw Refusal{QStringLiteral("Resultatet saknar program.")};
+            if (!value(change, "ovnid").isNull() &&
+                !mayReadExercise(s, value(change, "ovnid"), false))
+                throw Refusal{QStringLiteral("Övningen finns inte bland dina övningar.")};
             if (value(change, "datum").isNull())
                 setValue(change, "datum", now());
             if (value(change, "edited").isNull())

@@ -59,6 +59,11 @@ void ScopedProvider::requireRole(const SessionContext &s, int wanted) const
 
 int ScopedProvider::exists(const QString &sql, Binds binds)
 {
+    return exists(sql, BindList(binds));
+}
+
+int ScopedProvider::exists(const QString &sql, const BindList &binds)
+{
     Sql q(db(), sql);
     for (const auto &[name, v] : binds)
         q.bind(QString::fromLatin1(name), v);
@@ -89,24 +94,28 @@ QString visibleExerciseCondition()
     return QStringLiteral("(o.anvid = :me OR o.utdelad = 1 OR (o.utdelad = 2 AND o.licid = :lic))");
 }
 
-bool ScopedProvider::mayReadExercise(const SessionContext &s, const QVariant &ovnid)
+bool ScopedProvider::mayReadExercise(const SessionContext &s, const QVariant &ovnid,
+                                     bool includeResults)
 {
     if (ovnid.isNull())
         return false;
     if (s.role == role::Student) {
         // What the student's teacher may use, and whatever stands in the student's own to-do
         // list or results (an exercise may stop being shared after it was assigned).
-        return exists(QStringLiteral("SELECT 1 FROM ovningar o WHERE o.ovnid = :o AND (") +
-                          visibleExerciseCondition() +
-                          QStringLiteral(" OR EXISTS (SELECT 1 FROM elevtodo e WHERE e.ovnid = "
-                                         "o.ovnid AND e.elevid = :s)"
-                                         " OR EXISTS (SELECT 1 FROM resloggar r WHERE r.ovnid = "
-                                         "o.ovnid AND r.anvid = :s2))"),
-                      {{":o", ovnid.toInt()},
-                       {":me", s.teacherId},
-                       {":lic", s.licid},
-                       {":s", s.anvid},
-                       {":s2", s.anvid}});
+        QString sql =
+            QStringLiteral("SELECT 1 FROM ovningar o WHERE o.ovnid = :o AND (") +
+            visibleExerciseCondition() +
+            QStringLiteral(" OR EXISTS (SELECT 1 FROM elevtodo e WHERE e.ovnid = o.ovnid AND "
+                           "e.elevid = :s)");
+        BindList binds{
+            {":o", ovnid.toInt()}, {":me", s.teacherId}, {":lic", s.licid}, {":s", s.anvid}};
+        if (includeResults) {
+            sql +=
+                QStringLiteral(" OR EXISTS (SELECT 1 FROM resloggar r WHERE r.ovnid = o.ovnid AND "
+                               "r.anvid = :s2)");
+            binds.append({":s2", s.anvid});
+        }
+        return exists(sql + QLatin1Char(')'), binds);
     }
     return exists(QStringLiteral("SELECT 1 FROM ovningar o WHERE o.ovnid = :o AND ") +
                       visibleExerciseCondition(),
@@ -215,6 +224,11 @@ void ScopedProvider::updateLoginAccount(int inloggningid, LoginAccountChange c)
     if (c.newSecret)
         q.bind(QStringLiteral(":g"), newLoginSecret());
     q.bind(QStringLiteral(":k"), inloggningid).exec();
+    // An account taken back or given a new secret logs out whoever used it.
+    if (c.holder || c.newSecret)
+        Sql(db(), QStringLiteral("UPDATE sessioner SET avslutad = 1 WHERE inloggningid = :k"))
+            .bind(QStringLiteral(":k"), inloggningid)
+            .exec();
 }
 
 void ScopedProvider::applyLoginAccountChange(const Record &change, int id,

@@ -46,11 +46,14 @@ protected:
     bool isOwnStudent(const SessionContext &s, const QVariant &student);
     // A teacher of the session's organisation other than nobody.
     bool isTeacherOfOrganisation(const SessionContext &s, const QVariant &teacher);
-    bool mayReadExercise(const SessionContext &s, const QVariant &ovnid);
+    // includeResults: an exercise of the student's own results counts as readable; a new
+    // result may only name one the student may train.
+    bool mayReadExercise(const SessionContext &s, const QVariant &ovnid, bool includeResults = true);
     bool isOwnExercise(const SessionContext &s, const QVariant &ovnid);
     // A result log of the student themself, or of one of the teacher's students.
     bool mayReadLog(const SessionContext &s, const QVariant &reslogid);
     int exists(const QString &sql, Binds binds);
+    int exists(const QString &sql, const BindList &binds);
 
     // The selection stored by the matching method for this session, if any.
     std::optional<QJsonObject> selection(const SessionContext &s, const char *column);

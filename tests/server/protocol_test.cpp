@@ -337,3 +337,54 @@ TEST(ServerBusy, ALockedDatabaseGivesTheBusyError)
     locker = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("locker"));
 }
+
+TEST_P(ServerProtocol, GuessingIsPausedAndTakenBackAccountsEndTheirSessions)
+{
+    ServerWorld &w = *world;
+    const QString secret = w.secretOf(QStringLiteral("demo-elev"));
+    for (int i = 0; i < Authenticator::kFailuresBeforePause; ++i)
+        EXPECT_EQ(w.loginResponse(QStringLiteral("demo-elev"), QString::number(i)).status, 401);
+    // Even the right password is refused until the pause is over.
+    EXPECT_EQ(w.loginResponse(QStringLiteral("demo-elev"), derivedPasswordText(secret)).status,
+              401);
+    w.now = w.now.addSecs(Authenticator::kPauseSeconds + 1);
+    const QString token = w.login(QStringLiteral("demo-elev"));
+    ASSERT_FALSE(token.isEmpty());
+    // A failure after a success starts counting from zero again.
+    EXPECT_EQ(w.loginResponse(QStringLiteral("demo-elev"), QStringLiteral("1")).status, 401);
+    EXPECT_FALSE(w.login(QStringLiteral("demo-elev")).isEmpty());
+
+    // The login account taken back from its holder: the session is over.
+    EXPECT_EQ(callNoParams(w, QStringLiteral("StangDubbConn"), token).status, 200);
+    Sql(w.database.connection(),
+        QStringLiteral("UPDATE inloggning SET anvid = NULL WHERE inloggid = 'demo-elev'"))
+        .exec();
+    const HttpResponse ended = callNoParams(w, QStringLiteral("StangDubbConn"), token);
+    EXPECT_EQ(errorKind(ended), QStringLiteral("sessionEnded"));
+}
+
+TEST_P(ServerProtocol, PastItsLicenceAnAccountHasNoRoleAndNoRows)
+{
+    ServerWorld &w = *world;
+    const QString token = w.login(QStringLiteral("demo-larare"));
+    EXPECT_EQ(w.session(token).role, 1);
+    Sql(w.database.connection(), QStringLiteral("UPDATE licens SET giltigtom = :d"))
+        .bind(QStringLiteral(":d"), toDatabase(w.now.addDays(-1)))
+        .exec();
+    EXPECT_EQ(w.session(token).role, -1);
+    const HttpResponse opened =
+        w.post(QStringLiteral("dataset/RedMinaEleverDSP/open"),
+               QJsonObject{{QStringLiteral("params"), QJsonObject()}}, token);
+    ASSERT_EQ(opened.status, 200);
+    EXPECT_TRUE(ServerWorld::json(opened)[QStringLiteral("rows")].toArray().isEmpty());
+}
+
+TEST_P(ServerProtocol, WithoutASessionNoBodyIsRead)
+{
+    ServerWorld &w = *world;
+    HttpRequest r;
+    r.method = "POST";
+    r.path = QStringLiteral("/datasnap/D10RestISAPI.dll/datasnap/dataset/RedOvnDSP/apply");
+    r.body = "{not json at all";
+    EXPECT_EQ(errorKind(w.handler.handle(r)), QStringLiteral("sessionEnded"));
+}
