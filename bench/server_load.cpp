@@ -41,6 +41,8 @@ struct Result {
     double perSecond = 0;
     double p50 = 0;
     double p99 = 0;
+    int failures = 0;
+    QString firstFailure;
 };
 
 Result summarise(std::vector<double> latencies, double seconds)
@@ -84,6 +86,8 @@ Result load(const QString &root, const QStringList &tokens, const QString &path,
 {
     std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
     std::vector<double> latencies;
+    int failures = 0;
+    QString firstFailure;
     QElapsedTimer clock;
     clock.start();
     const qint64 end = qint64(seconds * 1000);
@@ -115,7 +119,10 @@ Result load(const QString &root, const QStringList &tokens, const QString &path,
         send(managers.back().get(), tokens[i]);
     }
     done.exec();
-    return summarise(latencies, clock.elapsed() / 1000.0);
+    Result r = summarise(latencies, clock.elapsed() / 1000.0);
+    r.failures = failures;
+    r.firstFailure = firstFailure;
+    return r;
 }
 
 Result direct(Database &db, int anvid, double seconds)
