@@ -5,7 +5,9 @@
 #include <QAudioSink>
 #include <QAudioSource>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QMediaDevices>
+#include <QTimer>
 
 namespace orvia::audio {
 
@@ -107,14 +109,23 @@ public:
         m_playBuffer.setData(m_playData);
         m_playBuffer.open(QIODevice::ReadOnly);
         m_sink = std::make_unique<QAudioSink>(m_output, qtFormat(format));
-        connect(m_sink.get(), &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-            // Idle: the buffer ran dry, which is the end of the wave.
-            if (state == QAudio::IdleState && m_sink) {
+        QAudioSink *sink = m_sink.get();
+        connect(sink, &QAudioSink::stateChanged, this, [this, sink](QAudio::State state) {
+            // Idle: every sample has gone to the sound server, which still holds the last of
+            // them in its buffer. Stopping now would cut the end of the word off, so the end
+            // comes when the wave's own length has passed.
+            if (state != QAudio::IdleState || m_sink.get() != sink)
+                return;
+            const qint64 remaining = Wave{m_format, m_playData}.lengthMs() - m_playClock.elapsed();
+            QTimer::singleShot(std::max<qint64>(0, remaining), this, [this, sink] {
+                if (m_sink.get() != sink)
+                    return; // stopped or replaced meanwhile
                 m_finalMs = elapsedMs();
                 m_sink->stop();
                 Q_EMIT playbackFinished();
-            }
+            });
         });
+        m_playClock.start();
         m_sink->start(&m_playBuffer);
         if (m_sink->error() != QAudio::NoError) {
             m_sink.reset();
@@ -173,6 +184,7 @@ public:
     QByteArray captured() const override { return m_captureBuffer.data(); }
 
 private:
+    QElapsedTimer m_playClock;
     QAudioDevice m_output;
     QAudioDevice m_input;
     WaveFormat m_format;
