@@ -39,6 +39,23 @@ QVariant fromDatabase(const FieldDef &field, const QVariant &v)
 
 } // namespace
 
+const catalogue::DatasetDef &datasetDef(const char *dataset)
+{
+    const catalogue::DatasetDef *d = catalogue::findDataset(QString::fromLatin1(dataset));
+    Q_ASSERT(d);
+    return *d;
+}
+
+QString Provider::columns(const QStringList &except) const
+{
+    QStringList names;
+    for (const auto &f : m_def.fields) {
+        if (!except.contains(f.name))
+            names.append(f.name);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
 QVariant Provider::toDatabaseValue(const FieldDef &field, const QVariant &v) const
 {
     if (!v.isValid() || v.isNull()) {

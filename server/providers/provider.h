@@ -20,6 +20,9 @@ struct Refusal {
 
 using Binds = std::initializer_list<std::pair<const char *, QVariant>>;
 
+// The catalogue's entry of a dataset the server provides (it is always there).
+const catalogue::DatasetDef &datasetDef(const char *dataset);
+
 // One dataset provider. Opening fills the account's scope from the session, whatever the client
 // sent. Applying runs the whole change log in one transaction: the first refused change rolls
 // everything back and is reported with its index and message.
@@ -41,6 +44,8 @@ protected:
                                            const dataset::Record &change);
 
     QSqlDatabase db() { return m_database.connection(); }
+    // The dataset's field names for a SELECT list, without `except`.
+    QString columns(const QStringList &except = {}) const;
     Dialect dialect() const { return m_database.dialect(); }
 
     // Runs a query whose result columns carry the dataset's field names; missing columns stay

@@ -14,23 +14,6 @@ using dataset::Record;
 using dataset::RowState;
 using dataset::RowValues;
 
-const catalogue::DatasetDef &datasetDef(const char *dataset)
-{
-    const catalogue::DatasetDef *d = catalogue::findDataset(QString::fromLatin1(dataset));
-    Q_ASSERT(d);
-    return *d;
-}
-
-QString ScopedProvider::columns(const QStringList &except) const
-{
-    QStringList names;
-    for (const auto &f : definition().fields) {
-        if (!except.contains(f.name))
-            names.append(f.name);
-    }
-    return names.join(QStringLiteral(", "));
-}
-
 dataset::Table ScopedProvider::selectKeeping(const QString &sql, const BindList &binds,
                                              const std::function<bool(const QSqlQuery &)> &keep)
 {

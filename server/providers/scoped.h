@@ -16,8 +16,6 @@ inline constexpr int Teacher = 1;
 inline constexpr int Administrator = 2;
 } // namespace role
 
-const catalogue::DatasetDef &datasetDef(const char *dataset);
-
 // The providers of this folder share these checks of who owns what; each check asks the
 // database, never the client's values.
 class ScopedProvider : public Provider {
@@ -32,7 +30,6 @@ protected:
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
 
     // The dataset's field names as a column list (they are the table's column names).
-    QString columns(const QStringList &except = {}) const;
 
     // Like select(), with a filter that sees every column of the query (also those that are not
     // fields of the dataset).
@@ -48,7 +45,8 @@ protected:
     bool isTeacherOfOrganisation(const SessionContext &s, const QVariant &teacher);
     // includeResults: an exercise of the student's own results counts as readable; a new
     // result may only name one the student may train.
-    bool mayReadExercise(const SessionContext &s, const QVariant &ovnid, bool includeResults = true);
+    bool mayReadExercise(const SessionContext &s, const QVariant &ovnid,
+                         bool includeResults = true);
     bool isOwnExercise(const SessionContext &s, const QVariant &ovnid);
     // A result log of the student themself, or of one of the teacher's students.
     bool mayReadLog(const SessionContext &s, const QVariant &reslogid);

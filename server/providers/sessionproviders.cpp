@@ -10,32 +10,17 @@ using dataset::Record;
 using dataset::RowState;
 using dataset::RowValues;
 
-const catalogue::DatasetDef &def(const char *dataset)
-{
-    const catalogue::DatasetDef *d = catalogue::findDataset(QString::fromLatin1(dataset));
-    Q_ASSERT(d);
-    return *d;
-}
-
-QString fieldList(const catalogue::DatasetDef &d)
-{
-    QStringList names;
-    for (const auto &f : d.fields)
-        names.append(f.name);
-    return names.join(QStringLiteral(", "));
-}
-
 // A provider whose rows are read by everyone and changed by nobody.
 class ReadOnlyProvider : public Provider {
 public:
     ReadOnlyProvider(const char *dataset, Database &database, QString table, QString order)
-        : Provider(def(dataset), database), m_table(std::move(table)), m_order(std::move(order))
+        : Provider(datasetDef(dataset), database), m_table(std::move(table)),
+          m_order(std::move(order))
     {}
     dataset::Table open(const SessionContext &, const dataset::Params &) override
     {
-        return select(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                          .arg(fieldList(definition()), m_table, m_order),
-                      {});
+        return select(
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns(), m_table, m_order), {});
     }
 
 private:
@@ -45,12 +30,11 @@ private:
 
 class MinaAnvUppgProvider : public Provider {
 public:
-    explicit MinaAnvUppgProvider(Database &d) : Provider(def("MinaAnvUppgCDS"), d) {}
+    explicit MinaAnvUppgProvider(Database &d) : Provider(datasetDef("MinaAnvUppgCDS"), d) {}
 
     dataset::Table open(const SessionContext &s, const dataset::Params &) override
     {
-        return select(QStringLiteral("SELECT %1 FROM anvandare WHERE anvid = :me")
-                          .arg(fieldList(definition())),
+        return select(QStringLiteral("SELECT %1 FROM anvandare WHERE anvid = :me").arg(columns()),
                       {{":me", s.anvid}});
     }
 
@@ -70,7 +54,7 @@ protected:
 
 class MinLarareProvider : public Provider {
 public:
-    explicit MinLarareProvider(Database &d) : Provider(def("MinLarareCDS"), d) {}
+    explicit MinLarareProvider(Database &d) : Provider(datasetDef("MinLarareCDS"), d) {}
 
     // Always the student's own teacher, whatever id the client sends.
     dataset::Table open(const SessionContext &s, const dataset::Params &) override
@@ -83,14 +67,14 @@ public:
 
 class LjudIniProvider : public Provider {
 public:
-    explicit LjudIniProvider(Database &d) : Provider(def("LjudIniCDS"), d) {}
+    explicit LjudIniProvider(Database &d) : Provider(datasetDef("LjudIniCDS"), d) {}
 
     dataset::Table open(const SessionContext &s, const dataset::Params &params) override
     {
         const QVariant client = paramValue(params, "KLIENTID");
         return select(
             QStringLiteral("SELECT %1 FROM ljudini WHERE clientident = :k AND anvid = :me")
-                .arg(fieldList(definition())),
+                .arg(columns()),
             {{":k", client.isNull() ? QVariant(0) : client}, {":me", s.anvid}});
     }
 
@@ -136,7 +120,7 @@ private:
     {
         return selectOne(
             QStringLiteral("SELECT %1 FROM ljudini WHERE ljudiniid = :k AND anvid = :me")
-                .arg(fieldList(definition())),
+                .arg(columns()),
             {{":k", key}, {":me", s.anvid}});
     }
 };
@@ -147,7 +131,7 @@ class AccountSettingsProvider : public Provider {
 public:
     AccountSettingsProvider(const char *dataset, Database &d, QString table, QString keyColumn,
                             QStringList settings, bool chooseAccount)
-        : Provider(def(dataset), d), m_table(std::move(table)), m_key(std::move(keyColumn)),
+        : Provider(datasetDef(dataset), d), m_table(std::move(table)), m_key(std::move(keyColumn)),
           m_settings(std::move(settings)), m_chooseAccount(chooseAccount)
     {}
 
@@ -196,14 +180,6 @@ protected:
     }
 
 private:
-    QString columns() const
-    {
-        QStringList names;
-        for (const auto &f : definition().fields)
-            names.append(f.name);
-        return names.join(QStringLiteral(", "));
-    }
-
     RowValues row(int key)
     {
         return selectOne(
