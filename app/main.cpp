@@ -18,6 +18,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Orvia"));
     QApplication::setApplicationDisplayName(texts::applicationTitle);
     QApplication::setApplicationVersion(QStringLiteral(ORVIA_VERSION));
+    installQtTranslations(application);
 
     ui::MessageBoxDialogService dialogs;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLocale>
 
 #include <functional>
 
@@ -24,5 +25,10 @@ public:
 private:
     std::function<void(const QString &)> m_handler;
 };
+
+// Loads Qt's own texts (file, font, colour and print dialogs, standard buttons) for the locale;
+// the translators belong to the application. Returns how many catalogues were found.
+int installQtTranslations(QCoreApplication &application,
+                          const QLocale &locale = QLocale(QLocale::Swedish, QLocale::Sweden));
 
 } // namespace orvia

@@ -10,9 +10,21 @@ PACKAGES=(
     qt6-charts-dev qt6-websockets-dev qt6-svg-dev libqt6svg6 libqt6sql6-sqlite libqt6sql6-psql
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-    # speech, audio, reports
-    qt6-speech-flite-plugin qt6-speech-speechd-plugin espeak-ng speech-dispatcher pulseaudio
-    gstreamer1.0-plugins-good poppler-utils fonts-dejavu-core
+    # Runtime plugins, each named: the install skips recommended packages, so nothing that
+    # is only loaded at run time comes along by itself.
+    #   Qt: platforms (xcb, offscreen) and image formats in libqt6gui6, TLS backends in
+    #   libqt6network6, the print dialog's CUPS backend in libqt6printsupport6, the SVG image
+    #   and icon engines in libqt6svg6, the GStreamer backend in libqt6multimedia6, the SQL
+    #   drivers, the speech engines, and Qt's own Swedish texts in qt6-translations-l10n.
+    libqt6gui6 libqt6network6 libqt6printsupport6 libqt6multimedia6 qt6-translations-l10n
+    qt6-speech-flite-plugin qt6-speech-speechd-plugin
+    #   Speech: speech-dispatcher's espeak-ng output module and its voices.
+    speech-dispatcher speech-dispatcher-audio-plugins speech-dispatcher-espeak-ng espeak-ng
+    espeak-ng-data
+    #   Sound: the sound server, and GStreamer's wave parser, converters and PulseAudio sink.
+    pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+    # reports and fonts
+    poppler-utils fonts-dejavu-core
     # servers and certificates; Node.js runs the blob store emulator
     postgresql openssl curl nodejs
 )

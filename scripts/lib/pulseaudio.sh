@@ -42,7 +42,16 @@ pulse_start() {
 
 pulse_stop() {
     [ -n "$PULSE_DIR" ] || return 0
-    PULSE_SERVER="unix:$PULSE_DIR/native" pactl exit >/dev/null 2>&1 || true
+    # --disallow-exit refuses "pactl exit", so the daemon is stopped by its process id.
+    local pid
+    pid="$(cat "$PULSE_DIR/runtime/pulse/pid" 2>/dev/null || true)"
+    if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null || true
+    fi
     rm -rf "$PULSE_DIR"
     PULSE_DIR=""
 }
