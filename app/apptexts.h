@@ -9,6 +9,8 @@ inline const QString applicationTitle = QStringLiteral("Orvia Programmen 2015");
 inline const QString startPageCaption = QStringLiteral("Start");
 inline const QString welcome = QStringLiteral("Välkommen");
 inline const QString notLoggedIn = QStringLiteral("Ej inloggad på server");
+inline const QString speechStalled =
+    QStringLiteral("Talsyntesen svarar inte. Programmet fortsätter utan talsyntes.");
 
 // The question for a credential file named on the command line.
 inline QString activateFileQuestion(const QString &fileName)

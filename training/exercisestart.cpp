@@ -1,5 +1,6 @@
 #include "training/exercisestart.h"
 
+#include "common/error.h"
 #include "common/hooks.h"
 #include "data/tclientmodule1.h"
 #include "platform/ui/waitcursor.h"
@@ -14,6 +15,9 @@ namespace orvia {
 using dataset::Dataset;
 
 namespace {
+
+const QString kNoWords =
+    QStringLiteral("Övningen har inga ord och kan inte startas. Be din lärare att lägga in ord.");
 
 // The user's settings row of a program, if the dataset is open and has one.
 bool locateProgram(Dataset *ds, int program)
@@ -71,6 +75,9 @@ void ExerciseStart::start()
     m_session.correctionRun = false;
 
     loadExercise();
+    // An exercise without words has nothing to train; the runner would stop on its first row.
+    if (m_module.dataset(u"GetOvnOrdCDS")->isEmpty())
+        throw Error(kNoWords);
     fillTrainingTable();
 
     Dataset *toDo = m_module.dataset(u"AttGoraCDS");

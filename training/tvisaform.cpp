@@ -27,6 +27,8 @@ using dataset::Dataset;
 namespace {
 
 const QString kClosingQuestion = QStringLiteral("Övningen är slut! Vill du se resultatet?");
+const QString kRecordingFailed =
+    QStringLiteral("Inspelningen kunde inte spelas upp. Ordet läses av talsyntesen.\r\n\r\n");
 
 QColor colorOf(const QVariant &value, const QColor &fallback)
 {
@@ -389,6 +391,7 @@ void TVisaForm::presentWord()
 {
     // A new presentation stops whatever the interrupted one had running.
     stopTimers();
+    ++m_presentation;
     if (!m_session.retake) {
         for (const char16_t *f : {u"f4", u"f5", u"f6"})
             setRow(f, 0);
@@ -435,24 +438,46 @@ void TVisaForm::presentWord()
 void TVisaForm::speakWord()
 {
     if (m_deps.speech && m_deps.speech->recordingsFirst() && m_session.recordingAvailable &&
-        m_deps.recordings)
-        m_deps.recordings->sayWordFromRecording(m_container, m_soundFile);
-    else if (m_deps.speech)
+        m_deps.recordings) {
+        try {
+            m_deps.recordings->sayWordFromRecording(m_container, m_soundFile);
+            return;
+        } catch (const std::exception &error) {
+            // The recording went missing after its check: say so, then the synthesis speaks.
+            recordingFailed(error);
+        }
+    }
+    if (m_deps.speech)
         m_deps.speech->speak(row(u"helord").toString());
+}
+
+void TVisaForm::recordingFailed(const std::exception &error)
+{
+    m_session.recordingAvailable = false;
+    m_digi->setEnabled(false);
+    if (m_deps.dialogs)
+        m_deps.dialogs->notify(kRecordingFailed + QString::fromUtf8(error.what()),
+                               ui::DialogIcon::Warning);
 }
 
 void TVisaForm::PaustimerTimer()
 {
     m_pauseTimer->stop(); // fires once
+    const int presentation = m_presentation;
+    const auto interrupted = [&] { return presentation != m_presentation; };
     if (m_session.visual && !m_session.auditory) {
         m_punkt->hide();
         m_timer1->setInterval(m_displayTime);
         m_timer1->start();
     } else if (m_session.auditory && !m_session.visual) {
         speakWord();
+        if (interrupted())
+            return;
         goAnswerReady();
     } else {
         speakWord();
+        if (interrupted())
+            return;
         m_punkt->hide();
         m_timer1->setInterval(m_displayTime);
         m_timer1->start();
@@ -617,8 +642,12 @@ void TVisaForm::TaOmBtnClick()
 void TVisaForm::DigiBtnClick()
 {
     if (m_session.recordingAvailable && m_deps.recordings) {
-        m_deps.recordings->playRecording(m_container, m_soundFile);
-        setRow(u"f4", row(u"f4").toInt() + 1);
+        try {
+            m_deps.recordings->playRecording(m_container, m_soundFile);
+            setRow(u"f4", row(u"f4").toInt() + 1);
+        } catch (const std::exception &error) {
+            recordingFailed(error);
+        }
     }
     m_edit->setFocus();
 }
@@ -684,6 +713,7 @@ bool TVisaForm::eventFilter(QObject *watched, QEvent *event)
 void TVisaForm::closeEvent(QCloseEvent *event)
 {
     stopTimers();
+    ++m_presentation;
     if (m_session.correctionRun) {
         m_session.correctionRun = false;
     } else if (m_module.dataset(u"TraningTable")->recordCount() > 0 && displayOrder() > 2 &&

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <array>
+#include <exception>
 #include <functional>
 
 class QLabel;
@@ -86,6 +87,7 @@ private:
     void hideParts();
     void placeParts();
     void speakWord();
+    void recordingFailed(const std::exception &error);
     void goAnswerReady();
     void showVerdict(bool right);
     void showWholeWord();
@@ -141,6 +143,9 @@ private:
     int m_lastPart = 0;
     bool m_groupShown = false;
     bool m_keyPreview = false;
+    // Counts presentations; a wait that returns into a presentation that was interrupted
+    // (closed, or started again) must not go on with it.
+    int m_presentation = 0;
     QString m_container;
     QString m_soundFile;
 };

@@ -103,6 +103,8 @@ public:
     bool startPlayback(const WaveFormat &format, const QByteArray &samples) override
     {
         stop();
+        if (m_output.isNull())
+            return false;
         m_capturing = false;
         m_format = format;
         m_playData = samples;
@@ -138,6 +140,8 @@ public:
     bool startCapture(const WaveFormat &format) override
     {
         stop();
+        if (m_input.isNull())
+            return false;
         m_capturing = true;
         m_format = format;
         m_captureBuffer.close();
@@ -201,9 +205,11 @@ private:
 
 std::unique_ptr<AudioDevice> createQtAudioDevice(QObject *parent)
 {
+    // Playback needs an output only and recording an input only: speakers without a
+    // microphone still play the words.
     const QAudioDevice output = QMediaDevices::defaultAudioOutput();
     const QAudioDevice input = QMediaDevices::defaultAudioInput();
-    if (output.isNull() || input.isNull())
+    if (output.isNull() && input.isNull())
         return nullptr;
     return std::make_unique<QtAudioDevice>(output, input, parent);
 }
@@ -221,7 +227,7 @@ std::unique_ptr<AudioDevice> createQtAudioDevice(const QByteArray &outputId,
         if (d.id() == inputId)
             input = d;
     }
-    if (output.isNull() || input.isNull())
+    if (output.isNull() && input.isNull())
         return nullptr;
     return std::make_unique<QtAudioDevice>(output, input, parent);
 }

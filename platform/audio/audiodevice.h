@@ -69,9 +69,10 @@ private:
 };
 
 // The machine's default sound output and input through Qt Multimedia; null when the machine
-// has neither, in which case the caller uses a NullAudioDevice.
+// has neither, in which case the caller uses a NullAudioDevice. With only one of them, the
+// other direction refuses to start.
 std::unique_ptr<AudioDevice> createQtAudioDevice(QObject *parent = nullptr);
-// The same on named devices (QAudioDevice::id()); null when either is not there.
+// The same on named devices (QAudioDevice::id()); null when neither is there.
 std::unique_ptr<AudioDevice> createQtAudioDevice(const QByteArray &outputId,
                                                  const QByteArray &inputId,
                                                  QObject *parent = nullptr);

@@ -195,6 +195,46 @@ TEST(SpellingRunner, RecordedSpeechWhenPreferredAndThere)
     EXPECT_EQ(w.speech.spoken.last(), QStringLiteral("katt"));
 }
 
+TEST(SpellingRunner, AFailedRecordingIsReportedAndTheSynthesisSpeaksInstead)
+{
+    RunnerWorld w(kWords, 1);
+    w.recordings.files = {QStringLiteral("hus.wav")};
+    w.recordings.downloadFails = true;
+    w.speech.recordingsFirstValue = true;
+    w.startExercise();
+    w.timer("Paustimer")->fire();
+    ASSERT_EQ(w.dialogs.shown().size(), 1);
+    EXPECT_TRUE(w.dialogs.shown()[0].text.startsWith(QStringLiteral("Inspelningen kunde inte")));
+    EXPECT_EQ(w.speech.spoken, QStringList{QStringLiteral("hus")});
+    EXPECT_TRUE(w.runner->keyPreview()); // the answer prompt came
+    EXPECT_FALSE(w.button("DigiBtn")->isEnabled());
+}
+
+TEST(SpellingRunner, AWaitForTheVoiceThatReturnsIntoAnInterruptedPresentationStops)
+{
+    // Closed while the word is spoken: nothing of the old presentation starts again.
+    {
+        RunnerWorld w(kWords, 2);
+        w.startExercise();
+        w.speech.whileSpeaking = [&] { w.runner->close(); };
+        w.timer("Paustimer")->fire();
+        EXPECT_FALSE(w.runner->isVisible());
+        EXPECT_FALSE(w.timer("Timer1")->isActive());
+    }
+    // A second "Ta om" while the retake is spoken: the answer prompt does not come early.
+    {
+        RunnerWorld w(kWords, 1);
+        w.startExercise();
+        w.runToAnswer();
+        w.runner->TaOmBtnClick();
+        w.speech.whileSpeaking = [&] { w.runner->TaOmBtnClick(); };
+        w.timer("Paustimer")->fire();
+        EXPECT_FALSE(w.runner->keyPreview());
+        EXPECT_TRUE(w.timer("Paustimer")->isActive()); // the newest presentation goes on
+        EXPECT_EQ(w.rowValue(u"f5").toInt(), 2);
+    }
+}
+
 TEST(SpellingRunner, ClosingAsksOnlyAfterTheTestWords)
 {
     {
@@ -289,6 +329,20 @@ struct FailingProvider final : dataset::DatasetProvider {
 };
 
 } // namespace
+
+TEST(ExerciseStart, AnExerciseWithoutWordsIsRefusedInSwedish)
+{
+    RunnerWorld w({});
+    w.module.dataset(u"AttGoraCDS")->first();
+    try {
+        w.start->start();
+        FAIL() << "an empty exercise started";
+    } catch (const Error &error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Övningen har inga ord")));
+    }
+    EXPECT_FALSE(w.runner->isVisible());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
 
 TEST(ExerciseStart, AFailedLoadGivesTheCursorBack)
 {

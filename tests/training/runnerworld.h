@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/catalogue/catalogue.h"
+#include "common/error.h"
 #include "data/tclientmodule1.h"
 #include "platform/ui/scripteddialogservice.h"
 #include "training/exercisestart.h"
@@ -9,6 +10,9 @@
 #include "training/wordvoice.h"
 
 #include <QSet>
+
+#include <functional>
+#include <utility>
 
 namespace orvia::testing {
 
@@ -26,10 +30,14 @@ struct ScriptedSpeech final : SpeechOutput {
     QStringList spoken;
     bool recordingsFirstValue = false;
     int rate = 0, volume = 0;
+    // Runs inside the wait for the voice, as the user's clicks do.
+    std::function<void()> whileSpeaking;
     void speak(const QString &text) override
     {
         if (!text.isEmpty())
             spoken << text;
+        if (auto during = std::exchange(whileSpeaking, {}))
+            during();
     }
     void setRate(int r) override { rate = r; }
     void setVolume(int v) override { volume = v; }
@@ -43,7 +51,13 @@ struct ScriptedRecordings final : RecordingPlayer {
     {
         return files.contains(file);
     }
-    void sayWordFromRecording(const QString &, const QString &file) override { said << file; }
+    bool downloadFails = false; // the file vanished between the check and the download
+    void sayWordFromRecording(const QString &, const QString &file) override
+    {
+        if (downloadFails)
+            throw Error(QStringLiteral("Error receiving data: (10054) Connection reset by peer."));
+        said << file;
+    }
     void playRecording(const QString &, const QString &file) override { played << file; }
 };
 

@@ -79,8 +79,11 @@ void SpeechState::speak(const QString &text)
     disconnect(quitWhenDone);
     disconnect(quitOnFailure);
     // A voice that does not finish, or that failed, is unusable until it is set up again.
-    if (!m_done)
+    if (!m_done) {
         m_ready = false;
+        if (!m_failed)
+            Q_EMIT speakingTimedOut();
+    }
 }
 
 void SpeechState::setRate(int rate)

@@ -63,6 +63,8 @@ Q_SIGNALS:
     // Forwarded from the engine, after the flags are updated.
     void streamStarted();
     void streamEnded();
+    // A spoken text did not end within the limit; speech is not ready any more.
+    void speakingTimedOut();
 
 private:
     speech::SpeechEngine &m_engine;

@@ -24,6 +24,8 @@ inline const QString cancel = QStringLiteral("Avbryt");
 
 inline const QString statusSending = QStringLiteral(" Skickar text till talsyntesen");
 inline const QString statusDone = QStringLiteral(" Talsyntes - OK !");
+inline const QString statusNoEnd =
+    QStringLiteral(" Talsyntesen blev inte klar. Kontrollera datorns ljudutgång.");
 inline QString statusVoice(const QString &description)
 {
     return QStringLiteral(" Talsyntes ") + description + QStringLiteral(" - OK !");

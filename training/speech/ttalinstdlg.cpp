@@ -135,8 +135,15 @@ TTalInstDlg::TTalInstDlg(Context context, QWidget *parent)
     });
     connect(m_volume, &QAbstractSlider::actionTriggered, this,
             [this] { m_context.speech->setVolume(m_volume->sliderPosition()); });
-    connect(m_test, &QPushButton::clicked, this,
-            [this] { m_context.speech->speak(m_testText->text()); });
+    connect(m_test, &QPushButton::clicked, this, [this] {
+        SpeechState &s = *m_context.speech;
+        s.speak(m_testText->text());
+        // A voice that never finished (no sound output) must not leave "sending" standing.
+        if (!s.ready()) {
+            m_status->showMessage(t::statusNoEnd);
+            m_test->setEnabled(false);
+        }
+    });
     connect(m_save, &QPushButton::clicked, this, &TTalInstDlg::sparaBtnClick);
     connect(m_cancel, &QPushButton::clicked, this, &TTalInstDlg::avbrytBtnClick);
     connect(m_context.speech, &SpeechState::streamStarted, this,
@@ -148,7 +155,8 @@ TTalInstDlg::TTalInstDlg(Context context, QWidget *parent)
 bool TTalInstDlg::event(QEvent *event)
 {
     const bool handled = QDialog::event(event);
-    if (event->type() == QEvent::WindowActivate)
+    // An activation that arrives after the dialog was closed again changes nothing.
+    if (event->type() == QEvent::WindowActivate && isVisible())
         formActivate();
     return handled;
 }
@@ -157,6 +165,10 @@ void TTalInstDlg::formActivate()
 {
     enablePriority(m_context.role && m_context.role() == 0);
     ensureSettingsRow();
+    // A row made just now, or one that arrived after the login's set-up, has had no voice yet:
+    // a ticked box must not sit over an empty list.
+    if (m_context.speech->synthesisUsed() && !m_context.speech->ready() && m_voices->count() == 0)
+        startSpeech();
 }
 
 void TTalInstDlg::enablePriority(bool enabled)

@@ -59,7 +59,8 @@ TEST_F(RealAudio, WhatTheMicrophoneHearsComesBackInTheRecordedFile)
     feed.start(QStringLiteral("pacat"),
                {QStringLiteral("--playback"), QStringLiteral("--raw"),
                 QStringLiteral("--device=") + qEnvironmentVariable("ORVIA_TEST_MIC_SINK"),
-                QStringLiteral("--rate=11025"), QStringLiteral("--channels=1"), QStringLiteral("--format=s16le")});
+                QStringLiteral("--rate=11025"), QStringLiteral("--channels=1"),
+                QStringLiteral("--format=s16le")});
     ASSERT_TRUE(feed.waitForStarted(5000));
     const qsizetype written = feed.write(sound);
     feed.closeWriteChannel();
@@ -96,4 +97,20 @@ TEST_F(RealAudio, PlaybackRunsToItsCompletionNotice)
     EXPECT_GE(clock.elapsed(), 250);
     EXPECT_EQ(player.mode(), MediaMode::Stopped);
     EXPECT_EQ(player.position(), player.length());
+}
+
+TEST(RealAudioOutputOnly, SpeakersWithoutAMicrophoneStillPlay)
+{
+    if (qEnvironmentVariableIsEmpty("ORVIA_TEST_PULSE"))
+        GTEST_SKIP() << "no test PulseAudio (scripts/test.sh starts one)";
+    auto device = createQtAudioDevice("orvia_null", "no-such-microphone");
+    ASSERT_TRUE(device);
+    MediaPlayer player(*device);
+    ASSERT_TRUE(player.openData(Wave{{1, 11025, 16}, tone(1103)}.toBytes())); // 100 ms
+    QSignalSpy notices(&player, &MediaPlayer::notify);
+    player.setNotify(true);
+    player.play();
+    EXPECT_EQ(player.mode(), MediaMode::Playing);
+    ASSERT_TRUE(notices.wait(5000));
+    EXPECT_FALSE(device->startCapture({1, 11025, 16})); // recording needs an input
 }

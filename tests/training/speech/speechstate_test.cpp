@@ -1,6 +1,7 @@
 // Speak(text): the wait for the voice, its time-out and the exclamation fallback.
 #include "speechworld.h"
 
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -88,10 +89,12 @@ TEST(SpeechState, ATimeOutMakesEveryLaterCallFallBackUntilTheVoiceIsSetUpAgain)
     SpeechWorld w(SpeechSettings{});
     makeReady(w);
     w.engine.setEnding(Ending::Never);
+    QSignalSpy timedOut(w.state.get(), &SpeechState::speakingTimedOut);
 
     w.state->speak(QStringLiteral("tåg"));
     EXPECT_FALSE(w.state->ready());
-    EXPECT_GE(w.clockMs, 11000); // gave up after 11 whole seconds, not before
+    EXPECT_GE(w.clockMs, 11000);   // gave up after 11 whole seconds, not before
+    EXPECT_EQ(timedOut.size(), 1); // so that the program can say it goes on without speech
     EXPECT_EQ(w.alert.plays, 0);
 
     w.state->speak(QStringLiteral("båt"));

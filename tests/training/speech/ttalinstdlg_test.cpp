@@ -122,12 +122,35 @@ TEST(SpeechStartUp, DoesNothingWhenTheComputersSynthesisIsNotUsed)
 TEST(TalInstDlg, ActivationEnablesThePriorityForStudentsOnly)
 {
     for (int role : {0, 1, 2}) {
-        DialogWorld w(SpeechSettings{}, role);
+        DialogWorld w(SpeechSettings{0, 0, 0, 100, 0}, role);
         ASSERT_TRUE(w.open());
         EXPECT_EQ(w.dialog.windowTitle(), QStringLiteral("Talinställningar"));
         EXPECT_EQ(w.priority()->isEnabled(), role == 0) << role;
-        EXPECT_FALSE(w.test()->isEnabled()); // nothing set up yet
+        EXPECT_FALSE(w.test()->isEnabled()); // synthesis not used
     }
+}
+
+TEST(TalInstDlg, ATickedBoxThatHadNoVoiceYetGetsItsVoiceOnActivation)
+{
+    // The login's set-up found no row (or ran before it came): the first opening sets it up.
+    DialogWorld w(SpeechSettings{1, 1, 0, 100, 0});
+    ASSERT_TRUE(w.open());
+    EXPECT_TRUE(w.useSynt()->isChecked());
+    EXPECT_EQ(w.voices()->count(), 3);
+    EXPECT_EQ(w.voices()->currentIndex(), 1);
+    EXPECT_TRUE(w.test()->isEnabled());
+    EXPECT_TRUE(w.state->ready());
+}
+
+TEST(TalInstDlg, TestaWithoutSoundOutputEndsWithAMessage)
+{
+    DialogWorld w(SpeechSettings{1, 0, 0, 100, 0});
+    ASSERT_TRUE(w.open());
+    w.child<QLineEdit>("TestEdit")->setText(QStringLiteral("Hej"));
+    w.engine.setEnding(speech::ScriptedSpeechEngine::Ending::Never);
+    QTest::mouseClick(w.test(), Qt::LeftButton);
+    EXPECT_EQ(w.status(), texts::speech::statusNoEnd);
+    EXPECT_FALSE(w.test()->isEnabled());
 }
 
 TEST(TalInstDlg, FirstUseOnAComputerCreatesTheRowWithTheClientIdentifier)

@@ -1,0 +1,80 @@
+// A speech engine on its own thread, whose stalls cannot hold the caller.
+#include "platform/speech/guardedspeechengine.h"
+#include "platform/speech/scriptedspeechengine.h"
+
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace orvia::speech;
+
+namespace {
+
+// A service that stops answering: the voice list waits until the test lets it go.
+class StalledEngine final : public SpeechEngine {
+public:
+    explicit StalledEngine(QSemaphore &release) : m_release(release) {}
+    QList<Voice> voices() override
+    {
+        ++calls;
+        m_release.acquire();
+        return {{QStringLiteral("late"), QStringLiteral("late")}};
+    }
+    void setVoice(const Voice &) override {}
+    void setRate(int) override {}
+    void setVolume(int) override {}
+    void speak(const QString &) override { ++calls; }
+    void stop() override {}
+    QAtomicInt calls = 0;
+
+private:
+    QSemaphore &m_release;
+};
+
+} // namespace
+
+TEST(GuardedSpeechEngine, PassesCallsAndStreamEventsAcrossItsThread)
+{
+    auto scripted = std::make_unique<ScriptedSpeechEngine>(QStringList{"Svenska A", "Svenska B"});
+    GuardedSpeechEngine engine(std::move(scripted), 5000);
+    QSignalSpy started(&engine, &SpeechEngine::streamStarted);
+    QSignalSpy ended(&engine, &SpeechEngine::streamEnded);
+
+    const QList<Voice> voices = engine.voices();
+    ASSERT_EQ(voices.size(), 2);
+    EXPECT_EQ(voices[1].description, QStringLiteral("Svenska B"));
+
+    engine.speak(QStringLiteral("hej"));
+    ASSERT_TRUE(ended.wait(5000));
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_FALSE(engine.isUnavailable());
+}
+
+TEST(GuardedSpeechEngine, AServiceThatStallsIsGivenUpOnceAndNotAskedAgain)
+{
+    QSemaphore release;
+    auto stalled = std::make_unique<StalledEngine>(release);
+    StalledEngine *inner = stalled.get();
+    {
+        GuardedSpeechEngine engine(std::move(stalled), 300);
+        QSignalSpy unavailable(&engine, &GuardedSpeechEngine::unavailable);
+        QSignalSpy failed(&engine, &SpeechEngine::failed);
+
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(engine.voices().isEmpty());
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_TRUE(engine.isUnavailable());
+
+        EXPECT_TRUE(engine.voices().isEmpty());
+        engine.speak(QStringLiteral("hej"));
+        EXPECT_EQ(failed.size(), 1); // a speaker waiting for the end hears at once
+        engine.giveUp(QStringLiteral("again"));
+        EXPECT_EQ(unavailable.size(), 1);
+        EXPECT_EQ(inner->calls.loadRelaxed(), 1);
+        release.release(); // the service answers at last; the engine can be torn down
+    }
+}
