@@ -3,6 +3,8 @@
 #include "app/sessionstate.h"
 #include "platform/ui/dialogservice.h"
 
+#include <QScopeGuard>
+
 namespace orvia {
 namespace {
 
@@ -81,6 +83,12 @@ QString ApplicationErrorHandler::certificateText()
 
 void ApplicationErrorHandler::handle(const QString &message)
 {
+    if (m_actions.whenIdle && !m_deferred) {
+        m_deferred = true;
+        const auto done = qScopeGuard([this] { m_deferred = false; });
+        m_actions.whenIdle([this, message] { handle(message); });
+        return;
+    }
     switch (classifyError(message)) {
     case ErrorReaction::ConnectionLost: {
         m_session.setConnected(false);

@@ -30,6 +30,9 @@ public:
         std::function<void()> reconnect;       // "Ja" on the reconnect question
         std::function<void()> closeConnection; // drop the server connection
         std::function<void()> closeMainWindow; // ends the program
+        // Runs a step once no server request is in flight (at once when none is): a reaction
+        // must not reconnect or close under a request that is still waiting for its answer.
+        std::function<void(std::function<void()>)> whenIdle;
     };
 
     ApplicationErrorHandler(SessionState &session, ui::DialogService &dialogs, Actions actions)
@@ -50,6 +53,7 @@ private:
     ui::DialogService &m_dialogs;
     Actions m_actions;
     bool m_asking = false;
+    bool m_deferred = false; // inside whenIdle: the step that runs now is this handling
 };
 
 } // namespace orvia

@@ -300,8 +300,12 @@ void THuvudForm::onCurrentChanged(int index)
 
 void THuvudForm::openManuals()
 {
-    if (!manualsFolder.isEmpty() && QDir(manualsFolder).exists())
+    if (!manualsFolder.isEmpty() && QDir(manualsFolder).exists()) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(manualsFolder));
+        return;
+    }
+    if (m_notify)
+        m_notify(texts::noManuals(manualsFolder));
 }
 
 void THuvudForm::showEvent(QShowEvent *event)
@@ -329,8 +333,17 @@ void THuvudForm::closeEvent(QCloseEvent *event)
         if (m_closing.stopSpeech)
             m_closing.stopSpeech();
         Q_EMIT closing();
-        if (m_closing.endSession)
-            m_closing.endSession();
+        if (m_closing.endSession) {
+            try {
+                m_closing.endSession();
+            } catch (...) {
+                // Pending edits that could not be saved must not be lost with the window: it
+                // stays open, so that closing again (after a reconnection) saves them.
+                m_closingDone = false;
+                event->ignore();
+                throw;
+            }
+        }
         if (m_closing.settleMs > 0) {
             QEventLoop settle;
             QTimer::singleShot(m_closing.settleMs, &settle, &QEventLoop::quit);

@@ -65,6 +65,7 @@ public:
     };
     void setClosing(Closing closing) { m_closing = std::move(closing); }
     void setAskYesNo(std::function<bool(const QString &)> ask) { m_ask = std::move(ask); }
+    void setNotify(std::function<void(const QString &)> notify) { m_notify = std::move(notify); }
 
 Q_SIGNALS:
     void firstShown();
@@ -104,6 +105,7 @@ private:
     QToolButton *m_newVersion = nullptr;
     Closing m_closing;
     std::function<bool(const QString &)> m_ask;
+    std::function<void(const QString &)> m_notify;
     bool m_shownBefore = false;
     bool m_closingDone = false;
 

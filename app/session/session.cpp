@@ -169,6 +169,10 @@ void Session::keepAlive()
     // Queued from the worker: by now the connection may have gone.
     if (!m_state.connected())
         return;
+    // Queued events run in a request's wait too; a request in flight keeps the session alive
+    // by itself, and a second one inside it must not fail and reconnect under the first.
+    if (m_module.http().requestInFlight())
+        return;
     ++m_keepAliveCalls;
     m_module.serverMethods().EchoString(QStringLiteral("SQL Tid: "));
 }
@@ -211,6 +215,9 @@ void Session::end()
 {
     ui::WaitCursor wait;
     m_module.closeForEndOfSession();
+    // Only after every pending edit is saved; else the next start would take this computer's
+    // own session for a second connection.
+    m_module.connection().endSession();
     callIfSet(m_hooks.releaseSoundStore);
 }
 

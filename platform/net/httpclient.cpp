@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace orvia::net {
@@ -55,34 +56,55 @@ HttpClient::HttpClient(Options options) : m_options(std::move(options))
     m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
+template <typename F> HttpResponse HttpClient::inFlight(F &&request)
+{
+    ++m_depth;
+    const auto leave = qScopeGuard([this] {
+        if (--m_depth > 0 || m_idleSteps.isEmpty())
+            return;
+        for (std::function<void()> &step : std::exchange(m_idleSteps, {}))
+            QTimer::singleShot(0, &m_network, std::move(step));
+    });
+    return request();
+}
+
+void HttpClient::whenIdle(std::function<void()> step)
+{
+    if (m_depth == 0)
+        step();
+    else
+        m_idleSteps.append(std::move(step));
+}
+
 HttpResponse HttpClient::head(const QUrl &url, const Headers &headers)
 {
-    return send(QByteArrayLiteral("HEAD"), url, {}, headers);
+    return inFlight([&] { return send(QByteArrayLiteral("HEAD"), url, {}, headers); });
 }
 
 HttpResponse HttpClient::get(const QUrl &url, const Headers &headers)
 {
-    return send(QByteArrayLiteral("GET"), url, {}, headers);
+    return inFlight([&] { return send(QByteArrayLiteral("GET"), url, {}, headers); });
 }
 
 HttpResponse HttpClient::post(const QUrl &url, const QByteArray &body, const Headers &headers)
 {
-    return send(QByteArrayLiteral("POST"), url, body, headers);
+    return inFlight([&] { return send(QByteArrayLiteral("POST"), url, body, headers); });
 }
 
 HttpResponse HttpClient::put(const QUrl &url, const QByteArray &body, const Headers &headers)
 {
-    return send(QByteArrayLiteral("PUT"), url, body, headers);
+    return inFlight([&] { return send(QByteArrayLiteral("PUT"), url, body, headers); });
 }
 
 HttpResponse HttpClient::deleteResource(const QUrl &url, const Headers &headers)
 {
-    return send(QByteArrayLiteral("DELETE"), url, {}, headers);
+    return inFlight([&] { return send(QByteArrayLiteral("DELETE"), url, {}, headers); });
 }
 
-HttpResponse HttpClient::download(const QUrl &url, const std::function<void(qint64, qint64)> &progress)
+HttpResponse HttpClient::download(const QUrl &url,
+                                  const std::function<void(qint64, qint64)> &progress)
 {
-    return exchange(QByteArrayLiteral("GET"), url, {}, {}, progress);
+    return inFlight([&] { return exchange(QByteArrayLiteral("GET"), url, {}, {}, progress); });
 }
 
 HttpResponse HttpClient::send(const QByteArray &verb, const QUrl &url, const QByteArray &body,

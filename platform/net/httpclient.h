@@ -51,14 +51,22 @@ public:
     virtual HttpResponse send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
                               const Headers &headers);
 
+    // The wait for an answer lets timers run, so a timer's work could start in the middle of a
+    // request (and reconnect or close what the request stands on). Such work asks here first.
+    bool requestInFlight() const { return m_depth > 0; }
+    // Runs `step` now when no request is in flight, else once the outermost one has returned
+    // (posted, so that its caller has finished with the answer first).
+    void whenIdle(std::function<void()> step);
+
 private:
     HttpResponse exchange(const QByteArray &verb, const QUrl &url, const QByteArray &body,
-                          const Headers &headers, const std::function<void(qint64, qint64)> &progress);
+                          const Headers &headers,
+                          const std::function<void(qint64, qint64)> &progress);
+    template <typename F> HttpResponse inFlight(F &&request);
 
-public:
-
-private:
     Options m_options;
+    int m_depth = 0;
+    QList<std::function<void()>> m_idleSteps;
     QNetworkAccessManager m_network;
     QSslConfiguration m_ssl;
 };

@@ -44,6 +44,18 @@ void ServerConnection::open()
                                 QStringLiteral("Remote error: the server gave no session"));
 }
 
+void ServerConnection::endSession()
+{
+    if (!isOpen())
+        return;
+    try {
+        postRaw(QStringLiteral("session/end"), {}, true);
+    } catch (const std::exception &error) {
+        qWarning("the server was not told of the end of the session: %s", error.what());
+    }
+    close();
+}
+
 QJsonObject ServerConnection::post(const QString &path, const QJsonObject &body)
 {
     open();

@@ -29,6 +29,9 @@ public:
     bool isOpen() const { return !m_token.isEmpty(); }
     void open();
     void close() { m_token.clear(); }
+    // Tells the server that this session is over, then closes. A server that cannot be
+    // reached is not waited on further: the session then ends by its idle time.
+    void endSession();
 
     // POST of a JSON body to a path below the base (for example "method/EchoString").
     QJsonObject post(const QString &path, const QJsonObject &body);

@@ -148,6 +148,14 @@ void SessionStore::endOtherSessions(const SessionContext &session)
         .exec();
 }
 
+void SessionStore::endSession(const SessionContext &session)
+{
+    Sql(m_database.connection(),
+        QStringLiteral("UPDATE sessioner SET avslutad = 1 WHERE sessionid = :s"))
+        .bind(QStringLiteral(":s"), session.sessionId)
+        .exec();
+}
+
 void SessionStore::storeSelection(qint64 sessionId, const QString &column,
                                   const QJsonObject &selection)
 {

@@ -52,6 +52,8 @@ public:
     // The newest other session of the same account that was seen recently and not ended.
     std::optional<OtherConnection> otherLiveSession(const SessionContext &session);
     void endOtherSessions(const SessionContext &session);
+    // The program closed: this session ends, the account's others go on.
+    void endSession(const SessionContext &session);
 
     // Selections stored by one call for the next opening of their dataset.
     void storeSelection(qint64 sessionId, const QString &column, const QJsonObject &selection);

@@ -82,6 +82,10 @@ HttpResponse RequestHandler::dispatch(const HttpRequest &request)
 
     // Only a session's requests get their bodies parsed.
     const SessionContext session = m_sessions.authenticate(bearerToken(request.authorization));
+    if (parts == QStringList{QStringLiteral("session"), QStringLiteral("end")}) {
+        m_sessions.endSession(session);
+        return json(QJsonObject());
+    }
     const QJsonObject body = parseBody(request.body);
     if (parts.size() == 2 && parts[0] == u"method")
         return json(callMethod(session, parts[1], body));

@@ -86,6 +86,34 @@ TEST(ErrorHandler, ConnectionLossAsksToReconnect)
               (QStringList{QStringLiteral("close connection"), QStringLiteral("close window")}));
 }
 
+TEST(ErrorHandler, WaitsForTheRequestInFlightBeforeItReacts)
+{
+    HandlerFixture f;
+    QList<std::function<void()>> afterRequest;
+    bool requestInFlight = true;
+    auto actions =
+        ApplicationErrorHandler::Actions{[&] { f.actions << QStringLiteral("reconnect"); },
+                                         {},
+                                         {},
+                                         [&](std::function<void()> step) {
+                                             if (requestInFlight)
+                                                 afterRequest.append(std::move(step));
+                                             else
+                                                 step();
+                                         }};
+    f.handler.setActions(actions);
+    f.dialogs.answerNext(true);
+    f.handler.handle(QStringLiteral("Socket Error # 10061\r\nConnection refused."));
+    EXPECT_TRUE(f.dialogs.shown().isEmpty());
+    EXPECT_TRUE(f.actions.isEmpty());
+
+    requestInFlight = false;
+    ASSERT_EQ(afterRequest.size(), 1);
+    afterRequest.takeFirst()();
+    EXPECT_EQ(f.dialogs.shown().size(), 1);
+    EXPECT_EQ(f.actions, QStringList{QStringLiteral("reconnect")});
+}
+
 TEST(ErrorHandler, NoticesAndTheirEffectOnTheStatus)
 {
     const struct {

@@ -185,6 +185,26 @@ TEST_P(ServerProtocol, DoubleConnectionIsReportedAndEndedByStangDubbConn)
     EXPECT_EQ(getLoginUppg(w, student).status, 200);
 }
 
+TEST_P(ServerProtocol, SessionEndEndsThisSessionOnly)
+{
+    ServerWorld &w = *world;
+    const QString closing = w.login(QStringLiteral("demo-larare"));
+    getLoginUppg(w, closing, QStringLiteral("klassrum-3"));
+    EXPECT_EQ(w.post(QStringLiteral("session/end"), {}, closing).status, 200);
+    EXPECT_EQ(errorKind(callNoParams(w, QStringLiteral("EchoString"), closing)),
+              QStringLiteral("sessionEnded"));
+
+    // A restart on the same computer finds no live session of its own to ask about...
+    const QString restarted = w.login(QStringLiteral("demo-larare"));
+    EXPECT_FALSE(getLoginUppg(w, restarted, QStringLiteral("klassrum-3")).upptagen);
+    // ...while a real second connection still finds the first, which goes on.
+    EXPECT_TRUE(
+        getLoginUppg(w, w.login(QStringLiteral("demo-larare")), QStringLiteral("hemma")).upptagen);
+    EXPECT_EQ(getLoginUppg(w, restarted).status, 200);
+    EXPECT_EQ(w.post(QStringLiteral("session/end"), {}, QStringLiteral("no-such-token")).status,
+              500);
+}
+
 TEST_P(ServerProtocol, AnIdleSessionNoLongerCountsAsConnected)
 {
     ServerWorld &w = *world;
