@@ -14,4 +14,9 @@ QString CommandLine::fileName() const
     return m_text.mid(m_text.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+QString CommandLine::filePath() const
+{
+    return QDir(m_startFolder).absoluteFilePath(m_text);
+}
+
 } // namespace orvia

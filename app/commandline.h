@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +12,11 @@ namespace orvia {
 // The program's command line as the start-up sequence reads it: all arguments joined.
 class CommandLine {
 public:
-    explicit CommandLine(const QStringList &arguments) : m_text(arguments.join(QLatin1Char(' '))) {}
+    // `startFolder` is where the program was started: a relative file name means a file there,
+    // whatever the working folder is later.
+    explicit CommandLine(const QStringList &arguments, QString startFolder = QDir::currentPath())
+        : m_text(arguments.join(QLatin1Char(' '))), m_startFolder(std::move(startFolder))
+    {}
 
     const QString &text() const { return m_text; }
     bool isEmpty() const { return m_text.isEmpty(); }
@@ -24,9 +29,12 @@ public:
 
     // The text without its folder part.
     QString fileName() const;
+    // The text as a file path, resolved against the start folder.
+    QString filePath() const;
 
 private:
     QString m_text;
+    QString m_startFolder;
 };
 
 } // namespace orvia

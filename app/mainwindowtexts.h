@@ -15,6 +15,11 @@ inline const QString menuActivateFile = QStringLiteral("Aktivera med fil (*.idf)
 inline const QString menuDeactivate = QStringLiteral("Deaktivera inloggning");
 inline const QString menuInformation = QStringLiteral("Information");
 inline const QString menuManuals = QStringLiteral("Manualer");
+inline QString noManuals(const QString &folder)
+{
+    return QStringLiteral("Det finns inga manualer på den här datorn.\r\n(De söks i mappen %1.)")
+        .arg(folder);
+}
 inline const QString menuVersion = QStringLiteral("Programversion");
 inline const QString menuUpdate = QStringLiteral("Uppdatera programmet");
 inline const QString menuExit = QStringLiteral("&Avsluta");

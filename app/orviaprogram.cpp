@@ -1,5 +1,6 @@
 #include "app/orviaprogram.h"
 
+#include "app/apptexts.h"
 #include "app/login/loginfiles.h"
 #include "app/login/taktiverakodform.h"
 #include "app/login/tvaljloginform.h"
@@ -12,6 +13,7 @@
 #include "app/update/updatewindow.h"
 #include "data/tclientmodule1.h"
 #include "platform/speech/alertsound.h"
+#include "platform/speech/guardedspeechengine.h"
 #include "platform/speech/qtspeechengine.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/reconciledialog.h"
@@ -62,12 +64,18 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     // The speech settings dialog and the voice it owns; the engine connects on first use.
     dataset::Dataset *speechRow = m_clientModule->dataset(u"LjudIniCDS");
     // ORVIA_SPEECH_ENGINE, when set, overrides the setting (tests run without a speech daemon).
-    m_speechEngine =
-        std::make_unique<speech::QtSpeechEngine>(qEnvironmentVariableIsEmpty("ORVIA_SPEECH_ENGINE")
-                                                     ? m_settings.speechEngine
-                                                     : speech::QtSpeechEngine::defaultEngineName());
+    auto guarded =
+        std::make_unique<speech::GuardedSpeechEngine>(std::make_unique<speech::QtSpeechEngine>(
+            qEnvironmentVariableIsEmpty("ORVIA_SPEECH_ENGINE")
+                ? m_settings.speechEngine
+                : speech::QtSpeechEngine::defaultEngineName()));
+    connect(guarded.get(), &speech::GuardedSpeechEngine::unavailable, this,
+            &OrviaProgram::reportSpeechStalled);
+    m_speechEngine = std::move(guarded);
     m_alertSound = std::make_unique<speech::ExclamationSound>();
     m_speech = std::make_unique<SpeechState>(*m_speechEngine, *m_alertSound, speechRow);
+    connect(m_speech.get(), &SpeechState::speakingTimedOut, this,
+            &OrviaProgram::reportSpeechStalled);
     m_speechDialog = std::make_unique<TTalInstDlg>(
         TTalInstDlg::Context{m_speech.get(), speechRow, [this] { return m_session.role; },
                              [this] { return m_environment.clientId; }},
@@ -102,6 +110,8 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     m_loginFileDialogs = std::make_unique<LoginFileDialogs>();
     m_loginFiles = std::make_unique<LoginFiles>(*m_clientModule, m_environment, m_dialogs);
     m_published = std::make_unique<PublishedFiles>(*m_clientModule, m_settings, m_environment);
+    m_published->setWarning(
+        [this](const QString &text) { m_dialogs.notify(text, ui::DialogIcon::Warning); });
     m_roleLoader = std::make_unique<RoleLoader>(*m_clientModule, *m_mainWindow, m_environment);
     m_soundStore = std::make_unique<recordings::TeacherSoundStore>(
         m_clientModule->http(),
@@ -123,6 +133,13 @@ OrviaProgram::~OrviaProgram()
 {
     // The keep-alive goes before the data module it calls.
     m_sessionControl.reset();
+}
+
+void OrviaProgram::reportSpeechStalled()
+{
+    if (std::exchange(m_speechStallReported, true))
+        return;
+    m_dialogs.notify(texts::speechStalled, ui::DialogIcon::Warning);
 }
 
 void OrviaProgram::wireSession()
@@ -161,7 +178,10 @@ void OrviaProgram::wireSession()
         m_session, m_dialogs,
         ApplicationErrorHandler::Actions{[this] { m_sessionControl->reconnect(); },
                                          [this] { m_clientModule->closeConnection(); },
-                                         [this] { m_mainWindow->close(); }});
+                                         [this] { m_mainWindow->close(); },
+                                         [this](std::function<void()> step) {
+                                             m_clientModule->http().whenIdle(std::move(step));
+                                         }});
 
     connect(&m_session, &SessionState::connectedChanged, m_mainWindow.get(),
             &THuvudForm::setConnected);
@@ -178,6 +198,7 @@ void OrviaProgram::wireSession()
     m_mainWindow->setClosing(closing);
     m_mainWindow->setAskYesNo(
         [this](const QString &q) { return m_dialogs.askYesNo(q, ui::DialogIcon::Question); });
+    m_mainWindow->setNotify([this](const QString &text) { m_dialogs.notify(text); });
 
     // The newest message shows when the student opens the to-do page.
     connect(m_mainWindow.get(), &THuvudForm::pageChanged, this, [this](const QString &page) {
@@ -256,7 +277,9 @@ void OrviaProgram::updateNow()
                              QProcess::startDetached(QCoreApplication::applicationFilePath(),
                                                      QCoreApplication::arguments().mid(1));
                              QCoreApplication::quit();
-                         }},
+                         },
+                         QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QString::fromLatin1(UpdateWindow::logFileName))},
                         m_mainWindow.get());
     window.exec();
     m_mainWindow->setNewVersionAvailable(false);

@@ -73,7 +73,10 @@ public:
     TVisaForm &spellingRunner() { return *m_spellingRunner; }
     recordings::RecordingService &recordingPlayer() { return *m_recordingPlayer; }
     // Where "Ja" on the runner's closing question leads: the spelling result window.
-    void setSpellingResultWindow(std::function<void()> show) { m_showSpellingResult = std::move(show); }
+    void setSpellingResultWindow(std::function<void()> show)
+    {
+        m_showSpellingResult = std::move(show);
+    }
     TTalInstDlg &speechDialog() { return *m_speechDialog; }
 
     // Runs the start-up sequence; an error ends it and goes to the error handler.
@@ -90,6 +93,8 @@ private:
     void wireSession();
     void wireStartup();
     void wireMenu();
+    // Said once a run: the speech service stopped answering and the program goes on without.
+    void reportSpeechStalled();
 
     ClientSettings m_settings;
     ClientEnvironment m_environment;
@@ -117,6 +122,7 @@ private:
     std::unique_ptr<TVisaForm> m_spellingRunner;
     std::unique_ptr<ExerciseStart> m_exerciseStart;
     std::function<void()> m_showSpellingResult;
+    bool m_speechStallReported = false;
 };
 
 } // namespace orvia

@@ -40,7 +40,7 @@ void StartupSequence::handleCommandLine()
                             ui::DialogIcon::Question))
         return;
     // The activation shows the wait cursor itself and gives it back before its message.
-    callIfSet(m_hooks.activateLoginFile, m_commandLine.text());
+    callIfSet(m_hooks.activateLoginFile, m_commandLine.filePath());
 }
 
 void StartupSequence::automaticLogin()

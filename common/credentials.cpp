@@ -3,6 +3,7 @@
 #include "common/checkvalue.h"
 #include "common/dataset/datapacket.h"
 #include "common/error.h"
+#include "common/textcodec.h"
 
 #include <QSaveFile>
 
@@ -11,7 +12,9 @@ namespace orvia {
 QString Credential::checkCodeOf(const QString &loginid, const QString &guid,
                                 const QString &mittnamn)
 {
-    return checkValueText(loginid + guid + mittnamn);
+    // Over the text as the file keeps it: a letter outside the file's character set is stored
+    // as "?", and a code over the original letter would never match what is read back.
+    return checkValueText(fromWindows1252(toWindows1252(loginid + guid + mittnamn)));
 }
 
 QString Credential::displayName(const QString &name, const QString &organisation)

@@ -16,8 +16,19 @@ IniFile IniFile::load(const QString &path)
 
 IniFile IniFile::fromText(const QString &text, const QString &origin)
 {
+    return parse(text, origin, false);
+}
+
+IniFile IniFile::fromForeignText(const QString &text, const QString &origin)
+{
+    return parse(text, origin, true);
+}
+
+IniFile IniFile::parse(const QString &text, const QString &origin, bool foreign)
+{
     IniFile ini;
     ini.m_origin = origin;
+    ini.m_foldSections = foreign;
     QString section;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype n = 0; n < lines.size(); ++n) {
@@ -27,9 +38,13 @@ IniFile IniFile::fromText(const QString &text, const QString &origin)
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             section = line.mid(1, line.size() - 2).trimmed();
+            if (foreign)
+                section = section.toLower();
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0 && foreign)
+            continue;
         if (eq <= 0)
             throw SettingsError(QStringLiteral("%1, line %2: expected key=value, found \"%3\"")
                                     .arg(origin)
@@ -42,9 +57,27 @@ IniFile IniFile::fromText(const QString &text, const QString &origin)
     return ini;
 }
 
+QString IniFile::lookupKey(const QString &key) const
+{
+    const qsizetype slash = key.lastIndexOf(QLatin1Char('/'));
+    if (!m_foldSections || slash < 0)
+        return key;
+    return key.left(slash).toLower() + key.mid(slash);
+}
+
+bool IniFile::hasSection(const QString &section) const
+{
+    const QString prefix = lookupKey(section + QStringLiteral("/x")).chopped(1);
+    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
+        if (it.key().startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
 std::optional<QString> IniFile::value(const QString &key) const
 {
-    const auto it = m_values.constFind(key);
+    const auto it = m_values.constFind(lookupKey(key));
     if (it == m_values.constEnd())
         return std::nullopt;
     return *it;

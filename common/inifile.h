@@ -22,9 +22,15 @@ class IniFile {
 public:
     static IniFile load(const QString &path); // throws SettingsError when unreadable
     static IniFile fromText(const QString &text, const QString &origin = QStringLiteral("<text>"));
+    // As INI readers take a file written elsewhere: a line that is no key=value is skipped, and
+    // section names match without regard to letter case.
+    static IniFile fromForeignText(const QString &text, const QString &origin);
+
+    // Whether any key lies in the section.
+    bool hasSection(const QString &section) const;
 
     const QString &origin() const { return m_origin; }
-    bool contains(const QString &key) const { return m_values.contains(key); }
+    bool contains(const QString &key) const { return m_values.contains(lookupKey(key)); }
 
     std::optional<QString> value(const QString &key) const;
     QString text(const QString &key) const;                          // required
@@ -36,7 +42,11 @@ public:
     [[noreturn]] void fail(const QString &key, const QString &problem) const;
 
 private:
+    static IniFile parse(const QString &text, const QString &origin, bool foreign);
+    QString lookupKey(const QString &key) const;
+
     QString m_origin;
+    bool m_foldSections = false;
     QHash<QString, QString> m_values;
 };
 

@@ -279,8 +279,11 @@ void printUsage(const std::map<QString, Command> &all)
 {
     out() << "usage: orvia-server COMMAND [options]   (orvia-server COMMAND --help for its "
              "options)\n\n";
+    qsizetype width = 0;
+    for (const auto &entry : all)
+        width = std::max(width, entry.first.size());
     for (const auto &[name, command] : all)
-        out() << "  " << name.leftJustified(14) << command.summary << "\n";
+        out() << "  " << name.leftJustified(width + 2) << command.summary << "\n";
 }
 
 } // namespace

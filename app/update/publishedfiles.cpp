@@ -79,9 +79,34 @@ bool PublishedFiles::downloadConfiguration()
         ~Remove() { QFile::remove(path); }
     } remove{local};
 
+    const std::optional<net::ConnectionParams> params =
+        connectionParamsFromIni(QString::fromUtf8(*body), local);
+    if (!params) {
+        // A faulty published file must not leave the program without any server to go to.
+        if (m_warn)
+            m_warn(missingConnectionSection());
+        return false;
+    }
+    m_module.setConnectionParams(*params);
+    return true;
+}
+
+QString PublishedFiles::missingConnectionSection()
+{
+    return QStringLiteral("Den hämtade filen FilterSQLConnection.ini saknar avsnittet "
+                          "[DataSnapCONNECTION]. Programmet använder sina inbyggda "
+                          "anslutningsinställningar.");
+}
+
+std::optional<net::ConnectionParams> connectionParamsFromIni(const QString &text,
+                                                             const QString &origin)
+{
+    const IniFile ini = IniFile::fromForeignText(text, origin);
+    const QString name = QStringLiteral("DataSnapCONNECTION");
+    if (!ini.hasSection(name))
+        return std::nullopt;
     // The section replaces every parameter; one the file leaves out stays empty.
-    const IniFile ini = IniFile::fromText(QString::fromUtf8(*body), local);
-    const QString section = QStringLiteral("DataSnapCONNECTION/");
+    const QString section = name + QLatin1Char('/');
     net::ConnectionParams params;
     params.server.hostName = ini.text(section + QStringLiteral("HostName"), QString());
     params.server.port = ini.text(section + QStringLiteral("Port"), QString());
@@ -91,8 +116,7 @@ bool PublishedFiles::downloadConfiguration()
     params.server.datasnapContext =
         ini.text(section + QStringLiteral("DatasnapContext"), QString());
     params.server.filters = ini.text(section + QStringLiteral("Filters"), QString());
-    m_module.setConnectionParams(params);
-    return true;
+    return params;
 }
 
 bool PublishedFiles::loadInformationDocument(QTextBrowser &viewer)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/net/serverconnection.h"
+
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class QTextBrowser;
@@ -35,6 +38,10 @@ public:
     // Loads a published information document into the viewer (HTML), if there is one.
     bool loadInformationDocument(QTextBrowser &viewer);
 
+    // Where a faulty published file is reported (the program shows a notice).
+    void setWarning(std::function<void(const QString &)> warn) { m_warn = std::move(warn); }
+    static QString missingConnectionSection();
+
 private:
     // The file's bytes; nothing when it is not published.
     std::optional<QByteArray> fetch(const QUrl &url);
@@ -42,7 +49,13 @@ private:
     TClientModule1 &m_module;
     const ClientSettings &m_settings;
     const ClientEnvironment &m_environment;
+    std::function<void(const QString &)> m_warn;
 };
+
+// The connection parameters of a published settings file; nothing when it has no
+// [DataSnapCONNECTION] section.
+std::optional<net::ConnectionParams> connectionParamsFromIni(const QString &text,
+                                                             const QString &origin);
 
 // Every URL is percent-encoded before it is requested.
 QUrl storeUrl(const QString &base, const QString &path);

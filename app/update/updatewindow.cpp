@@ -4,6 +4,8 @@
 #include "common/error.h"
 #include "platform/net/httpclient.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,19 +94,42 @@ void UpdateWindow::setStatus(const QString &text)
     m_status->setText(text);
 }
 
+void UpdateWindow::log(const QString &text) const
+{
+    if (m_context.logFile.isEmpty())
+        return;
+    QFile file(m_context.logFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        qWarning("the update log %s cannot be written: %s", qPrintable(m_context.logFile),
+                 qPrintable(file.errorString()));
+        return;
+    }
+    file.write((QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")) +
+                QStringLiteral("  ") + text + QLatin1Char('\n'))
+                   .toUtf8());
+}
+
 void UpdateWindow::search()
 {
     m_searched = true;
     m_found.reset();
     m_get->setEnabled(false);
     std::optional<UpdateControl> control;
+    const QString where = m_context.controlUrl.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+    log(QStringLiteral("%1 %2 (%3)").arg(t::currentVersion, m_context.installedVersion, where));
+    QString problem;
     try {
         const net::HttpResponse answer = m_context.http->get(m_context.controlUrl);
         if (answer.status == 200)
             control = UpdateControl::parse(answer.body, m_context.controlUrl);
-    } catch (const std::exception &) {
+        else
+            problem = QStringLiteral("HTTP %1").arg(answer.status);
+    } catch (const std::exception &error) {
+        problem = QString::fromUtf8(error.what());
     }
     if (!control) {
+        log(t::cannotConnect + QLatin1Char(' ') + t::noUpdateOnServer + QStringLiteral(" ") +
+            problem);
         setStatus(t::cannotConnect + QLatin1Char('\n') + t::noUpdateOnServer);
         return;
     }
@@ -112,9 +137,11 @@ void UpdateWindow::search()
         QStringLiteral("%1: %2\n%3: %4")
             .arg(t::currentVersion, m_context.installedVersion, t::newVersion, control->version));
     if (!control->isNewerFor(m_context.installedVersion, m_context.productSignature)) {
+        log(t::noNewVersion + QStringLiteral(" ") + control->version);
         setStatus(t::noNewVersion);
         return;
     }
+    log(t::found + QStringLiteral(" ") + control->version);
     m_found = control;
     m_notes->setPlainText(control->notes);
     setStatus(t::found);
@@ -127,6 +154,8 @@ void UpdateWindow::download()
         return;
     m_get->setEnabled(false);
     setStatus(t::downloading);
+    log(t::downloading + QStringLiteral(" ") +
+        m_found->package.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
     m_current->setRange(0, 100);
     m_total->setRange(0, 100);
     m_current->setValue(0);
@@ -145,7 +174,8 @@ void UpdateWindow::download()
         UpdateInstaller(m_context.programFolder, m_context.productSignature)
             .install(package.body, m_found->sha256);
         m_total->setValue(100);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        log(t::downloadFailed + QStringLiteral(": ") + QString::fromUtf8(error.what()));
         m_current->setRange(0, 100);
         m_total->setRange(0, 100);
         m_current->setValue(0);
@@ -153,6 +183,7 @@ void UpdateWindow::download()
         setStatus(t::downloadFailed);
         return;
     }
+    log(t::complete + QStringLiteral(" ") + m_found->version);
     setStatus(t::complete + QLatin1Char('\n') + t::restartInformation);
     m_restart->setEnabled(true);
 }

@@ -30,7 +30,10 @@ public:
         QString productSignature;
         QString programFolder;
         std::function<void()> restart; // starts the installed program anew and ends this one
+        QString logFile;               // "OrviaProgUppdat.log"; empty: no log
     };
+
+    static constexpr auto logFileName = "OrviaProgUppdat.log";
 
     explicit UpdateWindow(Context context, QWidget *parent = nullptr);
 
@@ -48,6 +51,8 @@ protected:
 
 private:
     void setStatus(const QString &text);
+    // One line of the update log: date, time and what happened.
+    void log(const QString &text) const;
 
     Context m_context;
     std::optional<UpdateControl> m_found;

@@ -267,9 +267,18 @@ ALTER TABLE inloggning ADD COLUMN misslyckade INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE inloggning ADD COLUMN senastmisslyckad {TS}
 )SQL";
 
+// Speech settings belong to the computer within the organisation, not to an account on it: the
+// organisation is kept beside the row, and of several rows of one computer the first stays.
+const char *const kMigration4 = R"SQL(
+ALTER TABLE ljudini ADD COLUMN licid INTEGER;
+UPDATE ljudini SET licid = (SELECT a.licid FROM anvandare a WHERE a.anvid = ljudini.anvid);
+DELETE FROM ljudini WHERE EXISTS (SELECT 1 FROM ljudini older WHERE older.clientident = ljudini.clientident AND older.licid = ljudini.licid AND older.ljudiniid < ljudini.ljudiniid);
+CREATE UNIQUE INDEX ljudini_dator ON ljudini(clientident, licid)
+)SQL";
+
 const QList<const char *> &migrations()
 {
-    static const QList<const char *> all{kMigration1, kMigration2, kMigration3};
+    static const QList<const char *> all{kMigration1, kMigration2, kMigration3, kMigration4};
     return all;
 }
 

@@ -72,10 +72,11 @@ public:
     dataset::Table open(const SessionContext &s, const dataset::Params &params) override
     {
         const QVariant client = paramValue(params, "KLIENTID");
+        // The computer's row, whichever account of the organisation made it.
         return select(
-            QStringLiteral("SELECT %1 FROM ljudini WHERE clientident = :k AND anvid = :me")
+            QStringLiteral("SELECT %1 FROM ljudini WHERE clientident = :k AND licid = :lic")
                 .arg(columns()),
-            {{":k", client.isNull() ? QVariant(0) : client}, {":me", s.anvid}});
+            {{":k", client.isNull() ? QVariant(0) : client}, {":lic", s.licid}});
     }
 
 protected:
@@ -93,19 +94,19 @@ protected:
             const QVariant existing =
                 Sql(db(),
                     QStringLiteral(
-                        "SELECT ljudiniid FROM ljudini WHERE clientident = :k AND anvid = :me"))
+                        "SELECT ljudiniid FROM ljudini WHERE clientident = :k AND licid = :lic"))
                     .bind(QStringLiteral(":k"), value(change, "clientident"))
-                    .bind(QStringLiteral(":me"), s.anvid)
+                    .bind(QStringLiteral(":lic"), s.licid)
                     .scalar();
             if (existing.isValid())
                 throw Refusal{QStringLiteral("Talinställningar för denna dator finns redan.")};
-            const int key = insert(table, keyColumn, change,
-                                   settings + QStringList{QStringLiteral("clientident")},
-                                   {{QStringLiteral("anvid"), s.anvid}});
+            const int key = insert(
+                table, keyColumn, change, settings + QStringList{QStringLiteral("clientident")},
+                {{QStringLiteral("anvid"), s.anvid}, {QStringLiteral("licid"), s.licid}});
             return ownRow(s, key);
         }
         const int key = original(change, "ljudiniid").toInt();
-        ownRow(s, key); // refuses a row of another account
+        ownRow(s, key); // refuses a row of another organisation
         if (change.state == RowState::Deleted) {
             remove(table, keyColumn, key);
             return {};
@@ -119,9 +120,9 @@ private:
     RowValues ownRow(const SessionContext &s, int key)
     {
         return selectOne(
-            QStringLiteral("SELECT %1 FROM ljudini WHERE ljudiniid = :k AND anvid = :me")
+            QStringLiteral("SELECT %1 FROM ljudini WHERE ljudiniid = :k AND licid = :lic")
                 .arg(columns()),
-            {{":k", key}, {":me", s.anvid}});
+            {{":k", key}, {":lic", s.licid}});
     }
 };
 

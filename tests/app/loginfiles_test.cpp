@@ -2,6 +2,7 @@
 #include "app/login/loginfiles.h"
 #include "app/login/logintexts.h"
 #include "app/login/tvaljloginform.h"
+#include "common/checkvalue.h"
 #include "common/credentials.h"
 #include "common/dataset/datapacket.h"
 #include "common/error.h"
@@ -95,6 +96,22 @@ TEST(LoginFiles, ActivatingTheSameAccountTwiceKeepsOneRowAtTheEnd)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), dataset::writeDataPacket(expected));
     EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+}
+
+TEST(LoginFiles, NamesOutsideTheFilesCharacterSetStillValidate)
+{
+    // Names inside the set keep the codes of files already issued.
+    EXPECT_EQ(Credential::checkCodeOf(QStringLiteral("a"), QStringLiteral("g"),
+                                      QStringLiteral("Åsa Öberg")),
+              checkValueText(QStringLiteral("agÅsa Öberg")));
+    for (const QString name : {QStringLiteral("Łukasz Nowak"), QStringLiteral("Şükrü Yılmaz"),
+                               QStringLiteral("Zoë Ağca")}) {
+        Fixture f;
+        const Credential c = credential(QStringLiteral("x"), name);
+        EXPECT_TRUE(f.files.activateFromFile(f.issue(c, QStringLiteral("x.idf"))))
+            << name.toStdString() << ": " << f.dialogs.texts().join(u'|').toStdString();
+        EXPECT_EQ(f.loginFileRows().size(), 1) << name.toStdString();
+    }
 }
 
 TEST(LoginFiles, AWrongCheckCodeChangesNothing)

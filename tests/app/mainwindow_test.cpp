@@ -1,4 +1,5 @@
 #include "app/mainwindowtexts.h"
+#include "app/orviaapplication.h"
 #include "app/thuvudform.h"
 #include "app/update/updatecontrol.h"
 #include "app/update/updateinstaller.h"
@@ -95,9 +96,38 @@ TEST(MainWindow, MenuStatesCaptionAndIndicators)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvia Programmen - Till träning"));
     EXPECT_EQ(changed, QStringList{QStringLiteral("MinaOvnPage")});
 
-    // "Manualer" without a manuals folder does nothing, and says nothing.
+    // "Manualer" without a manuals folder says where they were looked for.
+    QStringList notices;
+    w.setNotify([&](const QString &text) { notices << text; });
     w.manualsFolder = QStringLiteral("/nonexistent/Manualer/");
     w.action(QStringLiteral("Manualer"))->trigger();
+    EXPECT_EQ(notices, QStringList{texts::noManuals(QStringLiteral("/nonexistent/Manualer/"))});
+}
+
+TEST(MainWindow, AFailedSaveOnClosingKeepsTheWindowOpenForAnotherTry)
+{
+    auto *application = dynamic_cast<OrviaApplication *>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    QStringList reported;
+    application->setErrorHandler([&](const QString &message) { reported << message; });
+    THuvudForm w;
+    int ends = 0;
+    THuvudForm::Closing c;
+    c.endSession = [&] {
+        if (++ends == 1)
+            throw Error(QStringLiteral("Error sending data: (10061) Connection refused."));
+    };
+    c.settleMs = 0;
+    w.setClosing(c);
+    w.show();
+
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(reported,
+              QStringList{QStringLiteral("Error sending data: (10061) Connection refused.")});
+    EXPECT_TRUE(w.close()); // the second closing saves again
+    EXPECT_EQ(ends, 2);
+    application->setErrorHandler({});
 }
 
 TEST(MainWindow, ClosingRunsItsStepsInOrder)
@@ -225,4 +255,14 @@ TEST(UpdateInstaller, InstallsOnlyAVerifiedPackageOfThisProduct)
               QByteArray("pdf"));
     EXPECT_FALSE(QFile::exists(QDir(program).filePath(QStringLiteral("ORVIA-PRODUCT"))));
     EXPECT_FALSE(QFile::exists(QDir(program).filePath(QStringLiteral("orvia.orvia-old"))));
+}
+
+TEST(QtTexts, QtsOwnDialogsAndButtonsSpeakSwedish)
+{
+    ASSERT_GE(installQtTranslations(*QCoreApplication::instance()), 1)
+        << "Qt's Swedish catalogue is missing (qt6-translations-l10n)";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Avbryt"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Leta i:"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Files of type:"),
+              QStringLiteral("Filer av typen:")); // from Qt's own catalogue
 }

@@ -24,17 +24,19 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -224,6 +226,80 @@ TEST_F(SessionStart, TheDoubleConnectionQuestionBothWays)
     accepts.dialogs.answerNext(true);
     EXPECT_TRUE(accepts.session->start());
     EXPECT_ANY_THROW(first.module->serverMethods().EchoString(QStringLiteral("x")));
+}
+
+namespace {
+
+// A server that takes its time: the wait for each answer runs the event loop, as a slow network
+// would, and what was sent is logged with the moments the requests began and ended.
+class SlowHttp final : public net::HttpClient {
+public:
+    using HttpClient::HttpClient;
+    QStringList log;
+    int delayMs = 0;
+    net::HttpResponse send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
+                           const net::Headers &headers) override
+    {
+        const QString name = url.path().section(QLatin1Char('/'), -2);
+        log << QStringLiteral("begin ") + name;
+        if (delayMs > 0) {
+            QEventLoop wait;
+            QTimer::singleShot(delayMs, &wait, &QEventLoop::quit);
+            wait.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        net::HttpResponse r = HttpClient::send(verb, url, body, headers);
+        log << QStringLiteral("end ") + name;
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(SessionStart, NoKeepAliveRunsInsideARequestThatIsWaitingForItsAnswer)
+{
+    Client c(&server);
+    c.session.reset();
+    c.files.reset();
+    TClientModule1::Dependencies d;
+    d.settings.server.hostName = QStringLiteral("127.0.0.1");
+    d.settings.server.port = QString::number(server.port());
+    d.settings.caFile = server.caFile();
+    auto http = std::make_unique<SlowHttp>(net::HttpClient::Options{5000, server.caFile(), {}});
+    SlowHttp *slow = http.get();
+    d.http = std::move(http);
+    c.module = std::make_unique<TClientModule1>(std::move(d));
+    c.files = std::make_unique<LoginFiles>(*c.module, c.env, c.dialogs);
+    c.session =
+        std::make_unique<Session>(*c.module, c.env, c.state, *c.files, c.dialogs, Session::Hooks{});
+    c.session->setKeepAliveInterval(20);
+    c.activate(server, QStringLiteral("larare.idf"));
+    ASSERT_TRUE(c.session->start());
+
+    slow->delayMs = 300; // fifteen keep-alive ticks while one answer is awaited
+    slow->log.clear();
+    c.module->serverMethods().EchoString(QStringLiteral("slow"));
+    c.session->stopKeepAlive();
+    ASSERT_GE(slow->log.size(), 2);
+    EXPECT_EQ(slow->log.mid(0, 2), (QStringList{QStringLiteral("begin method/EchoString"),
+                                                QStringLiteral("end method/EchoString")}))
+        << slow->log.join(u',').toStdString();
+}
+
+TEST_F(SessionStart, AClosedProgramHasEndedItsSessionSoARestartAsksNothing)
+{
+    {
+        Client closing(&server, QStringLiteral("klassrum"));
+        closing.activate(server, QStringLiteral("elev.idf"));
+        ASSERT_TRUE(closing.session->start());
+        closing.session->stopKeepAlive();
+        closing.session->end();
+        EXPECT_FALSE(closing.module->connection().isOpen());
+    }
+    Client restarted(&server, QStringLiteral("klassrum"));
+    restarted.activate(server, QStringLiteral("elev.idf"));
+    EXPECT_TRUE(restarted.session->start());
+    EXPECT_TRUE(restarted.dialogs.shown().isEmpty())
+        << restarted.dialogs.texts().join(u'|').toStdString();
 }
 
 TEST_F(SessionStart, ReconnectsAfterTheServerRestarted)
@@ -430,7 +506,8 @@ TEST(PublishedFiles, UpdatesAreFoundAndAFalsePackageIsRefused)
                                   QStringLiteral("1.3.64.10"),
                                   p.settings.productSignature,
                                   p.client.root.filePath(QStringLiteral("program")),
-                                  {}};
+                                  {},
+                                  p.client.root.filePath(QStringLiteral("OrviaProgUppdat.log"))};
     {
         UpdateWindow same(context);
         same.search();
@@ -460,14 +537,15 @@ TEST(PublishedFiles, UpdatesAreFoundAndAFalsePackageIsRefused)
     product.close();
     QProcess tar;
     tar.setWorkingDirectory(staging.path());
-    tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), QStringLiteral("-"), QStringLiteral("orvia"),
-                                      QStringLiteral("ORVIA-PRODUCT")});
+    tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), QStringLiteral("-"),
+                                      QStringLiteral("orvia"), QStringLiteral("ORVIA-PRODUCT")});
     ASSERT_TRUE(tar.waitForFinished());
     const QByteArray good = tar.readAllStandardOutput();
     ASSERT_TRUE(p.azurite.publish(QStringLiteral("update"), QStringLiteral("orvia.tar.gz"), good));
-    ASSERT_TRUE(p.azurite.publish(QStringLiteral("update"), QStringLiteral("controlfile64.inf"),
-                                  controlFile(QStringLiteral("1.4.0.0"),
-                                              QCryptographicHash::hash(good, QCryptographicHash::Sha256).toHex())));
+    ASSERT_TRUE(p.azurite.publish(
+        QStringLiteral("update"), QStringLiteral("controlfile64.inf"),
+        controlFile(QStringLiteral("1.4.0.0"),
+                    QCryptographicHash::hash(good, QCryptographicHash::Sha256).toHex())));
     UpdateWindow fine(context);
     fine.search();
     fine.download();
@@ -475,7 +553,20 @@ TEST(PublishedFiles, UpdatesAreFoundAndAFalsePackageIsRefused)
     EXPECT_TRUE(fine.button(QStringLiteral("StartaOmBtn"))->isEnabled());
     EXPECT_EQ(fine.currentFileProgress()->value(), 100);
     EXPECT_EQ(fine.totalProgress()->value(), 100);
-    EXPECT_EQ(QFileInfo(QDir(context.programFolder).filePath(QStringLiteral("orvia"))).size(), 200000);
+    EXPECT_EQ(QFileInfo(QDir(context.programFolder).filePath(QStringLiteral("orvia"))).size(),
+              200000);
+
+    // Every search and download is in the update log, a dated line each.
+    QFile log(context.logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    const QRegularExpression dated(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}  "));
+    for (const QString &line : lines)
+        EXPECT_TRUE(dated.match(line).hasMatch()) << line.toStdString();
+    const QString all = lines.join(u'\n');
+    for (const QString &event : {texts::update::noNewVersion, texts::update::found,
+                                 texts::update::downloadFailed, texts::update::complete})
+        EXPECT_TRUE(all.contains(event)) << event.toStdString();
 }
 
 TEST(Program, LogsInAsEachRoleWithItsPages)

@@ -2,6 +2,7 @@
 #include "app/clientenvironment.h"
 #include "app/startupsequence.h"
 #include "app/thuvudform.h"
+#include "app/update/publishedfiles.h"
 #include "common/checkvalue.h"
 #include "common/error.h"
 #include "platform/ui/scripteddialogservice.h"
@@ -58,7 +59,11 @@ struct Fixture {
 
     void run(const QStringList &arguments, std::optional<std::int32_t> overrideValue = {})
     {
-        StartupSequence(env, window, dialogs, CommandLine(arguments), overrideValue, hooks).run();
+        // The program changes its working folder at start; the start folder is what counts.
+        StartupSequence(env, window, dialogs,
+                        CommandLine(arguments, QStringLiteral("/started/here")), overrideValue,
+                        hooks)
+            .run();
     }
 };
 
@@ -142,6 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
                         texts::activateFileQuestion(QStringLiteral("anna.idf")),
                         false,
                         {}},
+        // A relative name is a file in the folder the program was started in.
+        CommandLineCase{{QStringLiteral("anna.idf")},
+                        texts::activateFileQuestion(QStringLiteral("anna.idf")),
+                        true,
+                        {QStringLiteral("activate /started/here/anna.idf")}},
         // Arguments are joined with blanks before the test.
         CommandLineCase{{QStringLiteral("/my"), QStringLiteral("files/per.idf")},
                         texts::activateFileQuestion(QStringLiteral("per.idf")),
@@ -176,4 +186,23 @@ TEST(StartupSequence, HidesEveryPageButStart)
     for (int i = 0; i < pages->count(); ++i)
         EXPECT_EQ(pages->isTabVisible(i), pages->widget(i) == f.window.startPage()) << i;
     EXPECT_EQ(pages->currentWidget(), f.window.startPage());
+}
+
+TEST(PublishedConnectionSettings, AreReadAsIniReadersReadThem)
+{
+    // Other letter case in the section name, a line without "=", comments and CR LF.
+    const auto params = connectionParamsFromIni(
+        QStringLiteral("; utgiven 2026-12-01\r\n[datasnapconnection]\r\nDriverName=DataSnap\r\n"
+                       "Gammal rad utan likhetstecken\r\nHostName=orvia.skolan.se\r\nPort=443\r\n"
+                       "[Annat]\r\nHostName=fel\r\n"),
+        QStringLiteral("FilterSQLConnection.ini"));
+    ASSERT_TRUE(params);
+    EXPECT_EQ(params->server.hostName, QStringLiteral("orvia.skolan.se"));
+    EXPECT_EQ(params->server.port, QStringLiteral("443"));
+    EXPECT_TRUE(params->server.urlPath.isEmpty()); // left out: empty, as the section says
+
+    EXPECT_FALSE(connectionParamsFromIni(QStringLiteral("[Annat]\nHostName=x\n"),
+                                         QStringLiteral("FilterSQLConnection.ini")));
+    EXPECT_FALSE(connectionParamsFromIni(QStringLiteral("<html>Not found</html>"),
+                                         QStringLiteral("FilterSQLConnection.ini")));
 }

@@ -222,3 +222,24 @@ TEST(ServerProcess, TwoServersShareOneSessionOnPostgres)
     EXPECT_EQ(client.method(b.base(), QStringLiteral("EchoString"), echoParams(), second).status,
               200);
 }
+
+TEST(ServerProcess, HelpListsEachCommandApartFromItsDescription)
+{
+    QProcess help;
+    help.start(QStringLiteral(ORVIA_SERVER_BINARY), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(10000));
+    EXPECT_EQ(help.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(help.readAllStandardOutput()).split(u'\n');
+    int commands = 0;
+    for (const QString &line : lines) {
+        if (!line.startsWith(QStringLiteral("  ")))
+            continue;
+        ++commands;
+        const QString name = line.trimmed().section(u' ', 0, 0);
+        EXPECT_FALSE(name.isEmpty());
+        EXPECT_TRUE(line.mid(2 + name.size()).startsWith(QStringLiteral("  ")))
+            << line.toStdString();
+    }
+    EXPECT_GE(commands, 9); // every operator command, make-login-file among them
+    EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("  make-login-file  ")));
+}

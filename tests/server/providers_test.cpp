@@ -119,7 +119,7 @@ TEST_P(Providers, OwnDetailsAreReadAndWrittenButNotRoleOrTeacher)
               with(d, original, "epost", QStringLiteral("alva@skolan.se")));
 }
 
-TEST_P(Providers, SpeechSettingsGetRealKeysAndStayPerAccountAndComputer)
+TEST_P(Providers, SpeechSettingsGetRealKeysAndBelongToTheComputerWithinTheOrganisation)
 {
     const auto &d = def("LjudIniCDS");
     const dataset::Params computer{{QStringLiteral("KLIENTID"), 4711},
@@ -139,31 +139,38 @@ TEST_P(Providers, SpeechSettingsGetRealKeysAndStayPerAccountAndComputer)
     EXPECT_GT(key, 0);
     EXPECT_EQ(with(d, saved.saved[0], "ljudiniid", -1), fresh);
 
+    // Whoever of the school logs in on this computer finds its one row.
     EXPECT_EQ(open(student, "LjudIniDSP", computer).records.size(), 1);
-    EXPECT_TRUE(open(teacher, "LjudIniDSP", computer).records.isEmpty());
-    EXPECT_TRUE(apply(student, "LjudIniDSP", delta(d, {inserted(fresh)}))
+    ASSERT_EQ(open(teacher, "LjudIniDSP", computer).records.size(), 1);
+    EXPECT_EQ(open(teacher, "LjudIniDSP", computer).records[0].values, saved.saved[0]);
+    EXPECT_TRUE(apply(teacher, "LjudIniDSP", delta(d, {inserted(fresh)}))
                     .refused()); // one row per computer
-
-    // The teacher cannot change or delete the student's row.
     const RowValues stored = saved.saved[0];
-    EXPECT_TRUE(
-        apply(teacher, "LjudIniDSP", delta(d, {modified(stored, with(d, stored, "ttsvolym", 5))}))
-            .refused());
-    EXPECT_TRUE(apply(teacher, "LjudIniDSP", delta(d, {deleted(stored)})).refused());
+    const auto changed =
+        apply(teacher, "LjudIniDSP", delta(d, {modified(stored, with(d, stored, "ttsvolym", 5))}));
+    ASSERT_FALSE(changed.refused()) << changed.message.toStdString();
     EXPECT_EQ(field(d, open(student, "LjudIniDSP", computer).records[0].values, "ttsvolym").toInt(),
-              80);
+              5);
+
+    // Another school's computer with the same identifier is another row.
+    SessionContext elsewhere = teacher;
+    elsewhere.licid = teacher.licid + 1000;
+    EXPECT_TRUE(open(elsewhere, "LjudIniDSP", computer).records.isEmpty());
+    const RowValues now = open(student, "LjudIniDSP", computer).records[0].values;
+    EXPECT_TRUE(
+        apply(elsewhere, "LjudIniDSP", delta(d, {modified(now, with(d, now, "ttsvolym", 9))}))
+            .refused());
+    EXPECT_TRUE(apply(elsewhere, "LjudIniDSP", delta(d, {deleted(now)})).refused());
 }
 
 TEST_P(Providers, ABatchIsSavedWholeOrNotAtAll)
 {
     const auto &d = def("LjudIniCDS");
     const RowValues mine = row(d, {{"ljudiniid", -1}, {"clientident", 1}, {"usesynt", 1}});
-    const RowValues other =
-        apply(teacher, "LjudIniDSP",
-              delta(d, {inserted(row(d, {{"ljudiniid", -1}, {"clientident", 2}}))}))
-            .saved[0];
-    const auto r = apply(student, "LjudIniDSP",
-                         delta(d, {inserted(mine), modified(other, with(d, other, "usesynt", 0))}));
+    const RowValues second = row(d, {{"ljudiniid", -2}, {"clientident", 2}});
+    ASSERT_FALSE(apply(teacher, "LjudIniDSP", delta(d, {inserted(second)})).refused());
+    // The second change is refused (that computer has its row): the first is not kept either.
+    const auto r = apply(student, "LjudIniDSP", delta(d, {inserted(mine), inserted(second)}));
     ASSERT_TRUE(r.refused());
     EXPECT_EQ(r.refusedIndex, 1);
     EXPECT_FALSE(r.message.isEmpty());
