@@ -3,6 +3,7 @@
 #include "app/orviaprogram.h"
 #include "app/singleinstance.h"
 #include "app/thuvudform.h"
+#include "app/update/updateinstaller.h"
 #include "common/error.h"
 #include "platform/ui/dialogservice.h"
 
@@ -30,6 +31,10 @@ int main(int argc, char *argv[])
         dialogs.showError(error.message());
         return 1;
     }
+
+    // An update that was killed half way is finished or undone before the program runs.
+    if (UpdateInstaller::recover(QCoreApplication::applicationDirPath()))
+        qInfo("an unfinished update was settled");
 
     try {
         const QString settingsPath =

@@ -279,7 +279,8 @@ void OrviaProgram::updateNow()
                              QCoreApplication::quit();
                          },
                          QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QString::fromLatin1(UpdateWindow::logFileName))},
+                             .filePath(QString::fromLatin1(UpdateWindow::logFileName)),
+                         m_settings.maxPackageBytes},
                         m_mainWindow.get());
     window.exec();
     m_mainWindow->setNewVersionAvailable(false);

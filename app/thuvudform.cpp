@@ -115,12 +115,15 @@ QWidget *THuvudForm::buildStartPage()
     picture->setPixmap(QIcon(QStringLiteral(":/orvia/startpage.svg")).pixmap(360, 220));
     m_organisationLabel = new QLabel(texts::notLoggedIn, page);
     m_organisationLabel->setObjectName(QStringLiteral("OrgLabel"));
+    // Names from the server are shown as written, never as markup.
+    m_organisationLabel->setTextFormat(Qt::PlainText);
     QFont larger = font();
     larger.setPixelSize(16);
     larger.setBold(true);
     m_organisationLabel->setFont(larger);
     m_startUserName = new QLabel(page);
     m_startUserName->setObjectName(QStringLiteral("NamnLabel"));
+    m_startUserName->setTextFormat(Qt::PlainText);
     m_information = new QTextBrowser(page);
     m_information->setObjectName(QStringLiteral("InfoViewer"));
     m_information->setReadOnly(true);
@@ -200,6 +203,7 @@ void THuvudForm::buildStatusBar()
     m_connection->setIconSize(QSize(18, 18));
     m_userName = new QLabel(bar);
     m_userName->setObjectName(QStringLiteral("UserNameLabel"));
+    m_userName->setTextFormat(Qt::PlainText);
     m_newVersion = new QToolButton(bar);
     m_newVersion->setObjectName(QStringLiteral("NewVersionIndicator"));
     m_newVersion->setAutoRaise(true);

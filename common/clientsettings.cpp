@@ -41,6 +41,10 @@ ClientSettings ClientSettings::fromIni(const IniFile &ini)
 
     s.updateControlUrl = ini.text(QStringLiteral("update/ControlUrl"), QString());
     s.productSignature = ini.text(QStringLiteral("update/ProductSignature"), QString());
+    const int megabytes = ini.integer(QStringLiteral("update/MaxPackageMegabytes"), 512);
+    if (megabytes <= 0)
+        ini.fail(QStringLiteral("update/MaxPackageMegabytes"), QStringLiteral("must be above 0"));
+    s.maxPackageBytes = qint64(megabytes) << 20;
 
     s.codeCipherKey = ini.text(QStringLiteral("security/CodeCipherKey"));
     if (s.codeCipherKey.size() != 15)

@@ -30,11 +30,13 @@ struct ClientSettings {
     QString soundStoreAccount; // blob account name of the sound store
     QString updateControlUrl;  // where the update control file is published
     QString productSignature;  // what a downloaded update package must declare
-    QString codeCipherKey;     // exactly 15 characters
+    qint64 maxPackageBytes = qint64(512) << 20;           // ceiling of an update package's download
+    QString codeCipherKey;                                // exactly 15 characters
     std::optional<std::int32_t> certificateOverrideValue; // absent: no override possible
     QString lockCode;                                     // six lower-case letters
     QString bookFolder; // initial folder of the book-file import dialogs
-    QString speechEngine = QStringLiteral("speechd"); // Qt TextToSpeech engine; "none": no synthesis
+    QString speechEngine =
+        QStringLiteral("speechd"); // Qt TextToSpeech engine; "none": no synthesis
 
     static constexpr const char *configEnvironmentVariable = "ORVIA_CONFIG";
 

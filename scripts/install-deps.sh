@@ -5,6 +5,8 @@ set -euo pipefail
 PACKAGES=(
     # build
     cmake ninja-build ccache g++ clang libclang-rt-14-dev
+    # update packages are read with libarchive, published files signed with OpenSSL
+    libarchive-dev libssl-dev
     # Qt 6 (qt6-declarative-dev only because Qt's TextToSpeech CMake package asks for it)
     qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-speech-dev qt6-httpserver-dev
     qt6-charts-dev qt6-websockets-dev qt6-svg-dev libqt6svg6 libqt6sql6-sqlite libqt6sql6-psql

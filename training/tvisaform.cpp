@@ -96,6 +96,7 @@ void TVisaForm::build()
     for (int k = 1; k <= 8; ++k) {
         auto *label = new QLabel(QStringLiteral("OD%1").arg(k), m_area);
         label->setObjectName(QStringLiteral("OD%1").arg(k));
+        label->setTextFormat(Qt::PlainText); // a teacher's word is shown as typed
         m_parts[k - 1] = label;
     }
     m_punkt = new QLabel(QStringLiteral("*"), m_area);

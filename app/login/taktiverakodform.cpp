@@ -123,7 +123,8 @@ void TAktiveraKodForm::activate()
         return;
     }
 
-    const net::HttpResponse file = m_context.http->get(url);
+    // A credential file is a few hundred bytes; a larger answer is no credential file.
+    const net::HttpResponse file = m_context.http->getLimited(url, 1 << 20);
     if (file.status != 200) {
         m_context.dialogs->notify(texts::codeInvalid, ui::DialogIcon::Information);
         return;

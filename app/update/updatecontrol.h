@@ -10,13 +10,18 @@ namespace orvia {
 
 // The published update control file (JSON):
 //   {"product": "<signature>", "version": "1.3.65.0", "package": "<url, may be relative>",
-//    "sha256": "<hex of the package>", "notes": "<what is new>"}
+//    "sha256": "<hex of the package>", "size": <bytes of the package, optional>,
+//    "notes": "<what is new>"}
 struct UpdateControl {
     QString product;
     QString version;
     QUrl package;
     QByteArray sha256; // lower-case hex
     QString notes;
+    qint64 size = -1; // -1: not given
+
+    static constexpr qint64 kMaxFileBytes = 1 << 20;
+    static constexpr int kMaxNotes = 20000;
 
     // Nothing when the file is not a control file of this form.
     static std::optional<UpdateControl> parse(const QByteArray &json, const QUrl &base);

@@ -3,27 +3,54 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace orvia {
 
 // Installs a downloaded update package: a gzip'd tar of files relative to the program folder,
 // which must hold a file ORVIA-PRODUCT naming the product. Nothing is replaced unless the
-// package's SHA-256 is the published one, its product is ours and every entry is a plain file
-// or folder inside the program folder. Replaced files are kept until all are in place, and put
-// back if any step fails.
+// package's SHA-256 is the published one, its product is ours, it stays within the size and
+// entry limits, and every entry is a plain file or folder inside the program folder that does
+// not turn a file into a folder or back.
+//
+// The work happens in a folder beside the program folder ("<program>.orvia-update"): the
+// package is unpacked there, replaced files are kept there, and a journal written before the
+// first change says what the install will do. A refused or failed install leaves the program
+// folder as it was; an install that was killed half way is finished or undone by recover() at
+// the next start.
+struct UpdateLimits {
+    qint64 maxUnpackedBytes = qint64(512) << 20;
+    int maxEntries = 10000;
+};
+
 class UpdateInstaller {
 public:
-    UpdateInstaller(QString programFolder, QString productSignature)
-        : m_programFolder(std::move(programFolder)), m_product(std::move(productSignature))
-    {}
+    using Limits = UpdateLimits;
+
+    UpdateInstaller(QString programFolder, QString productSignature, Limits limits = {});
 
     // Throws orvia::Error with the reason when the package is refused or cannot be installed.
+    void installFile(const QString &packagePath, const QByteArray &expectedSha256);
     void install(const QByteArray &package, const QByteArray &expectedSha256);
+
+    // Finishes a committed install or undoes an unfinished one; does nothing when no install
+    // was under way. Returns whether there was one.
+    static bool recover(const QString &programFolder);
+    static QString workFolderOf(const QString &programFolder);
+
+    // Called after each step that changes the disk, numbered from 1 (tests stop the process
+    // there to see that recover() leaves a whole program).
+    std::function<void(int step)> afterStep;
 
     static constexpr const char *kProductFile = "ORVIA-PRODUCT";
 
 private:
+    void step();
+
     QString m_programFolder;
     QString m_product;
+    Limits m_limits;
+    int m_steps = 0;
 };
 
 } // namespace orvia

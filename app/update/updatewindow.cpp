@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,6 +38,7 @@ UpdateWindow::UpdateWindow(Context context, QWidget *parent)
     m_status->setWordWrap(true);
     layout->addWidget(m_status);
     m_versions = new QLabel(this);
+    m_versions->setTextFormat(Qt::PlainText);
     layout->addWidget(m_versions);
     layout->addWidget(new QLabel(t::whatsNew, this));
     m_notes = new QPlainTextEdit(this);
@@ -119,7 +121,8 @@ void UpdateWindow::search()
     log(QStringLiteral("%1 %2 (%3)").arg(t::currentVersion, m_context.installedVersion, where));
     QString problem;
     try {
-        const net::HttpResponse answer = m_context.http->get(m_context.controlUrl);
+        const net::HttpResponse answer =
+            m_context.http->getLimited(m_context.controlUrl, UpdateControl::kMaxFileBytes);
         if (answer.status == 200)
             control = UpdateControl::parse(answer.body, m_context.controlUrl);
         else
@@ -161,18 +164,26 @@ void UpdateWindow::download()
     m_current->setValue(0);
     m_total->setValue(0);
     try {
+        // Streamed to disk, no larger than the control file says (and never past the ceiling).
+        const qint64 cap = m_found->size > 0 ? std::min(m_found->size, m_context.maxPackageBytes)
+                                             : m_context.maxPackageBytes;
+        QTemporaryFile file;
+        if (!file.open())
+            throw Error(QStringLiteral("Ingen tillfällig fil för uppdateringen."));
         // One file: its progress is also the total's until it is installed.
-        const net::HttpResponse package =
-            m_context.http->download(m_found->package, [this](qint64 received, qint64 total) {
+        const net::HttpResponse package = m_context.http->downloadTo(
+            m_found->package, file, cap, [this](qint64 received, qint64 total) {
                 if (total > 0)
                     m_current->setValue(int(received * 100 / total));
                 m_total->setValue(m_current->value() * 9 / 10);
             });
         if (package.status != 200)
             throw Error(QStringLiteral("HTTP %1").arg(package.status));
+        if (!file.flush() || (m_found->size > 0 && file.size() != m_found->size))
+            throw Error(QStringLiteral("Uppdateringspaketet har inte den publicerade storleken."));
         m_current->setValue(100);
         UpdateInstaller(m_context.programFolder, m_context.productSignature)
-            .install(package.body, m_found->sha256);
+            .installFile(file.fileName(), m_found->sha256);
         m_total->setValue(100);
     } catch (const std::exception &error) {
         log(t::downloadFailed + QStringLiteral(": ") + QString::fromUtf8(error.what()));

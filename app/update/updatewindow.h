@@ -31,6 +31,7 @@ public:
         QString programFolder;
         std::function<void()> restart; // starts the installed program anew and ends this one
         QString logFile;               // "OrviaProgUppdat.log"; empty: no log
+        qint64 maxPackageBytes = qint64(512) << 20; // whatever the control file says
     };
 
     static constexpr auto logFileName = "OrviaProgUppdat.log";

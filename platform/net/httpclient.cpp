@@ -104,18 +104,37 @@ HttpResponse HttpClient::deleteResource(const QUrl &url, const Headers &headers)
 HttpResponse HttpClient::download(const QUrl &url,
                                   const std::function<void(qint64, qint64)> &progress)
 {
-    return inFlight([&] { return exchange(QByteArrayLiteral("GET"), url, {}, {}, progress); });
+    return inFlight([&] {
+        return exchange(QByteArrayLiteral("GET"), url, {}, {},
+                        Transfer{progress, nullptr, -1, true});
+    });
+}
+
+HttpResponse HttpClient::downloadTo(const QUrl &url, QIODevice &sink, qint64 maxBytes,
+                                    const std::function<void(qint64, qint64)> &progress)
+{
+    return inFlight([&] {
+        return exchange(QByteArrayLiteral("GET"), url, {}, {},
+                        Transfer{progress, &sink, maxBytes, true});
+    });
+}
+
+HttpResponse HttpClient::getLimited(const QUrl &url, qint64 maxBytes, const Headers &headers)
+{
+    return inFlight([&] {
+        return exchange(QByteArrayLiteral("GET"), url, {}, headers,
+                        Transfer{{}, nullptr, maxBytes, false});
+    });
 }
 
 HttpResponse HttpClient::send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
                               const Headers &headers)
 {
-    return exchange(verb, url, body, headers, {});
+    return exchange(verb, url, body, headers, Transfer{});
 }
 
 HttpResponse HttpClient::exchange(const QByteArray &verb, const QUrl &url, const QByteArray &body,
-                                  const Headers &headers,
-                                  const std::function<void(qint64, qint64)> &progress)
+                                  const Headers &headers, const Transfer &transfer)
 {
     QNetworkRequest request(url);
     request.setSslConfiguration(m_ssl);
@@ -133,17 +152,38 @@ HttpResponse HttpClient::exchange(const QByteArray &verb, const QUrl &url, const
                              reply->ignoreSslErrors();
                      });
 
-    if (progress)
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, progress);
-
     QEventLoop loop;
     bool timedOut = false;
+    bool tooLarge = false;
+    bool sinkFailed = false;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         reply->abort();
     });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [&](qint64 received, qint64 total) {
+                         if (transfer.maxBytes >= 0 &&
+                             (received > transfer.maxBytes || total > transfer.maxBytes)) {
+                             tooLarge = true;
+                             reply->abort();
+                             return;
+                         }
+                         if (transfer.stallTimeout)
+                             timer.start(m_options.timeoutMs);
+                         if (transfer.progress)
+                             transfer.progress(received, total);
+                     });
+    if (transfer.sink) {
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+            const QByteArray chunk = reply->readAll();
+            if (!tooLarge && !sinkFailed && transfer.sink->write(chunk) != chunk.size()) {
+                sinkFailed = true;
+                reply->abort();
+            }
+        });
+    }
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(m_options.timeoutMs);
     if (!reply->isFinished())
@@ -152,13 +192,23 @@ HttpResponse HttpClient::exchange(const QByteArray &verb, const QUrl &url, const
     HttpResponse response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    response.body = reply->readAll();
+    if (transfer.sink && !tooLarge && !sinkFailed)
+        transfer.sink->write(reply->readAll());
+    else
+        response.body = reply->readAll();
     for (const auto &pair : reply->rawHeaderPairs())
         response.headers.append(pair);
     const QNetworkReply::NetworkError error = reply->error();
     const QString detail = reply->errorString();
     reply->deleteLater();
 
+    if (tooLarge)
+        throw Error(QStringLiteral("Svaret från %1 är större än tillåtna %2 byte.")
+                        .arg(url.host())
+                        .arg(transfer.maxBytes));
+    if (sinkFailed)
+        throw Error(
+            QStringLiteral("Det hämtade kan inte sparas: %1").arg(transfer.sink->errorString()));
     // Without an HTTP status the request never got an answer: that is a transport failure.
     if (response.status == 0 || timedOut)
         throw Error(transportMessage(error, detail, timedOut));

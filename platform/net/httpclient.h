@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QPair>
@@ -43,7 +44,15 @@ public:
     HttpResponse head(const QUrl &url, const Headers &headers = {});
     HttpResponse get(const QUrl &url, const Headers &headers = {});
     // A GET that reports (received, total) as the answer arrives; total is -1 while unknown.
+    // Its time-out counts from the last byte received (a slow line is no failure, a stalled
+    // one is).
     HttpResponse download(const QUrl &url, const std::function<void(qint64, qint64)> &progress);
+    // The same, with the body written to `sink` as it arrives (the answer's body stays empty)
+    // and refused past `maxBytes`.
+    HttpResponse downloadTo(const QUrl &url, QIODevice &sink, qint64 maxBytes,
+                            const std::function<void(qint64, qint64)> &progress);
+    // A GET whose answer is refused past `maxBytes` before it is all in memory.
+    HttpResponse getLimited(const QUrl &url, qint64 maxBytes, const Headers &headers = {});
     HttpResponse post(const QUrl &url, const QByteArray &body, const Headers &headers = {});
     HttpResponse put(const QUrl &url, const QByteArray &body, const Headers &headers = {});
     HttpResponse deleteResource(const QUrl &url, const Headers &headers = {});
@@ -59,9 +68,14 @@ public:
     void whenIdle(std::function<void()> step);
 
 private:
+    struct Transfer {
+        std::function<void(qint64, qint64)> progress;
+        QIODevice *sink = nullptr;
+        qint64 maxBytes = -1;
+        bool stallTimeout = false;
+    };
     HttpResponse exchange(const QByteArray &verb, const QUrl &url, const QByteArray &body,
-                          const Headers &headers,
-                          const std::function<void(qint64, qint64)> &progress);
+                          const Headers &headers, const Transfer &transfer);
     template <typename F> HttpResponse inFlight(F &&request);
 
     Options m_options;

@@ -27,11 +27,18 @@ QString title()
     return QApplication::applicationDisplayName();
 }
 
+// Texts come from files, the store and the server as well: never taken as markup.
+void showAsPlainText(QMessageBox &box)
+{
+    box.setTextFormat(Qt::PlainText);
+}
+
 } // namespace
 
 bool MessageBoxDialogService::askYesNo(const QString &text, DialogIcon icon)
 {
     QMessageBox box(toMessageBoxIcon(icon), title(), text, QMessageBox::NoButton, m_parent);
+    showAsPlainText(box);
     QPushButton *yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
     box.addButton(QStringLiteral("Nej"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
@@ -42,6 +49,7 @@ bool MessageBoxDialogService::askYesNo(const QString &text, DialogIcon icon)
 void MessageBoxDialogService::notify(const QString &text, DialogIcon icon)
 {
     QMessageBox box(toMessageBoxIcon(icon), title(), text, QMessageBox::Ok, m_parent);
+    showAsPlainText(box);
     box.exec();
 }
 

@@ -62,7 +62,8 @@ struct HandlerFixture {
                                     dialogs,
                                     {[this] { actions << QStringLiteral("reconnect"); },
                                      [this] { actions << QStringLiteral("close connection"); },
-                                     [this] { actions << QStringLiteral("close window"); }}};
+                                     [this] { actions << QStringLiteral("close window"); },
+                                     {}}};
     HandlerFixture() { session.setConnected(true); }
 };
 

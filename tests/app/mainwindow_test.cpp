@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace orvia;
@@ -175,6 +177,25 @@ TEST(UpdateControl, ParsesAndComparesVersions)
     EXPECT_FALSE(UpdateControl::parse("not json", base).has_value());
 }
 
+TEST(UpdateControl, FieldsAreBoundedBeforeTheyReachAWidget)
+{
+    const QUrl base(QStringLiteral("https://store/update/controlfile64.inf"));
+    const auto control = [&](const QByteArray &version, const QByteArray &extra) {
+        return UpdateControl::parse(R"({"product": "Orvia Programmen 2015", "version": ")" +
+                                        version + R"(", "package": "p.tar.gz", "sha256": ")" +
+                                        QByteArray(64, 'a') + "\"" + extra + "}",
+                                    base);
+    };
+    const auto longNotes = control("1.4", R"(, "notes": ")" + QByteArray(1 << 20, 'x') + "\"");
+    ASSERT_TRUE(longNotes);
+    EXPECT_EQ(longNotes->notes.size(), UpdateControl::kMaxNotes);
+    EXPECT_EQ(control("1.4", R"(, "size": 2048)")->size, 2048);
+    for (const QByteArray &bad : {QByteArray(R"(, "size": -1)"), QByteArray(R"(, "size": 1.5)"),
+                                  QByteArray(R"(, "size": "x")")})
+        EXPECT_FALSE(control("1.4", bad)) << bad.constData();
+    EXPECT_FALSE(control("1.9999999999", {})); // a part past nine digits
+}
+
 namespace {
 
 // A package as the makers would build it: files plus the product declaration, tar'd and gzip'd.
@@ -216,6 +237,28 @@ QByteArray read(const QString &path)
     return f.readAll();
 }
 
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+}
+
+// Every file and folder below `folder` with its bytes: "the same" means byte for byte.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(folder).relativeFilePath(path);
+        out.insert(relative, it.fileInfo().isDir() ? QByteArray("<folder>") : read(path));
+    }
+    return out;
+}
+
 } // namespace
 
 TEST(UpdateInstaller, InstallsOnlyAVerifiedPackageOfThisProduct)
@@ -223,17 +266,16 @@ TEST(UpdateInstaller, InstallsOnlyAVerifiedPackageOfThisProduct)
     QTemporaryDir dir;
     const QString program = dir.filePath(QStringLiteral("program"));
     QDir().mkpath(program);
-    QFile old(QDir(program).filePath(QStringLiteral("orvia")));
-    old.open(QIODevice::WriteOnly);
-    old.write("old program");
-    old.close();
+    writeFile(QDir(program).filePath(QStringLiteral("orvia")), "old program");
+    // A file of the program's own that happens to carry a backup-like name is left alone.
+    writeFile(QDir(program).filePath(QStringLiteral("orvia.orvia-old")), "kept");
     const QString product = QStringLiteral("Orvia Programmen 2015");
     UpdateInstaller installer(program, product);
 
-    const QByteArray good = makePackage(
-        dir.filePath(QStringLiteral("a")),
-        {{QStringLiteral("orvia"), "new program"}, {QStringLiteral("Manualer/guide.pdf"), "pdf"}},
-        product);
+    const QByteArray good = makePackage(dir.filePath(QStringLiteral("a")),
+                                        {{QStringLiteral("orvia"), "new program"},
+                                         {QStringLiteral("Manualer/läsanvisning.pdf"), "pdf"}},
+                                        product);
     // A wrong hash, and a package of another product, replace nothing.
     EXPECT_THROW(installer.install(good, QByteArray(64, '0')), Error);
     const QByteArray foreign =
@@ -249,12 +291,163 @@ TEST(UpdateInstaller, InstallsOnlyAVerifiedPackageOfThisProduct)
     EXPECT_EQ(read(QDir(program).filePath(QStringLiteral("orvia"))), QByteArray("old program"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("escaped"))));
 
+    // A name outside ASCII installs whatever the locale (the archive is read, not listed).
+    qputenv("LC_ALL", "C");
     installer.install(good, sha(good));
+    qunsetenv("LC_ALL");
     EXPECT_EQ(read(QDir(program).filePath(QStringLiteral("orvia"))), QByteArray("new program"));
-    EXPECT_EQ(read(QDir(program).filePath(QStringLiteral("Manualer/guide.pdf"))),
+    EXPECT_EQ(read(QDir(program).filePath(QStringLiteral("Manualer/läsanvisning.pdf"))),
               QByteArray("pdf"));
     EXPECT_FALSE(QFile::exists(QDir(program).filePath(QStringLiteral("ORVIA-PRODUCT"))));
-    EXPECT_FALSE(QFile::exists(QDir(program).filePath(QStringLiteral("orvia.orvia-old"))));
+    EXPECT_EQ(read(QDir(program).filePath(QStringLiteral("orvia.orvia-old"))), QByteArray("kept"));
+    EXPECT_FALSE(QFileInfo::exists(UpdateInstaller::workFolderOf(program)));
+}
+
+TEST(UpdateInstaller, ARefusedOrFailedInstallLeavesTheProgramFolderAsItWas)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("program"));
+    const QString product = QStringLiteral("Orvia Programmen 2015");
+    writeFile(QDir(program).filePath(QStringLiteral("orvia")), "old program");
+    writeFile(QDir(program).filePath(QStringLiteral("x1")), "x1 of the program");
+    writeFile(QDir(program).filePath(QStringLiteral("last")), "a file, not a folder");
+    writeFile(QDir(program).filePath(QStringLiteral("lib/libx.so")), "library");
+    const auto before = snapshot(program);
+
+    struct Case {
+        const char *what;
+        QMap<QString, QByteArray> files;
+        QStringList tarArguments;
+        UpdateInstaller::Limits limits;
+    };
+    int n = 0;
+    const QList<Case> cases{
+        {"a file where the program has a file that is used as a folder",
+         {{QStringLiteral("x1.orvia-old"), "a"},
+          {QStringLiteral("x1"), "b"},
+          {QStringLiteral("last/x"), "c"}},
+         {},
+         {}},
+        {"a file where the program has a folder",
+         {{QStringLiteral("lib"), "not a folder"}},
+         {},
+         {}},
+        {"more entries than allowed",
+         {{QStringLiteral("a"), "1"}, {QStringLiteral("b"), "2"}, {QStringLiteral("c"), "3"}},
+         {},
+         {1 << 20, 3}},
+        {"more bytes than allowed",
+         {{QStringLiteral("orvia"), QByteArray(4096, 'x')}},
+         {},
+         {1000, 100}},
+        {"a link",
+         {{QStringLiteral("orvia"), "x"}},
+         {QStringLiteral("--transform=s,^orvia$,lnk,")},
+         {}},
+    };
+    for (const Case &c : cases) {
+        QByteArray package = makePackage(dir.filePath(QStringLiteral("p%1").arg(n++)), c.files,
+                                         product, c.tarArguments);
+        if (QByteArray(c.what) == "a link") {
+            const QString folder = dir.filePath(QStringLiteral("link"));
+            QDir().mkpath(folder);
+            QFile::link(QStringLiteral("/etc/passwd"),
+                        QDir(folder).filePath(QStringLiteral("orvia")));
+            writeFile(QDir(folder).filePath(QStringLiteral("ORVIA-PRODUCT")), product.toUtf8());
+            QProcess tar;
+            tar.setWorkingDirectory(folder);
+            tar.start(QStringLiteral("tar"),
+                      {QStringLiteral("-czf"), QStringLiteral("-"), QStringLiteral("orvia"),
+                       QStringLiteral("ORVIA-PRODUCT")});
+            tar.waitForFinished();
+            package = tar.readAllStandardOutput();
+        }
+        UpdateInstaller installer(program, product, c.limits);
+        EXPECT_THROW(installer.install(package, sha(package)), Error) << c.what;
+        EXPECT_EQ(snapshot(program), before) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(UpdateInstaller::workFolderOf(program))) << c.what;
+    }
+
+    // A failure at any step after the first change puts everything back, new folders too.
+    const QByteArray good = makePackage(dir.filePath(QStringLiteral("good")),
+                                        {{QStringLiteral("orvia"), "new"},
+                                         {QStringLiteral("x1"), "new x1"},
+                                         {QStringLiteral("ny/mapp/fil"), "added"}},
+                                        product);
+    for (int failAt = 1; failAt <= 8; ++failAt) {
+        UpdateInstaller installer(program, product);
+        installer.afterStep = [failAt](int step) {
+            if (step == failAt)
+                throw Error(QStringLiteral("Disken är full."));
+        };
+        EXPECT_THROW(installer.install(good, sha(good)), Error) << failAt;
+        EXPECT_EQ(snapshot(program), before) << failAt;
+    }
+}
+
+TEST(UpdateInstallerKill, Child)
+{
+    // Runs only as the child of the test below: installs and dies at the given step.
+    const QByteArray step = qgetenv("ORVIA_KILL_STEP");
+    if (step.isEmpty())
+        GTEST_SKIP() << "run by UpdateInstaller.AKillAtEveryStepLeavesTheOldOrTheNewProgramWhole";
+    UpdateInstaller installer(qEnvironmentVariable("ORVIA_KILL_PROGRAM"),
+                              QStringLiteral("Orvia Programmen 2015"));
+    const int at = step.toInt();
+    installer.afterStep = [at](int s) {
+        if (s == at)
+            std::_Exit(0);
+    };
+    installer.installFile(qEnvironmentVariable("ORVIA_KILL_PACKAGE"), qgetenv("ORVIA_KILL_SHA"));
+    std::_Exit(3); // not reached for a step within the install
+}
+
+TEST(UpdateInstaller, AKillAtEveryStepLeavesTheOldOrTheNewProgramWhole)
+{
+    QTemporaryDir dir;
+    const QString product = QStringLiteral("Orvia Programmen 2015");
+    const QString package = dir.filePath(QStringLiteral("package.tar.gz"));
+    const QByteArray bytes = makePackage(dir.filePath(QStringLiteral("src")),
+                                         {{QStringLiteral("orvia"), "new"},
+                                          {QStringLiteral("x1"), "new x1"},
+                                          {QStringLiteral("ny/fil"), "added"}},
+                                         product);
+    writeFile(package, bytes);
+    const auto freshProgram = [&](const QString &path) {
+        QDir(path).removeRecursively();
+        writeFile(QDir(path).filePath(QStringLiteral("orvia")), "old");
+        writeFile(QDir(path).filePath(QStringLiteral("x1")), "old x1");
+        writeFile(QDir(path).filePath(QStringLiteral("kvar")), "untouched");
+    };
+    const QString program = dir.filePath(QStringLiteral("program"));
+    freshProgram(program);
+    const auto oldProgram = snapshot(program);
+    int steps = 0;
+    UpdateInstaller counting(program, product);
+    counting.afterStep = [&](int s) { steps = s; };
+    counting.installFile(package, sha(bytes));
+    const auto newProgram = snapshot(program);
+    ASSERT_NE(oldProgram, newProgram);
+    ASSERT_GE(steps, 6);
+
+    for (int at = 1; at <= steps; ++at) {
+        freshProgram(program);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORVIA_KILL_STEP"), QString::number(at));
+        env.insert(QStringLiteral("ORVIA_KILL_PROGRAM"), program);
+        env.insert(QStringLiteral("ORVIA_KILL_PACKAGE"), package);
+        env.insert(QStringLiteral("ORVIA_KILL_SHA"), QString::fromLatin1(sha(bytes)));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=UpdateInstallerKill.Child")});
+        ASSERT_TRUE(child.waitForFinished(30000)) << at;
+        ASSERT_EQ(child.exitCode(), 0) << at;
+        UpdateInstaller::recover(program); // what the next start does
+        const auto now = snapshot(program);
+        EXPECT_TRUE(now == oldProgram || now == newProgram) << "killed at step " << at;
+        EXPECT_FALSE(QFileInfo::exists(UpdateInstaller::workFolderOf(program))) << at;
+    }
 }
 
 TEST(QtTexts, QtsOwnDialogsAndButtonsSpeakSwedish)

@@ -48,10 +48,16 @@ bool RecordingService::recordingExists(const QString &container, const QString &
     }
 }
 
+namespace {
+// Ten seconds of 11025 Hz mono 16-bit sound is 220 kB; a store that answers with more is not
+// answering with a recording.
+constexpr qint64 kMaxRecordingBytes = 4 << 20;
+} // namespace
+
 QByteArray RecordingService::fetch(const QString &container, const QString &fileName)
 {
-    const net::HttpResponse answer =
-        m_options.http->get(recordingUrl(m_options.baseUrl, container, fileName));
+    const net::HttpResponse answer = m_options.http->getLimited(
+        recordingUrl(m_options.baseUrl, container, fileName), kMaxRecordingBytes);
     if (answer.status != 200)
         throw Error(QStringLiteral("HTTP/1.1 %1 %2")
                         .arg(answer.status)

@@ -1,8 +1,12 @@
+#include "platform/ui/dialogservice.h"
 #include "platform/ui/scripteddialogservice.h"
 #include "platform/ui/waitcursor.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -45,4 +49,29 @@ TEST(WaitCursor, RestoredHoweverTheBlockEnds)
     } catch (const std::runtime_error &) {
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(MessageBoxDialogService, ShowsTextsFromOutsideAsPlainText)
+{
+    // A name from a credential file or a server message is shown as written, never as markup.
+    MessageBoxDialogService boxes;
+    DialogService &dialogs = boxes;
+    const QString text = QStringLiteral("OK!  <b>x</b>@<a href=\"http://127.0.0.1/\">skolan</a>");
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    const auto inspect = [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        format = box->textFormat();
+        shown = box->text();
+        box->done(0);
+    };
+    QTimer::singleShot(0, inspect);
+    dialogs.notify(text);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, text);
+    format = Qt::AutoText;
+    QTimer::singleShot(0, inspect);
+    dialogs.askYesNo(text);
+    EXPECT_EQ(format, Qt::PlainText);
 }
