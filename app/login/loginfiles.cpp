@@ -3,12 +3,19 @@
 #include "app/clientenvironment.h"
 #include "app/login/logintexts.h"
 #include "common/credentials.h"
+#include "common/dataset/datapacket.h"
 #include "data/tclientmodule1.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/waitcursor.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <optional>
 
 namespace orvia {
 
@@ -16,10 +23,38 @@ using dataset::Dataset;
 
 namespace {
 
-Credential currentCredential(Dataset *ds)
+// A credential file holds a few rows; anything much larger is no credential file.
+constexpr qint64 kMaxCredentialFileBytes = 1 << 20;
+
+// The rows of a credential file when it is one: the credential columns, every row valid.
+std::optional<QList<Credential>> readCredentials(const QString &path)
 {
-    return {ds->text(u"loginid"),  ds->text(u"guid"),     ds->text(u"skapad"),
-            ds->text(u"skapadav"), ds->text(u"mittnamn"), ds->text(u"chkkod")};
+    if (QFileInfo(path).size() > kMaxCredentialFileBytes)
+        return std::nullopt;
+    const dataset::Table table = dataset::loadDataPacketFile(path);
+    QList<int> columns;
+    for (const dataset::FieldDef &wanted : credentialFields()) {
+        const auto it = std::find_if(
+            table.fields.cbegin(), table.fields.cend(), [&](const dataset::FieldDef &f) {
+                return f.name.compare(wanted.name, Qt::CaseInsensitive) == 0;
+            });
+        if (it == table.fields.cend())
+            return std::nullopt;
+        columns << int(it - table.fields.cbegin());
+    }
+    QList<Credential> out;
+    for (const dataset::Record &record : table.records) {
+        dataset::RowValues row;
+        for (int column : columns)
+            row << record.values.value(column);
+        const Credential c = Credential::fromRow(row);
+        if (!c.isValid())
+            return std::nullopt;
+        out << c;
+    }
+    if (out.isEmpty())
+        return std::nullopt;
+    return out;
 }
 
 } // namespace
@@ -52,41 +87,45 @@ bool LoginFiles::activateFromFile(const QString &path)
 {
     ui::WaitCursor wait;
     QDir::setCurrent(m_environment.appdata);
-    Dataset *imported = m_module.dataset(u"ImportIDFCDS");
-    imported->close();
-    imported->loadFromFile(path);
-    imported->first();
-    if (imported->isEmpty() || !currentCredential(imported).isValid()) {
+    const std::optional<QList<Credential>> imported = readCredentials(path);
+    if (!imported) {
         wait.restore();
         m_dialogs.notify(texts::importInvalid, ui::DialogIcon::Information);
         return false;
     }
 
+    // Every earlier row of an imported account goes and the new one comes last, in one pass
+    // over each list (a school's file can hold thousands of accounts).
     Dataset *login = m_module.dataset(u"LoginCDS");
+    dataset::Table merged{credentialFields(), {}};
     if (loginFileExists()) {
         if (!login->isOpen())
             login->loadFromFile(loginFilePath());
-        for (imported->first(); !imported->eof(); imported->next()) {
-            const Credential c = currentCredential(imported);
-            // Every earlier row of the same account goes; the new one comes last.
-            for (int r = login->recordCount(); r >= 1; --r) {
-                login->moveTo(r);
-                if (login->text(u"loginid") == c.loginid)
-                    login->remove();
-            }
-            login->append();
-            const dataset::RowValues row = c.toRow();
-            const dataset::FieldDefs &fields = credentialFields();
-            for (int i = 0; i < fields.size(); ++i)
-                login->setValue(fields[i].name, row[i]);
-            login->post();
+        login->mergeChangeLog();
+        QSet<QString> replaced;
+        for (const Credential &c : *imported)
+            replaced.insert(c.loginid);
+        const int loginColumn = login->fieldIndex(u"loginid");
+        for (const dataset::Record &r : login->toTable().records) {
+            if (!replaced.contains(r.values.value(loginColumn).toString()))
+                merged.records.append({dataset::RowState::Unchanged, r.values, {}});
         }
-    } else {
-        login->close();
-        login->loadFromFile(path);
-        login->first();
     }
+    // An account twice in the file: its last row counts.
+    QSet<QString> written;
+    QList<dataset::Record> fresh;
+    for (auto it = imported->crbegin(); it != imported->crend(); ++it) {
+        if (!written.contains(it->loginid)) {
+            written.insert(it->loginid);
+            fresh.append({dataset::RowState::Unchanged, it->toRow(), {}});
+        }
+    }
+    std::reverse(fresh.begin(), fresh.end());
+    merged.records.append(fresh);
+    login->close();
+    login->loadFromTable(merged);
     saveLoginFile();
+    login->last();
     wait.restore();
 
     m_dialogs.notify(texts::activated(login->text(u"mittnamn")), ui::DialogIcon::Information);

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -129,20 +130,22 @@ void TAktiveraKodForm::activate()
         m_context.dialogs->notify(texts::codeInvalid, ui::DialogIcon::Information);
         return;
     }
-    const QString temp =
-        QDir(m_context.environment->tempFolder).filePath(QStringLiteral("Temp.idf"));
+    // A private folder of its own (mode 0700, a new name every time) and a file made there
+    // exclusively: nothing already lying in the temporary folder, a link least of all, is
+    // written through. Both go however the activation ends.
+    QTemporaryDir folder(
+        QDir(m_context.environment->tempFolder).filePath(QStringLiteral("kod-XXXXXX")));
+    if (!folder.isValid())
+        throw Error(QStringLiteral("Kan inte skapa en tillfällig mapp i %1")
+                        .arg(m_context.environment->tempFolder));
+    const QString temp = folder.filePath(QStringLiteral("Temp.idf"));
     {
         QFile out(temp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            out.write(file.body) != file.body.size())
             throw Error(QStringLiteral("Kan inte skriva %1").arg(temp));
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        out.write(file.body);
     }
-    // The temporary copy goes however the activation ends.
-    struct Remove {
-        QString path;
-        ~Remove() { QFile::remove(path); }
-    } removeTemp{temp};
     m_context.files->activateFromFile(temp);
 }
 

@@ -446,6 +446,13 @@ Table readDataPacket(QByteArrayView bytes)
         fail();
 
     r.take(headerLength - r.pos());
+    // Refused before anything is allocated: every row takes at least its status and flag
+    // bytes, so a count the file cannot hold is a lie; and the cells are capped, because an
+    // empty cell costs far more in memory than on disk.
+    const qint64 minimumRowBytes = 1 + (columns + 3) / 4;
+    if (qint64(rows) * minimumRowBytes > qint64(bytes.size()) - r.pos() ||
+        qint64(rows) * columns > maxPacketCells)
+        fail();
     for (std::int32_t i = 0; i < rows; ++i) {
         RawRecord raw = readRecord(r, table.fields);
         Record rec;

@@ -54,6 +54,8 @@ QByteArray writeDataPacket(const Table &table);
 
 // Never crashes or loops on hostile input: anything that is not a packet we could have written
 // throws orvia::Error("Mismatch in datapacket").
+// Packets are local files (credentials, login files): more cells than this are refused.
+inline constexpr qint64 maxPacketCells = 5'000'000;
 Table readDataPacket(QByteArrayView bytes);
 
 void saveDataPacketFile(const QString &path, const Table &table);

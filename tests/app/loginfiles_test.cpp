@@ -146,6 +146,70 @@ TEST(LoginFiles, AWrongCheckCodeChangesNothing)
     }
 }
 
+TEST(LoginFiles, FilesThatAreNoCredentialFilesGetTheLoginFileMessage)
+{
+    Fixture f;
+    const Credential anna = credential(QStringLiteral("anna"), QStringLiteral("Anna"));
+    // Renamed columns, a forged row behind a valid one, and a file far larger than any
+    // credential file: each is refused with the one message, the login file untouched.
+    dataset::Table renamed{credentialFields(), {{dataset::RowState::Inserted, anna.toRow(), {}}}};
+    renamed.fields[0].name = QStringLiteral("anvandare");
+    Credential forged = credential(QStringLiteral("per"), QStringLiteral("Per"));
+    forged.chkkod = QStringLiteral("1");
+    dataset::Table mixed = issuedCredentialTable(anna);
+    mixed.records.append({dataset::RowState::Inserted, forged.toRow(), {}});
+    dataset::Table many{credentialFields(), {}};
+    for (int i = 0; i < 20000; ++i)
+        many.records.append({dataset::RowState::Unchanged,
+                             credential(QStringLiteral("k%1").arg(i), QStringLiteral("K")).toRow(),
+                             {}});
+    for (const auto &[name, table] :
+         {std::pair{"renamed", renamed}, std::pair{"mixed", mixed}, std::pair{"large", many}}) {
+        const QString path = f.root.filePath(QString::fromLatin1(name) + QStringLiteral(".idf"));
+        saveCredentialFile(path, table);
+        f.dialogs.clear();
+        EXPECT_FALSE(f.files.activateFromFile(path)) << name;
+        EXPECT_EQ(f.dialogs.texts(), QStringList{texts::importInvalid}) << name;
+        EXPECT_FALSE(QFile::exists(f.env.loginFilePath())) << name;
+    }
+}
+
+TEST(LoginFiles, ALargeFileMergesEveryAccountOnceTheLastRowCounting)
+{
+    Fixture f;
+    dataset::Table school{credentialFields(), {}};
+    for (int i = 0; i < 3000; ++i)
+        school.records.append(
+            {dataset::RowState::Unchanged,
+             credential(QStringLiteral("e%1").arg(i), QStringLiteral("Elev %1").arg(i)).toRow(),
+             {}});
+    const QString first = f.root.filePath(QStringLiteral("school.idf"));
+    saveCredentialFile(first, school);
+    ASSERT_TRUE(f.files.activateFromFile(first));
+
+    // The same school again, renewed for half of it, with one account listed twice.
+    dataset::Table renewed{credentialFields(), {}};
+    for (int i = 0; i < 3000; i += 2) {
+        Credential c = credential(QStringLiteral("e%1").arg(i), QStringLiteral("Ny %1").arg(i));
+        renewed.records.append({dataset::RowState::Unchanged, c.toRow(), {}});
+    }
+    renewed.records.append({dataset::RowState::Unchanged,
+                            credential(QStringLiteral("e0"), QStringLiteral("Sist")).toRow(),
+                            {}});
+    const QString second = f.root.filePath(QStringLiteral("renewed.idf"));
+    saveCredentialFile(second, renewed);
+    ASSERT_TRUE(f.files.activateFromFile(second));
+
+    const QList<Credential> rows = f.loginFileRows();
+    ASSERT_EQ(rows.size(), 3000);
+    EXPECT_EQ(rows[0].loginid, QStringLiteral("e1")); // untouched accounts keep their order
+    EXPECT_EQ(rows[1499].loginid, QStringLiteral("e2999"));
+    EXPECT_EQ(rows[1500].loginid, QStringLiteral("e2")); // then the renewed ones, e0 last
+    EXPECT_TRUE(rows[1500].mittnamn.startsWith(QStringLiteral("Ny 2")));
+    EXPECT_EQ(rows.last().loginid, QStringLiteral("e0"));
+    EXPECT_TRUE(rows.last().mittnamn.startsWith(QStringLiteral("Sist")));
+}
+
 TEST(LoginFiles, DeactivationAsksAndRemovesTheFile)
 {
     Fixture f;

@@ -389,10 +389,25 @@ TEST(LoginCodeDialog, ACodeActivatesTheFileItNames)
         form.activate();
         EXPECT_FALSE(form.isVisible());
     };
+    // A "Temp.idf" already lying in the temporary folder, a link to a file of the user's, is
+    // neither written through nor given other permissions.
+    const QString victim = c.root.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("the user's own");
+    }
+    const QFileDevice::Permissions victimPermissions = QFile::permissions(victim);
+    ASSERT_TRUE(QFile::link(victim, c.env.tempFolder + QStringLiteral("Temp.idf")));
+
     run(LoginCode::encode(QStringLiteral("ljud3-123/idf_anna_77.idf"), kKey));
     ASSERT_TRUE(c.files->loginFileExists());
     EXPECT_EQ(c.dialogs.texts().last(), texts::activated(anna.mittnamn));
-    EXPECT_FALSE(QFile::exists(c.env.tempFolder + QStringLiteral("Temp.idf")));
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("the user's own"));
+    EXPECT_EQ(QFile::permissions(victim), victimPermissions);
+    EXPECT_EQ(QDir(c.env.tempFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 0);
 
     // A file that is not there, and a code that tries to leave the container, both fail alike.
     for (const QString &location :

@@ -136,6 +136,29 @@ TEST(DataPacket, FilesRoundTripAndMissingFileNamesThePath)
     }
 }
 
+TEST(DataPacket, MoreCellsThanAllowedAreRefusedBeforeTheRowsAreRead)
+{
+    // 2 106 columns of empty cells: 528 bytes a row on disk, far more in memory.
+    Table wide;
+    for (int c = 0; c < 2106; ++c)
+        wide.fields.append(FieldDef::of(QStringLiteral("c%1").arg(c), FieldType::Int32));
+    QByteArray bytes = writeDataPacket(wide);
+    const int rows = int(maxPacketCells / 2106) + 1;
+    QByteArray row(1 + 527, '\x55');
+    row[0] = '\0';
+    row[527] = '\x05';
+    bytes.reserve(bytes.size() + rows * row.size());
+    for (int i = 0; i < rows; ++i)
+        bytes += row;
+    bytes.replace(14, 4, le32(rows));
+    EXPECT_THROW(readDataPacket(bytes), Error);
+    // The same layout within the cap reads.
+    QByteArray fewer = writeDataPacket(wide);
+    fewer += row;
+    fewer.replace(14, 4, le32(1));
+    EXPECT_EQ(readDataPacket(fewer).records.size(), 1);
+}
+
 class CorruptPacket : public ::testing::TestWithParam<std::pair<const char *, QByteArray>> {};
 
 TEST_P(CorruptPacket, IsRefusedAsMismatch)
