@@ -25,6 +25,7 @@ class RoleLoader;
 class Session;
 class SpeechState;
 class TTalInstDlg;
+class TAttGoraFrame;
 namespace speech {
 class SpeechEngine;
 class AlertSound;
@@ -38,6 +39,7 @@ class ExerciseStart;
 class TVisaForm;
 namespace ui {
 class DialogService;
+class FontColourDialogs;
 class ReconcileDialog;
 } // namespace ui
 
@@ -73,8 +75,15 @@ public:
     TVisaForm &spellingRunner() { return *m_spellingRunner; }
     recordings::RecordingService &recordingPlayer() { return *m_recordingPlayer; }
     // Where "Ja" on the runner's closing question leads: the spelling result window.
-    void setSpellingResultWindow(std::function<void()> show) { m_showSpellingResult = std::move(show); }
+    void setSpellingResultWindow(std::function<void()> show)
+    {
+        m_showSpellingResult = std::move(show);
+    }
     TTalInstDlg &speechDialog() { return *m_speechDialog; }
+    // The student's "Till träning" page, owned by the main window.
+    TAttGoraFrame &toDoPage() { return *m_toDoPage; }
+    // "Användaruppgifter" of the menu, for every role.
+    void showUserDetails();
 
     // Runs the start-up sequence; an error ends it and goes to the error handler.
     void runStartupSequence();
@@ -117,6 +126,8 @@ private:
     std::unique_ptr<TVisaForm> m_spellingRunner;
     std::unique_ptr<ExerciseStart> m_exerciseStart;
     std::function<void()> m_showSpellingResult;
+    std::unique_ptr<ui::FontColourDialogs> m_fontDialogs;
+    TAttGoraFrame *m_toDoPage = nullptr;
 };
 
 } // namespace orvia
