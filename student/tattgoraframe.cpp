@@ -184,6 +184,7 @@ void TAttGoraFrame::build()
     m_messages->setWordWrap(true);
     m_messages->setSpacing(2);
     m_messages->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_messages->setPalette(m_grid->palette()); // the same silver selection as the grid
     left->addWidget(m_messages, 2);
 
     auto *write = new QHBoxLayout;

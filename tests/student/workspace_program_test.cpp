@@ -73,7 +73,7 @@ TEST(StudentWorkspace, TheStudentTrainsFromTheToDoPageAndWritesToTheTeacher)
     OrviaProgram &program = test.program();
     TClientModule1 &data = program.clientModule();
     THuvudForm &window = program.mainWindow();
-    window.show();
+    // Not shown: a first show would run the start-up sequence a second time.
     window.pages()->setCurrentWidget(window.page(QStringLiteral("MinaOvnPage")));
 
     auto *page = window.findChild<TAttGoraFrame *>(QStringLiteral("TAttGoraFrame"));
@@ -100,7 +100,7 @@ TEST(StudentWorkspace, TheStudentTrainsFromTheToDoPageAndWritesToTheTeacher)
     EXPECT_EQ(start->text(),
               QStringLiteral("Starta - ") + toDo->text(u"rubrik").left(35) + QStringLiteral(".."));
     ASSERT_EQ(firstProgram, 1) << "the demonstration's first exercise is a spelling one";
-    EXPECT_TRUE(page->findChild<QSpinBox *>(QStringLiteral("AntSegSpinEdit"))->isVisible());
+    EXPECT_FALSE(page->findChild<QSpinBox *>(QStringLiteral("AntSegSpinEdit"))->isHidden());
 
     // The student's settings, changed through the page's controls.
     auto *startTime = page->findChild<QSpinBox *>(QStringLiteral("VisTidSpinEdit"));
@@ -122,9 +122,9 @@ TEST(StudentWorkspace, TheStudentTrainsFromTheToDoPageAndWritesToTheTeacher)
     int answered = 0;
     QObject::connect(&runner, &TVisaForm::answerReady, &runner, [&] {
         QTimer::singleShot(0, &runner, [&] {
+            runner.answerEdit()->setText(table->text(u"helord"));
             if (answered == 2)
                 saveShot(&runner, "runner-from-todo-page.png");
-            runner.answerEdit()->setText(table->text(u"helord"));
             runner.RattaBtnClick();
             ++answered;
             runner.NastaBtnClick();
