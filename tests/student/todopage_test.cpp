@@ -16,12 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -58,18 +58,41 @@ public:
         rows(u"MinaAnvUppgCDS",
              {{{"anvid", 42}, {"namn", QStringLiteral("Alva")}, {"overordnadanv", 7}}});
         rows(u"MinLarareCDS", {{{"anvid", 7}, {"namn", QStringLiteral("Lena Lärare")}}});
-        rows(u"OberPlatIniCDS",
-             {{{"useriniid", 1}, {"pres", 0}, {"slump", 0}, {"pressfactor", 50}, {"vistid", 800},
-               {"mintid", 100}, {"maxtid", 3000}, {"antalrimeseg", 2}, {"program", 1}},
-              {{"useriniid", 2}, {"pres", 1}, {"slump", 1}, {"pressfactor", 0}, {"vistid", 600},
-               {"mintid", 200}, {"maxtid", 2000}, {"program", 3}}});
-        rows(u"PlatBerIniCDS",
-             {{{"platberiniid", 1}, {"ofname", QStringLiteral("Verdana")},
-               {"ofcolor", 0x0000FF}, {"ofsize", 30}, {"ofstyle", 1 | 4},
-               {"backcolor", 0xCCFFFF}, {"efname", QStringLiteral("Courier")},
-               {"efcolor", 0xFF0000}, {"efsize", 20}, {"efstyle", 2}, {"program", 1}},
-              {{"platberiniid", 2}, {"ofname", QStringLiteral("Arial")}, {"ofcolor", 0},
-               {"ofsize", 24}, {"ofstyle", 0}, {"backcolor", 0xFFFFFF}, {"program", 3}}});
+        rows(u"OberPlatIniCDS", {{{"useriniid", 1},
+                                  {"pres", 0},
+                                  {"slump", 0},
+                                  {"pressfactor", 50},
+                                  {"vistid", 800},
+                                  {"mintid", 100},
+                                  {"maxtid", 3000},
+                                  {"antalrimeseg", 2},
+                                  {"program", 1}},
+                                 {{"useriniid", 2},
+                                  {"pres", 1},
+                                  {"slump", 1},
+                                  {"pressfactor", 0},
+                                  {"vistid", 600},
+                                  {"mintid", 200},
+                                  {"maxtid", 2000},
+                                  {"program", 3}}});
+        rows(u"PlatBerIniCDS", {{{"platberiniid", 1},
+                                 {"ofname", QStringLiteral("Verdana")},
+                                 {"ofcolor", 0x0000FF},
+                                 {"ofsize", 30},
+                                 {"ofstyle", 1 | 4},
+                                 {"backcolor", 0xCCFFFF},
+                                 {"efname", QStringLiteral("Courier")},
+                                 {"efcolor", 0xFF0000},
+                                 {"efsize", 20},
+                                 {"efstyle", 2},
+                                 {"program", 1}},
+                                {{"platberiniid", 2},
+                                 {"ofname", QStringLiteral("Arial")},
+                                 {"ofcolor", 0},
+                                 {"ofsize", 24},
+                                 {"ofstyle", 0},
+                                 {"backcolor", 0xFFFFFF},
+                                 {"program", 3}}});
         rows(u"OberPlatDefCDS", {});
         rows(u"PlatBerDefCDS", {});
         rows(u"LjudIniCDS", {{{"ljudiniid", 1}, {"clientident", 5}}});
@@ -80,15 +103,20 @@ public:
         rows(u"GetOvnOrdCDS", {{{"ordid", 1}, {"helord", QStringLiteral("katt")}},
                                {{"ordid", 2}, {"helord", QStringLiteral("hund")}},
                                {{"ordid", 3}, {"helord", QStringLiteral("glass")}}});
-        rows(u"ElevMeddCDS", {{{"meddid", 1}, {"elevid", 42}, {"frananv", 7},
+        rows(u"ElevMeddCDS", {{{"meddid", 1},
+                               {"elevid", 42},
+                               {"frananv", 7},
                                {"namn", QStringLiteral("Lena Lärare")},
                                {"medtext", QStringLiteral("Bra jobbat!")}},
-                              {{"meddid", 2}, {"elevid", 42}, {"frananv", 42},
+                              {{"meddid", 2},
+                               {"elevid", 42},
+                               {"frananv", 42},
                                {"namn", QStringLiteral("Alva")},
                                {"medtext", QStringLiteral("Tack!")}}});
-        page = std::make_unique<TAttGoraFrame>(TAttGoraFrame::Dependencies{
-            &module, &session, &start, &dialogs, &fonts, {}, {}});
+        page = std::make_unique<TAttGoraFrame>(
+            TAttGoraFrame::Dependencies{&module, &session, &start, &dialogs, &fonts, {}, {}});
         start.hooks().copyDisplaySettings = [this] { page->copyDisplaySettings(); };
+        start.hooks().defaultsRestored = [this](int) { page->loadDisplaySettings(); };
         start.hooks().runSpelling = [this] { ++spellingRuns; };
         start.hooks().runReading = [this] { ++readingRuns; };
         for (const char16_t *name : {u"MinaAnvUppgCDS", u"MinLarareCDS", u"LjudIniCDS",
@@ -102,6 +130,14 @@ public:
         return page->findChild<T *>(QString::fromLatin1(name));
     }
     MemoryProvider &provider(QStringView name) { return *providers.at(name.toString()); }
+    void addRow(QStringView name, const QList<QPair<const char *, QVariant>> &values)
+    {
+        Dataset *d = ds(name);
+        dataset::RowValues row(d->fields().size());
+        for (const auto &[field, value] : values)
+            row[d->fieldIndex(QString::fromLatin1(field))] = value;
+        provider(name).addRow(row);
+    }
 
     void openToDo()
     {
@@ -123,14 +159,10 @@ private:
     {
         Dataset *d = ds(name);
         auto provider = std::make_unique<MemoryProvider>(d->fields());
-        for (const auto &values : list) {
-            dataset::RowValues row(d->fields().size());
-            for (const auto &[field, value] : values)
-                row[d->fieldIndex(QString::fromLatin1(field))] = value;
-            provider->addRow(row);
-        }
         d->setProvider(provider.get());
         providers[name.toString()] = std::move(provider);
+        for (const auto &values : list)
+            addRow(name, values);
     }
     std::map<QString, std::unique_ptr<MemoryProvider>> providers;
 };
@@ -144,9 +176,9 @@ TEST(ToDoPage, OpeningTheListSetsTheStartCaptionAndTheFirstRowsSettings)
         QString caption;
     };
     const QString forty = QStringLiteral("Ord med dubbelteckning och sj-ljud, del två");
-    for (const Case &c : {Case{QStringLiteral("Katt"), QStringLiteral("Starta - Katt..")},
-                          Case{forty, QStringLiteral("Starta - ") + forty.left(35) +
-                                          QStringLiteral("..")}}) {
+    for (const Case &c :
+         {Case{QStringLiteral("Katt"), QStringLiteral("Starta - Katt..")},
+          Case{forty, QStringLiteral("Starta - ") + forty.left(35) + QStringLiteral("..")}}) {
         World w(c.title);
         w.openToDo();
         EXPECT_EQ(w.page->startButton()->text(), c.caption);
@@ -208,6 +240,47 @@ TEST(ToDoPage, StoredDisplaySettingsAreDecodedAndAReadingRowHidesTheSpellingCont
     }
     QTest::mouseClick(w.find<QRadioButton>("PresRadio1"), Qt::LeftButton);
     EXPECT_TRUE(w.find<QWidget>("GroupBox5")->isHidden());
+}
+
+TEST(ToDoPage, AProgramWithoutStoredDisplaySettingsGetsItsDefaultsOnThePage)
+{
+    World w;
+    w.provider(u"PlatBerIniCDS").table.records.removeLast(); // program 3 has none
+    w.ds(u"PlatBerIniCDS")->close();
+    w.ds(u"PlatBerIniCDS")->open();
+    w.addRow(u"PlatBerDefCDS", {{"platberdefid", 1},
+                                {"ofname", QStringLiteral("Georgia")},
+                                {"ofcolor", 0x00FF00},
+                                {"ofsize", 22},
+                                {"ofstyle", 0},
+                                {"backcolor", 0x000000},
+                                {"efname", QStringLiteral("Bort")},
+                                {"program", 3}});
+    w.addRow(u"OberPlatDefCDS", {{"oberplatdefid", 1},
+                                 {"pres", 2},
+                                 {"slump", 0},
+                                 {"pressfactor", 40},
+                                 {"vistid", 700},
+                                 {"mintid", 100},
+                                 {"maxtid", 2000},
+                                 {"antalrimeseg", 5},
+                                 {"program", 3}});
+    w.openToDo();
+    w.ds(u"AttGoraCDS")->next();
+
+    Dataset *display = w.ds(u"PlatBerIniCDS");
+    ASSERT_TRUE(display->locate(u"program", 3));
+    EXPECT_EQ(display->text(u"ofname"), QStringLiteral("Georgia"));
+    EXPECT_TRUE(display->isNull(u"efname")); // the second font is spelling's alone
+    EXPECT_EQ(display->integer(u"plattform"), 3);
+    EXPECT_EQ(w.page->font1Sample()->text(), QStringLiteral("1: Georgia"));
+    EXPECT_EQ(w.page->backPanel()->palette().color(QPalette::Window), QColor(Qt::black));
+    Dataset *presentation = w.ds(u"OberPlatIniCDS");
+    EXPECT_EQ(presentation->integer(u"program"), 3);
+    EXPECT_EQ(presentation->integer(u"pres"), 2);
+    EXPECT_EQ(w.find<QSpinBox>("VisTidSpinEdit")->value(), 700);
+    EXPECT_FALSE(w.find<QWidget>("GroupBox5")->isHidden());
+    EXPECT_EQ(w.provider(u"PlatBerIniCDS").table.records.size(), 2); // sent at once
 }
 
 TEST(ToDoPage, ChosenFontsAndBackgroundAreStoredAtTheStart)

@@ -63,8 +63,9 @@ TEST(StyledGrid, PaintsTintsStylesAndLabelsFromItsOwnSettings)
     EXPECT_FALSE(g.grid.cellStyle(g.model.index(0, 2)).italic);
 
     EXPECT_EQ(g.grid.cellText(g.model.index(2, 0)), QStringLiteral("3"));
-    g.grid.setLabelColumn(0, [](int row) { return row < 2 ? QStringLiteral("T%1").arg(row + 1)
-                                                          : QString::number(row - 1); });
+    g.grid.setLabelColumn(0, [](int row) {
+        return row < 2 ? QStringLiteral("T%1").arg(row + 1) : QString::number(row - 1);
+    });
     EXPECT_EQ(g.grid.cellText(g.model.index(1, 0)), QStringLiteral("T2"));
     EXPECT_EQ(g.grid.cellText(g.model.index(2, 0)), QStringLiteral("1"));
 
