@@ -87,9 +87,10 @@ void TMinaAnvUppgForm::showEvent(QShowEvent *event)
     Dataset *account = m_d.account;
     const bool open = account->isOpen() && !account->isEmpty();
     const QDateTime created = open ? account->dateTime(u"skapad") : QDateTime();
-    m_status->showMessage(
-        t::detailsCreated +
-        (created.isValid() ? QLocale().toString(created.date(), QLocale::ShortFormat) : QString()));
+    m_status->showMessage(t::detailsCreated +
+                          (created.isValid() ? QLocale(QLocale::Swedish, QLocale::Sweden)
+                                                   .toString(created.date(), QLocale::ShortFormat)
+                                             : QString()));
     const bool teacher = m_d.role == 1;
     m_teacherIdLabel->setVisible(teacher);
     m_teacherId->setVisible(teacher);

@@ -14,7 +14,7 @@ TVisaTidForm::TVisaTidForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TVisaTidForm"));
     setWindowTitle(t::timeTestCaption);
-    setStyleSheet(QStringLiteral("TVisaTidForm { background: #1e3cb4; }"
+    setStyleSheet(QStringLiteral("#TVisaTidForm { background: #1e3cb4; }"
                                  "QLabel { color: white; }"));
     setFixedSize(520, 140);
     m_label = new QLabel(this);

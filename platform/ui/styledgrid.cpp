@@ -70,9 +70,13 @@ protected:
             option->text.clear();
             option->features &= ~QStyleOptionViewItem::HasDisplay;
             if (ok && n >= 0 && n < pictures.size()) {
-                option->icon = pictures[n];
+                // The same picture when selected: the style would otherwise dim it.
+                const QSize size = m_grid->m_pictureSizes.value(column, QSize(20, 20));
+                const QPixmap pixmap = pictures[n].pixmap(size);
+                option->icon = QIcon(pixmap);
+                option->icon.addPixmap(pixmap, QIcon::Selected);
                 option->features |= QStyleOptionViewItem::HasDecoration;
-                option->decorationSize = m_grid->m_pictureSizes.value(column, QSize(20, 20));
+                option->decorationSize = size;
                 option->decorationAlignment = Qt::AlignCenter;
                 option->decorationPosition = QStyleOptionViewItem::Top;
                 option->displayAlignment = Qt::AlignCenter;

@@ -9,6 +9,7 @@
 #include "platform/ui/styledgrid.h"
 #include "student/tattgoraframe.h"
 #include "student/tminaanvuppgform.h"
+#include "student/tvisatidform.h"
 #include "testprogram.h"
 #include "testserver.h"
 #include "training/trainingsession.h"
@@ -115,6 +116,9 @@ TEST(StudentWorkspace, TheStudentTrainsFromTheToDoPageAndWritesToTheTeacher)
     EXPECT_EQ(presentation->integer(u"pressfactor"), 0);
     QTest::qWait(50);
     saveShot(&window, "todo-page.png");
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+    QTest::qWait(200); // "Testa tid" at 150 ms a piece: the second piece is showing
+    saveShot(page->timeTest(), "time-test.png");
 
     // "Starta" trains the first exercise to its closing question.
     TVisaForm &runner = program.spellingRunner();
@@ -178,6 +182,18 @@ TEST(StudentWorkspace, TheStudentTrainsFromTheToDoPageAndWritesToTheTeacher)
     EXPECT_TRUE(texts.contains(QStringLiteral("Klar med katt!"))) << texts.join(u'|').toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("Första frågan")));
     EXPECT_EQ(texts.size(), fromTeacher + 1);
+
+    // A reading row: no second font, no parts per step.
+    int reading = 1;
+    while (reading <= toDo->recordCount() &&
+           (toDo->moveTo(reading), toDo->integer(u"program") == 1))
+        ++reading;
+    ASSERT_LE(reading, toDo->recordCount()) << "the demonstration student has a reading exercise";
+    EXPECT_EQ(program.training().currentProgram, toDo->integer(u"program"));
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("LRime"))->isHidden());
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("AntSegSpinEdit"))->isHidden());
+    QTest::qWait(50);
+    saveShot(&window, "todo-page-reading.png");
     test.close();
 }
 
@@ -206,6 +222,8 @@ TEST(StudentWorkspace, UserDetailsAreSavedOrThrownAwayNeverLeftPending)
     {
         TMinaAnvUppgForm form({me, &test.dialogs, nullptr, 0}, &program.mainWindow());
         form.show();
+        QTest::qWait(50);
+        saveShot(&form, "user-details.png");
         form.nameEdit()->setText(QStringLiteral("Elin Ny"));
         Q_EMIT form.nameEdit()->textEdited(form.nameEdit()->text());
         form.OKBtnClick();
