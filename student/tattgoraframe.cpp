@@ -122,6 +122,10 @@ TAttGoraFrame::TAttGoraFrame(Dependencies d, QWidget *parent) : QWidget(parent),
     connect(messages, &Dataset::viewRowChanged, this, &TAttGoraFrame::rebuildMessages);
     connect(messages, &Dataset::viewRowInserted, this, &TAttGoraFrame::rebuildMessages);
     connect(messages, &Dataset::viewRowRemoved, this, &TAttGoraFrame::rebuildMessages);
+    connect(messages, &Dataset::currentChanged, this, [this](int row) {
+        if (!m_messagesFrozen && row >= 0 && row < m_messages->count())
+            m_messages->setCurrentRow(row);
+    });
     Dataset *teacher = m_d.module->dataset(u"MinLarareCDS");
     for (auto signal : {&Dataset::viewReset, &Dataset::afterOpen, &Dataset::afterClose})
         connect(teacher, signal, this, &TAttGoraFrame::showTeacherName);

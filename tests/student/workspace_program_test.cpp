@@ -15,6 +15,7 @@
 #include "training/trainingsession.h"
 #include "training/tvisaform.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -213,9 +215,10 @@ TEST(StudentWorkspace, UserDetailsAreSavedOrThrownAwayNeverLeftPending)
         TMinaAnvUppgForm form({me, &test.dialogs, nullptr, 0}, &program.mainWindow());
         form.show();
         EXPECT_FALSE(form.findChild<QLabel *>(QStringLiteral("LararIdLabel"))->isVisible());
-        form.nameEdit()->setText(QStringLiteral("Ny Elevnamn"));
-        Q_EMIT form.nameEdit()->textEdited(form.nameEdit()->text());
-        form.close(); // the close box
+        form.nameEdit()->selectAll();
+        QTest::keyClicks(form.nameEdit(), QStringLiteral("Ny Elevnamn"));
+        EXPECT_EQ(me->text(u"namn"), QStringLiteral("Ny Elevnamn")); // pending in the row
+        form.close();                                                // the close box
         EXPECT_EQ(me->text(u"namn"), name);
         EXPECT_EQ(me->changeCount(), 0);
     }
@@ -224,12 +227,49 @@ TEST(StudentWorkspace, UserDetailsAreSavedOrThrownAwayNeverLeftPending)
         form.show();
         QTest::qWait(50);
         saveShot(&form, "user-details.png");
-        form.nameEdit()->setText(QStringLiteral("Elin Ny"));
-        Q_EMIT form.nameEdit()->textEdited(form.nameEdit()->text());
+        form.nameEdit()->selectAll();
+        QTest::keyClicks(form.nameEdit(), QStringLiteral("Elin Ny"));
         form.OKBtnClick();
         EXPECT_FALSE(form.isVisible());
     }
     me->refresh();
     EXPECT_EQ(me->text(u"namn"), QStringLiteral("Elin Ny"));
+    EXPECT_EQ(program.mainWindow().userNameLabel()->text(), name); // not through the menu
     test.close();
+}
+
+// The menu's "Användaruppgifter" opens the dialog for every role; a teacher sees the own id.
+TEST(StudentWorkspace, TheMenuOpensTheUserDetailsForEveryRole)
+{
+    orvia::testing::TestServer server;
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    for (const char *file : {"elev.idf", "larare.idf", "administrator.idf"}) {
+        orvia::testing::TestProgram test(server);
+        ASSERT_TRUE(test.logIn(server.credentialFile(QString::fromLatin1(file))));
+        OrviaProgram &program = test.program();
+        Dataset *me = program.clientModule().dataset(u"MinaAnvUppgCDS");
+        QAction *entry = program.mainWindow().action(QStringLiteral("Anvandaruppgifter"));
+        ASSERT_TRUE(entry->isEnabled()) << file;
+        bool opened = false;
+        bool teacherId = false;
+        QString status;
+        QTimer::singleShot(100, [&] {
+            auto *form = qobject_cast<TMinaAnvUppgForm *>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            opened = true;
+            teacherId = !form->findChild<QLabel *>(QStringLiteral("LararIdLabel"))->isHidden();
+            status = form->statusBar()->currentMessage();
+            form->nameEdit()->selectAll();
+            QTest::keyClicks(form->nameEdit(), QStringLiteral("Nytt Namn"));
+            form->OKBtnClick();
+        });
+        entry->trigger();
+        EXPECT_TRUE(opened) << file;
+        EXPECT_EQ(teacherId, QByteArray(file) == "larare.idf") << file;
+        EXPECT_TRUE(status.startsWith(QStringLiteral(" Användarkontot skapat: 20"))) << file;
+        EXPECT_EQ(me->text(u"namn"), QStringLiteral("Nytt Namn")) << file;
+        EXPECT_EQ(program.mainWindow().userNameLabel()->text(), QStringLiteral("Nytt Namn"));
+        test.close();
+    }
 }
