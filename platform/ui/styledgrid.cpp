@@ -156,6 +156,32 @@ void StyledGrid::setPictureColumn(int column, QList<QIcon> pictures, QSize size)
     viewport()->update();
 }
 
+QList<QIcon> StyledGrid::yesNoPictures()
+{
+    static const QList<QIcon> pictures = [] {
+        QList<QIcon> list;
+        for (bool yes : {false, true}) {
+            QPixmap pixmap(16, 16);
+            pixmap.fill(Qt::transparent);
+            QPainter p(&pixmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(yes ? QColor(0x1e, 0x8c, 0x3c) : QColor(0xc8, 0x28, 0x28), 2.5,
+                          Qt::SolidLine, Qt::RoundCap));
+            if (yes) {
+                p.drawLine(QPointF(3, 8.5), QPointF(6.5, 12));
+                p.drawLine(QPointF(6.5, 12), QPointF(13, 4));
+            } else {
+                p.drawLine(QPointF(4, 4), QPointF(12, 12));
+                p.drawLine(QPointF(12, 4), QPointF(4, 12));
+            }
+            p.end();
+            list.append(QIcon(pixmap));
+        }
+        return list;
+    }();
+    return pictures;
+}
+
 void StyledGrid::setColumnReadOnly(int column, bool readOnly)
 {
     if (readOnly)

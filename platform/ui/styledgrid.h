@@ -39,6 +39,8 @@ public:
     void setLabelColumn(int column, LabelFunction label = {});
     // The cell shows pictures[value] for its integer value; other values show nothing.
     void setPictureColumn(int column, QList<QIcon> pictures, QSize size = QSize(20, 20));
+    // The no and yes pictures, for a picture column over a true/false or 0/1 field.
+    static QList<QIcon> yesNoPictures();
     void setColumnReadOnly(int column, bool readOnly = true);
     bool isColumnReadOnly(int column) const;
     // Bold and alignment of a whole column, before the style hook runs.
