@@ -203,6 +203,10 @@ TEST(ToDoPage, AnEmptyListDisablesTheStartAndHidesTheSettings)
          {"GroupBox3", "GroupBox5", "SlumpCheckBox", "AntSegLab", "AntSegSpinEdit"})
         EXPECT_TRUE(w.find<QWidget>(name)->isHidden()) << name;
     EXPECT_EQ(w.session.currentProgram, 0); // the settings rule never ran
+    if (const QString shots = qEnvironmentVariable("ORVIA_SCREENSHOTS"); !shots.isEmpty()) {
+        w.page->resize(1250, 680);
+        w.page->grab().save(shots + QStringLiteral("/todo-page-empty.png"));
+    }
 }
 
 TEST(ToDoPage, StoredDisplaySettingsAreDecodedAndAReadingRowHidesTheSpellingControls)
