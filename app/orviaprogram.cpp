@@ -17,7 +17,10 @@
 #include "platform/speech/qtspeechengine.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/reconciledialog.h"
+#include "platform/ui/storedfont.h"
 #include "platform/ui/waitcursor.h"
+#include "student/tattgoraframe.h"
+#include "student/tminaanvuppgform.h"
 #include "training/exercisestart.h"
 #include "training/recordings/recordingservice.h"
 #include "training/recordings/teachersoundstore.h"
@@ -99,13 +102,19 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     m_exerciseStart =
         std::make_unique<ExerciseStart>(*m_clientModule, *m_training, m_environment.plattform);
     m_exerciseStart->hooks().runSpelling = [this] { m_spellingRunner->setUp(); };
-    // A to-do row of a program without settings rows gets the program's defaults.
-    connect(m_clientModule.get(), &TClientModule1::toDoProgramChosen, this,
-            [this](int program, bool found) {
-                m_training->currentProgram = program;
-                if (!found)
-                    m_exerciseStart->restoreDefaults(program);
-            });
+    // The student's to-do page: its fonts and background go into the start, and a restore
+    // shows the restored settings on it.
+    m_fontDialogs = std::make_unique<ui::StandardFontColourDialogs>();
+    m_toDoPage = new TAttGoraFrame({m_clientModule.get(),
+                                    m_training.get(),
+                                    m_exerciseStart.get(),
+                                    &m_dialogs,
+                                    m_fontDialogs.get(),
+                                    [this] { m_speechDialog->exec(); },
+                                    {}});
+    m_mainWindow->setFrame(QStringLiteral("MinaOvnPage"), m_toDoPage);
+    m_exerciseStart->hooks().copyDisplaySettings = [this] { m_toDoPage->copyDisplaySettings(); };
+    m_exerciseStart->hooks().defaultsRestored = [this](int) { m_toDoPage->loadDisplaySettings(); };
 
     m_loginFileDialogs = std::make_unique<LoginFileDialogs>();
     m_loginFiles = std::make_unique<LoginFiles>(*m_clientModule, m_environment, m_dialogs);
@@ -247,6 +256,16 @@ void OrviaProgram::wireMenu()
     connect(w, &THuvudForm::aboutRequested, this, [this] { m_aboutBox->exec(); });
     connect(w, &THuvudForm::speechSettingsRequested, this, [this] { m_speechDialog->exec(); });
     connect(w, &THuvudForm::updateRequested, this, &OrviaProgram::updateNow);
+    connect(w, &THuvudForm::userDetailsRequested, this, &OrviaProgram::showUserDetails);
+}
+
+void OrviaProgram::showUserDetails()
+{
+    TMinaAnvUppgForm form({m_clientModule->dataset(u"MinaAnvUppgCDS"), &m_dialogs,
+                           m_alertSound.get(), m_session.role},
+                          m_mainWindow.get());
+    if (form.exec() == QDialog::Accepted)
+        m_mainWindow->setUserName(m_clientModule->dataset(u"MinaAnvUppgCDS")->text(u"namn"));
 }
 
 bool OrviaProgram::checkForUpdate()

@@ -25,6 +25,7 @@ class RoleLoader;
 class Session;
 class SpeechState;
 class TTalInstDlg;
+class TAttGoraFrame;
 namespace speech {
 class SpeechEngine;
 class AlertSound;
@@ -38,6 +39,7 @@ class ExerciseStart;
 class TVisaForm;
 namespace ui {
 class DialogService;
+class FontColourDialogs;
 class ReconcileDialog;
 } // namespace ui
 
@@ -78,6 +80,10 @@ public:
         m_showSpellingResult = std::move(show);
     }
     TTalInstDlg &speechDialog() { return *m_speechDialog; }
+    // The student's "Till träning" page, owned by the main window.
+    TAttGoraFrame &toDoPage() { return *m_toDoPage; }
+    // "Användaruppgifter" of the menu, for every role.
+    void showUserDetails();
 
     // Runs the start-up sequence; an error ends it and goes to the error handler.
     void runStartupSequence();
@@ -123,6 +129,8 @@ private:
     std::unique_ptr<ExerciseStart> m_exerciseStart;
     std::function<void()> m_showSpellingResult;
     bool m_speechStallReported = false;
+    std::unique_ptr<ui::FontColourDialogs> m_fontDialogs;
+    TAttGoraFrame *m_toDoPage = nullptr;
 };
 
 } // namespace orvia

@@ -295,6 +295,7 @@ void UpdateInstaller::installFile(const QString &packagePath, const QByteArray &
                {QStringLiteral("files"), plan},
                {QStringLiteral("folders"), QJsonArray::fromStringList(folders)}};
     try {
+        QDir().mkpath(m_programFolder); // a first install has no folder yet
         writeJournal(work, journal);
         step();
         for (const QString &folder : std::as_const(folders)) {
