@@ -9,6 +9,7 @@
 #include "app/taboutbox.h"
 #include "app/thuvudform.h"
 #include "app/update/publishedfiles.h"
+#include "app/update/signedfile.h"
 #include "app/update/updatecontrol.h"
 #include "app/update/updatewindow.h"
 #include "data/tclientmodule1.h"
@@ -274,9 +275,13 @@ bool OrviaProgram::checkForUpdate()
     if (!m_published->exists(url))
         return false;
     try {
-        const net::HttpResponse answer = m_clientModule->http().get(url);
-        const auto control = UpdateControl::parse(answer.body, url);
-        return answer.status == 200 && control &&
+        const SignedFile file = SignedFile::fetch(m_clientModule->http(), url,
+                                                  m_settings.publisherKey,
+                                                  UpdateControl::kMaxFileBytes);
+        if (file.outcome != SignedFile::Outcome::Verified)
+            return false;
+        const auto control = UpdateControl::parse(file.body, url);
+        return control &&
                control->isNewerFor(m_environment.klientver, m_settings.productSignature);
     } catch (const std::exception &) {
         return false; // the update check never stops the start
@@ -299,7 +304,7 @@ void OrviaProgram::updateNow()
                          },
                          QDir(QCoreApplication::applicationDirPath())
                              .filePath(QString::fromLatin1(UpdateWindow::logFileName)),
-                         m_settings.maxPackageBytes},
+                         m_settings.maxPackageBytes, m_settings.publisherKey},
                         m_mainWindow.get());
     window.exec();
     m_mainWindow->setNewVersionAvailable(false);

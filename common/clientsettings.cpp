@@ -1,5 +1,7 @@
 #include "common/clientsettings.h"
 
+#include "common/signing.h"
+
 #include <QDir>
 #include <QRegularExpression>
 
@@ -45,6 +47,12 @@ ClientSettings ClientSettings::fromIni(const IniFile &ini)
     if (megabytes <= 0)
         ini.fail(QStringLiteral("update/MaxPackageMegabytes"), QStringLiteral("must be above 0"));
     s.maxPackageBytes = qint64(megabytes) << 20;
+    if (const auto key = ini.value(QStringLiteral("update/PublisherKey")); key && !key->isEmpty()) {
+        s.publisherKey = signing::publicKeyFromText(*key);
+        if (s.publisherKey.isEmpty())
+            ini.fail(QStringLiteral("update/PublisherKey"),
+                     QStringLiteral("not the Base64 text of an Ed25519 public key"));
+    }
 
     s.codeCipherKey = ini.text(QStringLiteral("security/CodeCipherKey"));
     if (s.codeCipherKey.size() != 15)

@@ -31,6 +31,7 @@ struct ClientSettings {
     QString updateControlUrl;  // where the update control file is published
     QString productSignature;  // what a downloaded update package must declare
     qint64 maxPackageBytes = qint64(512) << 20;           // ceiling of an update package's download
+    QByteArray publisherKey; // Ed25519 public key of published files; empty: none trusted
     QString codeCipherKey;                                // exactly 15 characters
     std::optional<std::int32_t> certificateOverrideValue; // absent: no override possible
     QString lockCode;                                     // six lower-case letters

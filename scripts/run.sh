@@ -58,6 +58,12 @@ AccountKey=$BLOB_KEY
 CaFile=$DATA/cert.pem
 INI
 
+# The local publisher's signing key, made once; the program trusts its public half.
+if [ ! -f "$DATA/publisher.key" ]; then
+    "$SERVER" signing-key --out "$DATA/publisher.key" >"$DATA/publisher.pub"
+fi
+PUBLISHER_KEY_LINE="$(grep '^PublisherKey=' "$DATA/publisher.pub")"
+
 cat >"$DATA/orvia.ini" <<INI
 [server]
 HostName=127.0.0.1
@@ -69,6 +75,7 @@ SoundStoreUrl=$BLOB_URL
 SoundStoreAccount=$BLOB_ACCOUNT
 [update]
 ProductSignature=Orvia Programmen 2015
+$PUBLISHER_KEY_LINE
 [security]
 CodeCipherKey=OrviaKodNyckel1
 CertificateOverrideValue=
@@ -118,7 +125,8 @@ DatasnapContext=datasnap/
 Filters={}
 INI
 "$SERVER" publish --config "$DATA/server.ini" --container update --name FilterSQLConnection.ini \
-    --file "$DATA/FilterSQLConnection.ini" --content-type text/plain >/dev/null
+    --file "$DATA/FilterSQLConnection.ini" --content-type text/plain \
+    --sign-key "$DATA/publisher.key" >/dev/null
 "$SERVER" publish --config "$DATA/server.ini" --container orviainfo --name OrviaInfo.rte \
     --file "$ROOT/config/local/OrviaInfo.html" --content-type text/html >/dev/null
 

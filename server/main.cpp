@@ -1,4 +1,5 @@
 #include "common/credentials.h"
+#include "common/signing.h"
 #include "common/dataset/datapacket.h"
 #include "common/error.h"
 #include "server/blob/blobadmin.h"
@@ -225,6 +226,10 @@ std::map<QString, Command> commands()
                          QStringLiteral("FILE")});
             p.addOption({QStringLiteral("content-type"), QStringLiteral("Content type."),
                          QStringLiteral("TYPE")});
+            p.addOption({QStringLiteral("sign-key"),
+                         QStringLiteral("Private key file of signing-key: the file's signature is "
+                                        "published beside it as NAME.sig."),
+                         QStringLiteral("FILE")});
         },
         [](QCommandLineParser &p) {
             BlobAdmin admin(configOf(p).blob);
@@ -237,12 +242,47 @@ std::map<QString, Command> commands()
             const QString name = p.isSet(QStringLiteral("name"))
                                      ? p.value(QStringLiteral("name"))
                                      : QFileInfo(f.fileName()).fileName();
+            const QByteArray bytes = f.readAll();
+            QByteArray signature;
+            if (p.isSet(QStringLiteral("sign-key"))) {
+                QFile key(p.value(QStringLiteral("sign-key")));
+                if (!key.open(QIODevice::ReadOnly))
+                    throw Error(QStringLiteral("Cannot read %1").arg(key.fileName()));
+                signature = signing::toText(signing::sign(key.readAll(), bytes)).toLatin1();
+            }
             admin.ensureContainer(container);
-            admin.putBlob(container, name, f.readAll(),
+            admin.putBlob(container, name, bytes,
                           p.isSet(QStringLiteral("content-type"))
                               ? p.value(QStringLiteral("content-type")).toLatin1()
                               : QByteArrayLiteral("application/octet-stream"));
             out() << "published " << container << "/" << name << "\n";
+            if (!signature.isEmpty()) {
+                admin.putBlob(container, signing::signatureName(name), signature,
+                              QByteArrayLiteral("text/plain"));
+                out() << "published " << container << "/" << signing::signatureName(name) << "\n";
+            }
+            return 0;
+        }};
+    c[QStringLiteral("signing-key")] = {
+        QStringLiteral("Make the key pair that signs published settings and updates; print the "
+                       "public key for the programs' settings."),
+        [](QCommandLineParser &p) {
+            p.addOption({QStringLiteral("out"),
+                         QStringLiteral("Where the private key is written (readable by you "
+                                        "only). An existing file is not replaced."),
+                         QStringLiteral("FILE")});
+        },
+        [](QCommandLineParser &p) {
+            if (!p.isSet(QStringLiteral("out")))
+                throw Error(QStringLiteral("--out FILE is required"));
+            const signing::KeyPair pair = signing::generateKeyPair();
+            QFile file(p.value(QStringLiteral("out")));
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                           QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+                file.write(pair.privatePem) != pair.privatePem.size())
+                throw Error(QStringLiteral("Cannot write %1: %2")
+                                .arg(file.fileName(), file.errorString()));
+            out() << "PublisherKey=" << signing::toText(pair.publicKey) << "\n";
             return 0;
         }};
     c[QStringLiteral("make-login-file")] = {

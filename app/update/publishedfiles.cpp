@@ -4,10 +4,12 @@
 #include "common/clientsettings.h"
 #include "common/error.h"
 #include "common/inifile.h"
+#include "app/update/signedfile.h"
 #include "data/tclientmodule1.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QTextBrowser>
 
 #include <exception>
@@ -63,9 +65,20 @@ std::optional<QByteArray> PublishedFiles::fetch(const QUrl &url)
 
 bool PublishedFiles::downloadConfiguration()
 {
-    const std::optional<QByteArray> body = fetch(connectionSettingsUrl());
-    if (!body)
+    const QUrl url = connectionSettingsUrl();
+    if (!exists(url))
         return false;
+    const SignedFile published =
+        SignedFile::fetch(m_module.http(), url, m_settings.publisherKey, 1 << 20);
+    if (published.outcome == SignedFile::Outcome::Absent)
+        return false;
+    if (published.outcome == SignedFile::Outcome::Refused) {
+        // Whoever can write to the store must not be able to send the program elsewhere.
+        if (m_warn)
+            m_warn(unsignedConnectionSettings(published.problem));
+        return false;
+    }
+    const std::optional<QByteArray> body = published.body;
     const QString local =
         QDir(m_environment.tempFolder).filePath(QStringLiteral("FilterSQLConnection.ini"));
     {
@@ -87,8 +100,38 @@ bool PublishedFiles::downloadConfiguration()
             m_warn(missingConnectionSection());
         return false;
     }
+    // The login's derived password goes in the clear over plain HTTP: only to this machine.
+    if (params->server.communicationProtocol.compare(u"https", Qt::CaseInsensitive) != 0 &&
+        !isLoopbackHost(params->server.hostName)) {
+        if (m_warn)
+            m_warn(plainConnectionRefused(params->server.hostName));
+        return false;
+    }
     m_module.setConnectionParams(*params);
     return true;
+}
+
+QString PublishedFiles::unsignedConnectionSettings(const QString &problem)
+{
+    return QStringLiteral("Den hämtade filen FilterSQLConnection.ini används inte: %1. "
+                          "Programmet använder sina inbyggda anslutningsinställningar.")
+        .arg(problem);
+}
+
+QString PublishedFiles::plainConnectionRefused(const QString &host)
+{
+    return QStringLiteral("Den hämtade filen FilterSQLConnection.ini används inte: den anger "
+                          "en okrypterad anslutning till %1. Programmet använder sina inbyggda "
+                          "anslutningsinställningar.")
+        .arg(host);
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
 }
 
 QString PublishedFiles::missingConnectionSection()

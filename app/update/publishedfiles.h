@@ -41,6 +41,8 @@ public:
     // Where a faulty published file is reported (the program shows a notice).
     void setWarning(std::function<void(const QString &)> warn) { m_warn = std::move(warn); }
     static QString missingConnectionSection();
+    static QString unsignedConnectionSettings(const QString &problem);
+    static QString plainConnectionRefused(const QString &host);
 
 private:
     // The file's bytes; nothing when it is not published.
@@ -51,6 +53,8 @@ private:
     const ClientEnvironment &m_environment;
     std::function<void(const QString &)> m_warn;
 };
+
+bool isLoopbackHost(const QString &host);
 
 // The connection parameters of a published settings file; nothing when it has no
 // [DataSnapCONNECTION] section.

@@ -1,5 +1,6 @@
 #include "app/update/updatewindow.h"
 
+#include "app/update/signedfile.h"
 #include "app/update/updateinstaller.h"
 #include "common/error.h"
 #include "platform/net/httpclient.h"
@@ -121,12 +122,15 @@ void UpdateWindow::search()
     log(QStringLiteral("%1 %2 (%3)").arg(t::currentVersion, m_context.installedVersion, where));
     QString problem;
     try {
-        const net::HttpResponse answer =
-            m_context.http->getLimited(m_context.controlUrl, UpdateControl::kMaxFileBytes);
-        if (answer.status == 200)
-            control = UpdateControl::parse(answer.body, m_context.controlUrl);
+        const SignedFile file = SignedFile::fetch(*m_context.http, m_context.controlUrl,
+                                                  m_context.publisherKey,
+                                                  UpdateControl::kMaxFileBytes);
+        if (file.outcome == SignedFile::Outcome::Verified)
+            control = UpdateControl::parse(file.body, m_context.controlUrl);
+        else if (file.outcome == SignedFile::Outcome::Refused)
+            problem = file.problem;
         else
-            problem = QStringLiteral("HTTP %1").arg(answer.status);
+            problem = QStringLiteral("HTTP 404");
     } catch (const std::exception &error) {
         problem = QString::fromUtf8(error.what());
     }

@@ -32,6 +32,7 @@ public:
         std::function<void()> restart; // starts the installed program anew and ends this one
         QString logFile;               // "OrviaProgUppdat.log"; empty: no log
         qint64 maxPackageBytes = qint64(512) << 20; // whatever the control file says
+        QByteArray publisherKey; // the control file counts only with this key's signature
     };
 
     static constexpr auto logFileName = "OrviaProgUppdat.log";

@@ -13,6 +13,7 @@
 #include "azurite.h"
 #include "common/blob/blobsigning.h"
 #include "common/credentials.h"
+#include "common/signing.h"
 #include "common/dataset/datapacket.h"
 #include "data/tclientmodule1.h"
 #include "platform/ui/scripteddialogservice.h"
@@ -424,13 +425,30 @@ struct Published {
     ClientSettings settings;
     Client client{nullptr};
     std::unique_ptr<PublishedFiles> files;
+    signing::KeyPair publisher = signing::generateKeyPair();
+    QStringList warnings;
 
     Published()
     {
         settings.configStoreUrl = azurite.endpoint();
         settings.soundStoreUrl = azurite.endpoint();
         settings.productSignature = QStringLiteral("Orvia Programmen 2015");
+        settings.publisherKey = publisher.publicKey;
         files = std::make_unique<PublishedFiles>(*client.module, settings, client.env);
+        files->setWarning([this](const QString &text) { warnings << text; });
+    }
+
+    // As "orvia-server publish --sign-key" does: the file, and its signature beside it.
+    bool publishSigned(const QString &container, const QString &name, const QByteArray &bytes,
+                       const QByteArray &privatePem)
+    {
+        return azurite.publish(container, name, bytes) &&
+               azurite.publish(container, signing::signatureName(name),
+                               signing::toText(signing::sign(privatePem, bytes)).toLatin1());
+    }
+    bool publishSigned(const QString &container, const QString &name, const QByteArray &bytes)
+    {
+        return publishSigned(container, name, bytes, publisher.privatePem);
     }
 };
 
@@ -470,13 +488,35 @@ TEST(PublishedFiles, PublishedSettingsReplaceTheConnectionSoTheSessionGoesThere)
     wrong.server.hostName = QStringLiteral("127.0.0.1");
     wrong.server.port = QStringLiteral("9");
     c.module->setConnectionParams(wrong);
-    ASSERT_TRUE(p.azurite.publish(
-        QStringLiteral("update"), QStringLiteral("FilterSQLConnection.ini"),
+    const QByteArray settingsFile =
         QStringLiteral("[DataSnapCONNECTION]\nDriverName=DataSnap\nHostName=127.0.0.1\nPort=%1\n"
                        "CommunicationProtocol=https\nURLPath=datasnap/D10RestISAPI.dll\n"
                        "DatasnapContext=datasnap/\nFilters={}\n")
             .arg(server.port())
-            .toUtf8()));
+            .toUtf8();
+    // Unsigned, or signed by somebody else: reported, and the built-in settings stay.
+    const signing::KeyPair stranger = signing::generateKeyPair();
+    ASSERT_TRUE(p.azurite.publish(QStringLiteral("update"), QStringLiteral("FilterSQLConnection.ini"),
+                                  settingsFile));
+    EXPECT_FALSE(p.files->downloadConfiguration());
+    ASSERT_TRUE(p.publishSigned(QStringLiteral("update"), QStringLiteral("FilterSQLConnection.ini"),
+                                settingsFile, stranger.privatePem));
+    EXPECT_FALSE(p.files->downloadConfiguration());
+    EXPECT_EQ(c.module->connectionParams().server.port, QStringLiteral("9"));
+    ASSERT_EQ(p.warnings.size(), 2);
+    EXPECT_TRUE(p.warnings[0].contains(QStringLiteral("inte signerad")));
+    EXPECT_TRUE(p.warnings[1].contains(QStringLiteral("inte utgivarens")));
+    // Signed, but sending the password in the clear to another machine: refused all the same.
+    QByteArray plain = settingsFile;
+    plain.replace("HostName=127.0.0.1", "HostName=192.0.2.10").replace("=https", "=http");
+    ASSERT_TRUE(p.publishSigned(QStringLiteral("update"), QStringLiteral("FilterSQLConnection.ini"),
+                                plain));
+    EXPECT_FALSE(p.files->downloadConfiguration());
+    EXPECT_EQ(p.warnings.last(), PublishedFiles::plainConnectionRefused(QStringLiteral("192.0.2.10")));
+    EXPECT_EQ(c.module->connectionParams().server.port, QStringLiteral("9"));
+
+    ASSERT_TRUE(p.publishSigned(QStringLiteral("update"), QStringLiteral("FilterSQLConnection.ini"),
+                                settingsFile));
     ASSERT_TRUE(p.azurite.publish(QStringLiteral("orviainfo"), QStringLiteral("OrviaInfo.rte"),
                                   QByteArray("<h2>Nyheter</h2><p>Höstlovet börjar på måndag.</p>"),
                                   "text/html"));
@@ -494,6 +534,7 @@ TEST(PublishedFiles, PublishedSettingsReplaceTheConnectionSoTheSessionGoesThere)
     c.module = std::make_unique<TClientModule1>(std::move(d));
     c.module->setConnectionParams(wrong);
     p.files = std::make_unique<PublishedFiles>(*c.module, p.settings, c.env);
+    p.files->setWarning([&](const QString &text) { p.warnings << text; });
     c.files = std::make_unique<LoginFiles>(*c.module, c.env, c.dialogs);
     c.session = std::make_unique<Session>(*c.module, c.env, c.state, *c.files, c.dialogs,
                                           c.session->hooks());
@@ -514,23 +555,34 @@ TEST(PublishedFiles, UpdatesAreFoundAndAFalsePackageIsRefused)
     const QByteArray package("not what the control file promised");
     ASSERT_TRUE(
         p.azurite.publish(QStringLiteral("update"), QStringLiteral("orvia.tar.gz"), package));
-    ASSERT_TRUE(p.azurite.publish(QStringLiteral("update"), QStringLiteral("controlfile64.inf"),
-                                  controlFile(QStringLiteral("1.3.64.10"), QByteArray(64, 'b'))));
+    ASSERT_TRUE(p.publishSigned(QStringLiteral("update"), QStringLiteral("controlfile64.inf"),
+                                controlFile(QStringLiteral("1.3.64.10"), QByteArray(64, 'b'))));
     UpdateWindow::Context context{&p.client.module->http(),
                                   control,
                                   QStringLiteral("1.3.64.10"),
                                   p.settings.productSignature,
                                   p.client.root.filePath(QStringLiteral("program")),
                                   {},
-                                  p.client.root.filePath(QStringLiteral("OrviaProgUppdat.log"))};
+                                  p.client.root.filePath(QStringLiteral("OrviaProgUppdat.log")),
+                                  qint64(512) << 20,
+                                  p.publisher.publicKey};
     {
         UpdateWindow same(context);
         same.search();
         EXPECT_EQ(same.statusLabel()->text(), texts::update::noNewVersion);
         EXPECT_FALSE(same.button(QStringLiteral("HamtaBtn"))->isEnabled());
     }
+    // A newer version whose control file is not signed by the publisher is not offered.
     ASSERT_TRUE(p.azurite.publish(QStringLiteral("update"), QStringLiteral("controlfile64.inf"),
                                   controlFile(QStringLiteral("1.4.0.0"), QByteArray(64, 'b'))));
+    {
+        UpdateWindow unsignedControl(context);
+        unsignedControl.search();
+        EXPECT_FALSE(unsignedControl.button(QStringLiteral("HamtaBtn"))->isEnabled());
+        EXPECT_FALSE(unsignedControl.found().has_value());
+    }
+    ASSERT_TRUE(p.publishSigned(QStringLiteral("update"), QStringLiteral("controlfile64.inf"),
+                                controlFile(QStringLiteral("1.4.0.0"), QByteArray(64, 'b'))));
     UpdateWindow newer(context);
     newer.search();
     EXPECT_EQ(newer.statusLabel()->text(), texts::update::found);
@@ -557,7 +609,7 @@ TEST(PublishedFiles, UpdatesAreFoundAndAFalsePackageIsRefused)
     ASSERT_TRUE(tar.waitForFinished());
     const QByteArray good = tar.readAllStandardOutput();
     ASSERT_TRUE(p.azurite.publish(QStringLiteral("update"), QStringLiteral("orvia.tar.gz"), good));
-    ASSERT_TRUE(p.azurite.publish(
+    ASSERT_TRUE(p.publishSigned(
         QStringLiteral("update"), QStringLiteral("controlfile64.inf"),
         controlFile(QStringLiteral("1.4.0.0"),
                     QCryptographicHash::hash(good, QCryptographicHash::Sha256).toHex())));
