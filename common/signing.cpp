@@ -2,10 +2,9 @@
 
 #include "common/error.h"
 
+#include <memory>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-
-#include <memory>
 
 namespace orvia::signing {
 namespace {
@@ -38,16 +37,16 @@ KeyPair generateKeyPair()
     const Key key(raw);
     KeyPair pair;
     Bio bio(BIO_new(BIO_s_mem()));
-    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr,
-                                         nullptr) != 1)
+    if (!bio ||
+        PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
         throw Error(QStringLiteral("Cannot write the Ed25519 key"));
     char *data = nullptr;
     const long size = BIO_get_mem_data(bio.get(), &data);
     pair.privatePem = QByteArray(data, int(size));
     pair.publicKey.resize(kKeyBytes);
     size_t length = kKeyBytes;
-    if (EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<unsigned char *>(pair.publicKey.data()),
-                                    &length) != 1 ||
+    if (EVP_PKEY_get_raw_public_key(
+            key.get(), reinterpret_cast<unsigned char *>(pair.publicKey.data()), &length) != 1 ||
         length != kKeyBytes)
         throw Error(QStringLiteral("Cannot read the Ed25519 public key"));
     return pair;
@@ -81,10 +80,10 @@ bool verify(const QByteArray &publicKey, const QByteArray &data, const QByteArra
     const Context ctx(EVP_MD_CTX_new());
     return key && ctx &&
            EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
-           EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                            kSignatureBytes,
-                            reinterpret_cast<const unsigned char *>(data.constData()),
-                            size_t(data.size())) == 1;
+           EVP_DigestVerify(
+               ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+               kSignatureBytes, reinterpret_cast<const unsigned char *>(data.constData()),
+               size_t(data.size())) == 1;
 }
 
 QString toText(const QByteArray &bytes)
@@ -101,8 +100,8 @@ QByteArray publicKeyFromText(const QString &text)
 
 QByteArray signatureFromText(const QByteArray &text)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(text.trimmed(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     return decoded && decoded.decoded.size() == kSignatureBytes ? decoded.decoded : QByteArray();
 }
 

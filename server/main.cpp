@@ -1,7 +1,7 @@
 #include "common/credentials.h"
-#include "common/signing.h"
 #include "common/dataset/datapacket.h"
 #include "common/error.h"
+#include "common/signing.h"
 #include "server/blob/blobadmin.h"
 #include "server/db/schema.h"
 #include "server/http/httpfront.h"
@@ -280,8 +280,8 @@ std::map<QString, Command> commands()
             if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                            QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
                 file.write(pair.privatePem) != pair.privatePem.size())
-                throw Error(QStringLiteral("Cannot write %1: %2")
-                                .arg(file.fileName(), file.errorString()));
+                throw Error(
+                    QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
             out() << "PublisherKey=" << signing::toText(pair.publicKey) << "\n";
             return 0;
         }};

@@ -1,10 +1,10 @@
 #include "app/update/publishedfiles.h"
 
 #include "app/clientenvironment.h"
+#include "app/update/signedfile.h"
 #include "common/clientsettings.h"
 #include "common/error.h"
 #include "common/inifile.h"
-#include "app/update/signedfile.h"
 #include "data/tclientmodule1.h"
 
 #include <QDir>

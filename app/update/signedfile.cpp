@@ -13,8 +13,8 @@ QUrl SignedFile::signatureUrl(const QUrl &url)
     return signature;
 }
 
-SignedFile SignedFile::fetch(net::HttpClient &http, const QUrl &url,
-                             const QByteArray &publisherKey, qint64 maxBytes)
+SignedFile SignedFile::fetch(net::HttpClient &http, const QUrl &url, const QByteArray &publisherKey,
+                             qint64 maxBytes)
 {
     SignedFile file;
     const net::HttpResponse answer = http.getLimited(url, maxBytes);

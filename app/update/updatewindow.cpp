@@ -122,9 +122,9 @@ void UpdateWindow::search()
     log(QStringLiteral("%1 %2 (%3)").arg(t::currentVersion, m_context.installedVersion, where));
     QString problem;
     try {
-        const SignedFile file = SignedFile::fetch(*m_context.http, m_context.controlUrl,
-                                                  m_context.publisherKey,
-                                                  UpdateControl::kMaxFileBytes);
+        const SignedFile file =
+            SignedFile::fetch(*m_context.http, m_context.controlUrl, m_context.publisherKey,
+                              UpdateControl::kMaxFileBytes);
         if (file.outcome == SignedFile::Outcome::Verified)
             control = UpdateControl::parse(file.body, m_context.controlUrl);
         else if (file.outcome == SignedFile::Outcome::Refused)

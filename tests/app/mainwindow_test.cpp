@@ -291,10 +291,22 @@ TEST(UpdateInstaller, InstallsOnlyAVerifiedPackageOfThisProduct)
     EXPECT_EQ(read(QDir(program).filePath(QStringLiteral("orvia"))), QByteArray("old program"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("escaped"))));
 
-    // A name outside ASCII installs whatever the locale (the archive is read, not listed).
-    qputenv("LC_ALL", "C");
-    installer.install(good, sha(good));
-    qunsetenv("LC_ALL");
+    // A name outside ASCII installs whatever the locale (the archive is read, not listed): in a
+    // process started under LC_ALL=C, which runs the install to its end.
+    const QString packageFile = dir.filePath(QStringLiteral("good.tar.gz"));
+    writeFile(packageFile, good);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    env.insert(QStringLiteral("ORVIA_KILL_STEP"), QStringLiteral("100000"));
+    env.insert(QStringLiteral("ORVIA_KILL_PROGRAM"), program);
+    env.insert(QStringLiteral("ORVIA_KILL_PACKAGE"), packageFile);
+    env.insert(QStringLiteral("ORVIA_KILL_SHA"), QString::fromLatin1(sha(good)));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=UpdateInstallerKill.Child")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitCode(), 3) << child.readAll().toStdString(); // installed to the end
     EXPECT_EQ(read(QDir(program).filePath(QStringLiteral("orvia"))), QByteArray("new program"));
     EXPECT_EQ(read(QDir(program).filePath(QStringLiteral("Manualer/läsanvisning.pdf"))),
               QByteArray("pdf"));
@@ -399,7 +411,7 @@ TEST(UpdateInstallerKill, Child)
             std::_Exit(0);
     };
     installer.installFile(qEnvironmentVariable("ORVIA_KILL_PACKAGE"), qgetenv("ORVIA_KILL_SHA"));
-    std::_Exit(3); // not reached for a step within the install
+    std::_Exit(3); // the install ran to its end
 }
 
 TEST(UpdateInstaller, AKillAtEveryStepLeavesTheOldOrTheNewProgramWhole)

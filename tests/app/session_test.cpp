@@ -13,8 +13,8 @@
 #include "azurite.h"
 #include "common/blob/blobsigning.h"
 #include "common/credentials.h"
-#include "common/signing.h"
 #include "common/dataset/datapacket.h"
+#include "common/signing.h"
 #include "data/tclientmodule1.h"
 #include "platform/ui/scripteddialogservice.h"
 #include "testprogram.h"
@@ -496,8 +496,8 @@ TEST(PublishedFiles, PublishedSettingsReplaceTheConnectionSoTheSessionGoesThere)
             .toUtf8();
     // Unsigned, or signed by somebody else: reported, and the built-in settings stay.
     const signing::KeyPair stranger = signing::generateKeyPair();
-    ASSERT_TRUE(p.azurite.publish(QStringLiteral("update"), QStringLiteral("FilterSQLConnection.ini"),
-                                  settingsFile));
+    ASSERT_TRUE(p.azurite.publish(QStringLiteral("update"),
+                                  QStringLiteral("FilterSQLConnection.ini"), settingsFile));
     EXPECT_FALSE(p.files->downloadConfiguration());
     ASSERT_TRUE(p.publishSigned(QStringLiteral("update"), QStringLiteral("FilterSQLConnection.ini"),
                                 settingsFile, stranger.privatePem));
@@ -512,7 +512,8 @@ TEST(PublishedFiles, PublishedSettingsReplaceTheConnectionSoTheSessionGoesThere)
     ASSERT_TRUE(p.publishSigned(QStringLiteral("update"), QStringLiteral("FilterSQLConnection.ini"),
                                 plain));
     EXPECT_FALSE(p.files->downloadConfiguration());
-    EXPECT_EQ(p.warnings.last(), PublishedFiles::plainConnectionRefused(QStringLiteral("192.0.2.10")));
+    EXPECT_EQ(p.warnings.last(),
+              PublishedFiles::plainConnectionRefused(QStringLiteral("192.0.2.10")));
     EXPECT_EQ(c.module->connectionParams().server.port, QStringLiteral("9"));
 
     ASSERT_TRUE(p.publishSigned(QStringLiteral("update"), QStringLiteral("FilterSQLConnection.ini"),

@@ -23,10 +23,11 @@ TEST(Signing, OnlyThePublishersKeyAndTheUnchangedFileVerify)
     EXPECT_FALSE(signing::verify(QByteArray(), file, signature));
 
     // As text, the form of the settings line and of the ".sig" file.
-    EXPECT_EQ(signing::publicKeyFromText(signing::toText(publisher.publicKey)), publisher.publicKey);
+    EXPECT_EQ(signing::publicKeyFromText(signing::toText(publisher.publicKey)),
+              publisher.publicKey);
     EXPECT_EQ(signing::signatureFromText(signing::toText(signature).toLatin1() + "\n"), signature);
-    for (const QString bad : {QString(), QStringLiteral("not base64!"),
-                              signing::toText(QByteArray(31, 'k'))})
+    for (const QString bad :
+         {QString(), QStringLiteral("not base64!"), signing::toText(QByteArray(31, 'k'))})
         EXPECT_TRUE(signing::publicKeyFromText(bad).isEmpty()) << bad.toStdString();
     EXPECT_THROW(signing::sign(QByteArray("-----BEGIN NOTHING-----"), file), Error);
 }
