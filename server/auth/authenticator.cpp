@@ -44,6 +44,9 @@ QString Authenticator::login(const QString &loginId, const QString &password)
         lastFailure.secsTo(now) < kPauseSeconds)
         rejected();
     const QString expected = derivedPasswordText(q.value(1).toString());
+    const int holder = q.value(2).toInt();
+    const int failures = q.value(3).toInt();
+    q.finish();
     if (!equalInConstantTime(expected.toUtf8(), password.trimmed().toUtf8())) {
         Sql(db, QStringLiteral(
                     "UPDATE inloggning SET misslyckade = misslyckade + 1, senastmisslyckad = :t "
@@ -54,11 +57,11 @@ QString Authenticator::login(const QString &loginId, const QString &password)
         qWarning("login refused for login id %s", qPrintable(id));
         rejected();
     }
-    if (q.value(3).toInt() != 0)
+    if (failures != 0)
         Sql(db, QStringLiteral("UPDATE inloggning SET misslyckade = 0 WHERE inloggningid = :k"))
             .bind(QStringLiteral(":k"), account)
             .exec();
-    return m_sessions.create(q.value(2).toInt(), account);
+    return m_sessions.create(holder, account);
 }
 
 } // namespace orvia::server

@@ -9,6 +9,10 @@
 namespace orvia::server {
 namespace {
 
+// How stale a session's "last seen" may be; far below the idle time that makes it count as
+// gone (90 s by default).
+constexpr qint64 kTouchSeconds = 15;
+
 QString hashOf(const QString &token)
 {
     return QString::fromLatin1(
@@ -96,13 +100,21 @@ SessionContext SessionStore::authenticate(const QString &token)
     const QDateTime validUntil = dateTimeFromDatabase(q.value(8));
     if (validUntil.isValid() && validUntil.date() < t.date())
         ctx.role = -1;
+    q.finish();
 
-    // One write a second at most per session: the keep-alive needs no finer grain.
-    if (lastSeen.secsTo(t) >= 1) {
-        Sql(db, QStringLiteral("UPDATE sessioner SET senast = :t WHERE sessionid = :s"))
-            .bind(QStringLiteral(":t"), toDatabase(t))
-            .bind(QStringLiteral(":s"), ctx.sessionId)
-            .exec();
+    // "Last seen" needs no finer grain than the keep-alive's half minute (a live session is
+    // one seen within the idle time); and it is worth no wait: when the database is busy
+    // writing, the next request touches it.
+    if (lastSeen.secsTo(t) >= kTouchSeconds) {
+        try {
+            Sql(db, QStringLiteral("UPDATE sessioner SET senast = :t WHERE sessionid = :s"))
+                .bind(QStringLiteral(":t"), toDatabase(t))
+                .bind(QStringLiteral(":s"), ctx.sessionId)
+                .exec();
+        } catch (const wire::RemoteError &error) {
+            if (error.kind() != wire::ErrorKind::Busy)
+                throw;
+        }
     }
     return ctx;
 }

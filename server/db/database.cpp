@@ -115,22 +115,35 @@ QSqlDatabase Database::open(const QString &name)
     return db;
 }
 
-Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
+Transaction::Transaction(QSqlDatabase db)
+    : m_db(std::move(db)), m_sqlite(m_db.driverName() == QLatin1String("QSQLITE"))
 {
-    if (!m_db.transaction())
+    // SQLite: the write lock is taken up front, where the busy time-out applies. A deferred
+    // transaction that reads first cannot wait for it later and would be refused at once.
+    if (m_sqlite)
+        execDirect(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    else if (!m_db.transaction())
         throwDatabaseError(m_db.lastError(), QStringLiteral("begin"));
     m_open = true;
 }
 
 Transaction::~Transaction()
 {
-    if (m_open)
+    if (!m_open)
+        return;
+    if (m_sqlite) {
+        QSqlQuery rollback(m_db);
+        rollback.exec(QStringLiteral("ROLLBACK"));
+    } else {
         m_db.rollback();
+    }
 }
 
 void Transaction::commit()
 {
-    if (!m_db.commit())
+    if (m_sqlite)
+        execDirect(m_db, QStringLiteral("COMMIT"));
+    else if (!m_db.commit())
         throwDatabaseError(m_db.lastError(), QStringLiteral("commit"));
     m_open = false;
 }

@@ -47,6 +47,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    bool m_sqlite = false;
     bool m_open = false;
 };
 
@@ -65,6 +66,9 @@ public:
 
     // Single-value helpers.
     QVariant scalar();
+    // Ends the read: an open read keeps its snapshot, and a write on the same connection
+    // after it could then not wait for the lock.
+    void finish() { m_query.finish(); }
 
 private:
     QSqlQuery m_query;

@@ -73,6 +73,11 @@ QVariant Provider::toDatabaseValue(const FieldDef &field, const QVariant &v) con
     }
 }
 
+QString Provider::noRoleRefusal()
+{
+    return QStringLiteral("Organisationens licens gäller inte längre. Inga ändringar kan sparas.");
+}
+
 dataset::ApplyResult Provider::apply(const SessionContext &session, const dataset::Delta &delta)
 {
     // One apply holds the database while it runs: a change log has a size a person could make.
@@ -92,6 +97,10 @@ dataset::ApplyResult Provider::apply(const SessionContext &session, const datase
                 wire::ErrorKind::BadRequest,
                 QStringLiteral("Remote error: the change log does not fit %1").arg(m_def.dataset));
     }
+    // Past the licence (or without a known role) the account still sees who it is, but
+    // changes nothing.
+    if (session.role < 0)
+        return dataset::ApplyResult::refuse(0, noRoleRefusal());
     dataset::ApplyResult result;
     Transaction tx(db());
     for (int i = 0; i < delta.changes.size(); ++i) {

@@ -37,6 +37,7 @@ public:
 
     virtual dataset::Table open(const SessionContext &session, const dataset::Params &params) = 0;
     dataset::ApplyResult apply(const SessionContext &session, const dataset::Delta &delta);
+    static QString noRoleRefusal();
 
 protected:
     // Writes one change and returns the row as stored (empty for a deletion). Throws Refusal.

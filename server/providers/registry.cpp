@@ -4,6 +4,8 @@
 #include "common/wire/remoteerror.h"
 #include "server/providers/scoped.h"
 
+#include <algorithm>
+
 namespace orvia::server {
 
 ProviderRegistry::ProviderRegistry(Database &database, Clock clock)
@@ -57,7 +59,31 @@ dataset::ApplyResult ProviderRegistry::apply(const SessionContext &session, cons
 QJsonObject ProviderRegistry::open(const SessionContext &session, const QString &provider,
                                    const QJsonObject &request)
 {
-    return wire::tableToJson(open(session, provider, wire::paramsFromJson(request)));
+    Provider &p = require(provider);
+    // Parameters as the protocol writes them: an object of the dataset's own parameters,
+    // texts as strings and the rest as numbers. Anything else is the client's error.
+    const QJsonValue params = request.value(QStringLiteral("params"));
+    const auto badRequest = [](const QString &what) {
+        throw wire::RemoteError(wire::ErrorKind::BadRequest,
+                                QStringLiteral("Remote error: %1").arg(what.left(80)));
+    };
+    if (!params.isUndefined() && !params.isObject())
+        badRequest(QStringLiteral("params must be an object"));
+    const QJsonObject given = params.toObject();
+    for (auto it = given.begin(); it != given.end(); ++it) {
+        const auto &defs = p.definition().params;
+        const auto def =
+            std::find_if(defs.cbegin(), defs.cend(),
+                         [&](const catalogue::ParamDef &d) { return d.name == it.key(); });
+        if (def == defs.cend())
+            badRequest(QStringLiteral("%1 has no parameter %2").arg(provider, it.key()));
+        const bool fits = it.value().isNull() ||
+                          (def->type == catalogue::ParamType::Text ? it.value().isString()
+                                                                   : it.value().isDouble());
+        if (!fits)
+            badRequest(QStringLiteral("parameter %1 has the wrong type").arg(it.key()));
+    }
+    return wire::tableToJson(p.open(session, wire::paramsFromJson(request)));
 }
 
 QJsonObject ProviderRegistry::apply(const SessionContext &session, const QString &provider,

@@ -1,5 +1,8 @@
+#include "common/catalogue/catalogue.h"
+#include "common/wire/datasetjson.h"
 #include "common/wire/remoteerror.h"
 #include "common/wire/typedvalue.h"
+#include "server/providers/provider.h"
 #include "serverworld.h"
 
 #include <QSqlDatabase>
@@ -397,6 +400,39 @@ TEST_P(ServerProtocol, PastItsLicenceAnAccountHasNoRoleAndNoRows)
                QJsonObject{{QStringLiteral("params"), QJsonObject()}}, token);
     ASSERT_EQ(opened.status, 200);
     EXPECT_TRUE(ServerWorld::json(opened)[QStringLiteral("rows")].toArray().isEmpty());
+
+    // The teacher still sees who she is, but cannot rename herself.
+    const auto &d = *catalogue::findProvider(QStringLiteral("MinaAnvUppgDSP"));
+    const dataset::Table own = wire::tableFromJson(
+        ServerWorld::json(w.post(QStringLiteral("dataset/MinaAnvUppgDSP/open"),
+                                 QJsonObject{{QStringLiteral("params"), QJsonObject()}}, token)));
+    ASSERT_EQ(own.records.size(), 1);
+    dataset::RowValues renamed = own.records[0].values;
+    renamed[d.fieldIndex(u"namn")] = QStringLiteral("Ny Lärare");
+    const HttpResponse applied =
+        w.post(QStringLiteral("dataset/MinaAnvUppgDSP/apply"),
+               wire::deltaToJson(
+                   {d.fields, {{dataset::RowState::Modified, renamed, own.records[0].values}}}),
+               token);
+    ASSERT_EQ(applied.status, 200);
+    const dataset::ApplyResult result =
+        wire::applyResultFromJson(d.fields, ServerWorld::json(applied));
+    EXPECT_TRUE(result.refused());
+    EXPECT_EQ(result.message, Provider::noRoleRefusal());
+}
+
+TEST_P(ServerProtocol, OpenParametersOfTheWrongShapeAreBadRequests)
+{
+    ServerWorld &w = *world;
+    const QString token = w.login(QStringLiteral("demo-larare"));
+    const auto open = [&](const QJsonValue &params) {
+        return w.post(QStringLiteral("dataset/MinResLogDSP/open"),
+                      QJsonObject{{QStringLiteral("params"), params}}, token);
+    };
+    EXPECT_EQ(open(QJsonObject{{QStringLiteral("PGMID"), QStringLiteral("1 OR 1=1")}}).status, 400);
+    EXPECT_EQ(open(QJsonArray{1, 2}).status, 400);
+    EXPECT_EQ(open(QJsonObject{{QStringLiteral("NOSUCH"), 1}}).status, 400);
+    EXPECT_EQ(open(QJsonObject{{QStringLiteral("PGMID"), 1}}).status, 200);
 }
 
 TEST_P(ServerProtocol, WithoutASessionNoBodyIsRead)
