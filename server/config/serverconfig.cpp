@@ -46,6 +46,16 @@ ServerConfig fromIni(const IniFile &ini)
     c.certificateFile =
         resolve(ini.text(QStringLiteral("listen/Certificate"), QString()), ini.origin());
     c.keyFile = resolve(ini.text(QStringLiteral("listen/Key"), QString()), ini.origin());
+    const auto positive = [&](const char *key, int fallback) {
+        const QString name = QString::fromLatin1(key);
+        const int value = ini.integer(name, fallback);
+        if (value <= 0)
+            ini.fail(name, QStringLiteral("must be above 0"));
+        return value;
+    };
+    c.http.maxConnections = positive("listen/MaxConnections", c.http.maxConnections);
+    c.http.requestMs = positive("listen/RequestTimeoutMs", c.http.requestMs);
+    c.http.idleMs = positive("listen/IdleTimeoutMs", c.http.idleMs);
     c.urlPath = ini.text(QStringLiteral("listen/URLPath"), c.urlPath);
     c.datasnapContext = ini.text(QStringLiteral("listen/DatasnapContext"), c.datasnapContext);
     c.workerThreads = ini.integer(QStringLiteral("listen/WorkerThreads"), c.workerThreads);

@@ -25,6 +25,15 @@ struct BlobSettings {
     int sasLifetimeMinutes = 12 * 60;
 };
 
+// What one connection may hold and how long it may take; the defaults are a school's.
+struct HttpLimits {
+    int maxConnections = 1024;
+    qsizetype maxHeaderBytes = 16 * 1024;
+    qsizetype maxBodyBytes = 8 * 1024 * 1024;
+    int requestMs = 30000; // from the first byte of a request to its last
+    int idleMs = 60000;    // a kept-alive connection with no request
+};
+
 // orvia-server's own settings file.
 struct ServerConfig {
     QHostAddress listenAddress = QHostAddress::LocalHost;
@@ -35,6 +44,7 @@ struct ServerConfig {
     QString urlPath = QStringLiteral("datasnap/D10RestISAPI.dll");
     QString datasnapContext = QStringLiteral("datasnap/");
     int workerThreads = 4;
+    HttpLimits http;
     int sessionIdleSeconds = 90; // a session unseen this long no longer counts as connected
     int sessionExpirySeconds = 12 * 3600; // a token unused this long is refused
     DatabaseSettings database;

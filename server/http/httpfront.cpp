@@ -3,11 +3,18 @@
 #include "common/error.h"
 
 #include <QFile>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponse>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
 #include <QtConcurrent>
 
 namespace orvia::server {
@@ -22,57 +29,273 @@ QByteArray readFile(const QString &path, const char *what)
     return file.readAll();
 }
 
-HttpRequest copyOf(const QHttpServerRequest &request)
+QByteArray reasonOf(int status)
 {
-    HttpRequest r;
-    switch (request.method()) {
-    case QHttpServerRequest::Method::Get:
-        r.method = QByteArrayLiteral("GET");
-        break;
-    case QHttpServerRequest::Method::Head:
-        r.method = QByteArrayLiteral("HEAD");
-        break;
-    case QHttpServerRequest::Method::Post:
-        r.method = QByteArrayLiteral("POST");
-        break;
+    switch (status) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 408:
+        return "Request Timeout";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 503:
+        return "Service Unavailable";
     default:
-        r.method = QByteArrayLiteral("OTHER");
-        break;
+        return status >= 500 ? "Internal Server Error" : "Error";
     }
-    r.path = request.url().path();
-    r.authorization = request.value(QByteArrayLiteral("Authorization"));
-    r.body = request.body();
-    return r;
 }
+
+HttpResponse refusal(int status, const QString &message)
+{
+    const QJsonObject error{{QStringLiteral("kind"), QStringLiteral("badRequest")},
+                            {QStringLiteral("message"), message}};
+    return {status, QJsonDocument(QJsonObject{{QStringLiteral("error"), error}})
+                        .toJson(QJsonDocument::Compact)};
+}
+
+// One client connection: reads a request's headers, judges them, reads its body only when the
+// request may be served, hands it to the pool and writes the answer; then the next request.
+class Connection final : public QObject {
+public:
+    using Dispatch = std::function<void(HttpRequest, QPointer<Connection>)>;
+
+    Connection(QTcpSocket *socket, const HttpLimits &limits, Dispatch dispatch, QObject *parent)
+        : QObject(parent), m_socket(socket), m_limits(limits), m_dispatch(std::move(dispatch))
+    {
+        m_socket->setParent(this);
+        // The socket reads no further ahead than one piece: a large body stays on the wire
+        // until it has been judged.
+        m_socket->setReadBufferSize(64 * 1024);
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, [this] { closeNow(); });
+        connect(m_socket, &QTcpSocket::readyRead, this, &Connection::read);
+        connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        m_deadline.start(m_limits.idleMs);
+    }
+
+    void answer(const HttpResponse &response)
+    {
+        m_busy = false;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                          reasonOf(response.status) + "\r\nContent-Type: " + response.contentType +
+                          "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
+                          (m_closeAfter ? "\r\nConnection: close\r\n\r\n" : "\r\n\r\n");
+        m_socket->write(head);
+        if (!m_headOnly)
+            m_socket->write(response.body);
+        if (m_closeAfter && m_unreadBody) {
+            // Closing with the body still arriving would reset the connection and could lose
+            // the answer on its way: the rest is read and thrown away until the client closes
+            // or the request's time is up.
+            m_draining = true;
+            m_deadline.start(m_limits.requestMs);
+            read();
+            return;
+        }
+        if (m_closeAfter) {
+            m_socket->disconnectFromHost();
+            return;
+        }
+        m_deadline.start(m_limits.idleMs);
+        read(); // a request that came behind this one
+    }
+
+private:
+    void closeNow()
+    {
+        m_socket->abort();
+        deleteLater();
+    }
+
+    void refuse(int status, const QString &message)
+    {
+        m_closeAfter = true;
+        m_unreadBody = true;
+        m_busy = true;
+        answer(refusal(status, message));
+    }
+
+    void read()
+    {
+        if (m_draining) {
+            while (m_socket->bytesAvailable() > 0)
+                m_socket->skip(m_socket->bytesAvailable());
+            return;
+        }
+        if (m_busy)
+            return;
+        if (m_buffer.isEmpty() && m_socket->bytesAvailable() == 0)
+            return;
+        if (!m_inRequest) {
+            m_inRequest = true;
+            m_deadline.start(m_limits.requestMs);
+        }
+        if (!m_haveHeaders) {
+            m_buffer += m_socket->read(m_limits.maxHeaderBytes + 4 - m_buffer.size());
+            const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (m_buffer.size() > m_limits.maxHeaderBytes)
+                    refuse(431, QStringLiteral("Remote error: request headers too large"));
+                return;
+            }
+            if (!parseHeaders(m_buffer.left(end)))
+                return;
+            m_buffer.remove(0, end + 4);
+            m_haveHeaders = true;
+        }
+        if (m_request.body.size() + m_buffer.size() < m_contentLength) {
+            m_request.body += m_buffer;
+            m_buffer.clear();
+            m_request.body += m_socket->read(m_contentLength - m_request.body.size());
+        } else {
+            const qsizetype need = m_contentLength - m_request.body.size();
+            m_request.body += m_buffer.left(need);
+            m_buffer.remove(0, need);
+        }
+        if (m_request.body.size() < m_contentLength)
+            return;
+        dispatchRequest();
+    }
+
+    bool parseHeaders(const QByteArray &block)
+    {
+        const QList<QByteArray> lines = block.split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
+            refuse(400, QStringLiteral("Remote error: malformed request"));
+            return false;
+        }
+        m_request = HttpRequest{};
+        m_request.method = requestLine[0];
+        m_request.path = QUrl(QString::fromLatin1(requestLine[1])).path();
+        m_headOnly = m_request.method == "HEAD";
+        m_closeAfter = requestLine[2] == "HTTP/1.0";
+        m_contentLength = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-length") {
+                bool ok = false;
+                m_contentLength = value.toLongLong(&ok);
+                if (!ok || m_contentLength < 0) {
+                    refuse(400, QStringLiteral("Remote error: malformed request"));
+                    return false;
+                }
+            } else if (name == "transfer-encoding") {
+                refuse(411, QStringLiteral("Remote error: a length is required"));
+                return false;
+            } else if (name == "authorization") {
+                m_request.authorization = value;
+            } else if (name == "connection") {
+                const QByteArray v = value.toLower();
+                if (v == "close")
+                    m_closeAfter = true;
+                else if (v == "keep-alive")
+                    m_closeAfter = false;
+            }
+        }
+        if (m_contentLength > m_limits.maxBodyBytes) {
+            refuse(413, QStringLiteral("Remote error: request too large"));
+            return false;
+        }
+        // Without a session only the login has a body worth reading: the handler answers any
+        // other request from its headers alone, and the unread body goes with the connection.
+        if (m_contentLength > 0 && m_request.authorization.isEmpty() &&
+            !m_request.path.endsWith(QLatin1String("/session"))) {
+            m_contentLength = 0;
+            m_closeAfter = true;
+            m_unreadBody = true;
+        }
+        return true;
+    }
+
+    void dispatchRequest()
+    {
+        m_busy = true;
+        m_inRequest = false;
+        m_haveHeaders = false;
+        m_deadline.stop();
+        HttpRequest request = std::move(m_request);
+        m_request = HttpRequest{};
+        m_dispatch(std::move(request), QPointer<Connection>(this));
+    }
+
+    QTcpSocket *m_socket;
+    const HttpLimits &m_limits;
+    Dispatch m_dispatch;
+    QTimer m_deadline;
+    QByteArray m_buffer;
+    HttpRequest m_request;
+    qint64 m_contentLength = 0;
+    bool m_inRequest = false;
+    bool m_haveHeaders = false;
+    bool m_busy = false;
+    bool m_headOnly = false;
+    bool m_closeAfter = false;
+    bool m_unreadBody = false;
+    bool m_draining = false;
+};
 
 } // namespace
 
 HttpFront::HttpFront(const ServerConfig &config, RequestHandler &handler, QObject *parent)
-    : QObject(parent), m_config(config), m_handler(handler),
-      m_server(std::make_unique<QHttpServer>())
+    : QObject(parent), m_config(config), m_handler(handler), m_limits(config.http)
 {
     m_pool.setMaxThreadCount(config.workerThreads);
     m_pool.setExpiryTimeout(-1); // keep threads, and with them their database connections
-
-    auto serve = [this](const QHttpServerRequest &request) {
-        HttpRequest copy = copyOf(request);
-        return QtConcurrent::run(&m_pool, [this, copy = std::move(copy)] {
-            const HttpResponse r = m_handler.handle(copy);
-            return QHttpServerResponse(r.contentType, r.body,
-                                       static_cast<QHttpServerResponse::StatusCode>(r.status));
-        });
-    };
-    m_server->route(QStringLiteral("/"),
-                    [serve](const QHttpServerRequest &request) { return serve(request); });
-    m_server->route(
-        QStringLiteral("/<arg>"),
-        [serve](const QUrl &, const QHttpServerRequest &request) { return serve(request); });
 }
 
 HttpFront::~HttpFront()
 {
     m_server.reset();
     m_pool.waitForDone();
+}
+
+void HttpFront::accept()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        if (m_connections >= m_limits.maxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_connections;
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        auto *connection = new Connection(
+            socket, m_limits,
+            [this](HttpRequest request, QPointer<Connection> to) {
+                // The answer goes back through the front, which outlives every worker; the
+                // connection may have gone meanwhile.
+                QtConcurrent::run(&m_pool, [this, request = std::move(request), to] {
+                    const HttpResponse response = m_handler.handle(request);
+                    QMetaObject::invokeMethod(
+                        this,
+                        [to, response] {
+                            if (to)
+                                to->answer(response);
+                        },
+                        Qt::QueuedConnection);
+                });
+            },
+            this);
+        connect(connection, &QObject::destroyed, this, [this] { --m_connections; });
+    }
 }
 
 quint16 HttpFront::listen()
@@ -85,16 +308,26 @@ quint16 HttpFront::listen()
             key.isNull() ? QSslKey(readFile(m_config.keyFile, "key"), QSsl::Ec, QSsl::Pem) : key;
         if (certificate.isNull() || ecKey.isNull())
             throw Error(QStringLiteral("The certificate or key is not a PEM file"));
-        m_server->sslSetup(certificate, ecKey);
+        auto server = std::make_unique<QSslServer>();
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setLocalCertificate(certificate);
+        ssl.setPrivateKey(ecKey);
+        ssl.setProtocol(QSsl::TlsV1_2OrLater);
+        server->setSslConfiguration(ssl);
+        server->setHandshakeTimeout(m_limits.requestMs);
+        m_server = std::move(server);
     } else if (!m_config.listenAddress.isLoopback()) {
         throw Error(QStringLiteral("Plain HTTP is only served on a loopback address"));
+    } else {
+        m_server = std::make_unique<QTcpServer>();
     }
-    const quint16 port = m_server->listen(m_config.listenAddress, m_config.port);
-    if (port == 0)
+    // Encrypted connections are announced when their handshake is done; plain ones at once.
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &HttpFront::accept);
+    if (!m_server->listen(m_config.listenAddress, m_config.port))
         throw Error(QStringLiteral("Cannot listen on %1:%2")
                         .arg(m_config.listenAddress.toString())
                         .arg(m_config.port));
-    return port;
+    return m_server->serverPort();
 }
 
 } // namespace orvia::server

@@ -8,13 +8,14 @@
 
 #include <memory>
 
-class QHttpServer;
+class QTcpServer;
 
 namespace orvia::server {
 
-// Carries the protocol over HTTPS (or plain HTTP on loopback, for tests). Requests are copied
-// off the server's event loop and handled on a thread pool, where every thread has its own
-// database connection. This is the only class that knows the HTTP server module's API.
+// Carries the protocol over HTTPS (or plain HTTP on loopback, for tests): HTTP/1.1 with
+// keep-alive, read by our own small parser so that a request is judged by its headers (size,
+// token) before its body is read, and no connection holds more than its limits allow.
+// Requests are handled on a thread pool, where every thread has its own database connection.
 class HttpFront : public QObject {
     Q_OBJECT
 public:
@@ -23,12 +24,17 @@ public:
 
     // Throws orvia::Error when the certificate cannot be read or the port is taken.
     quint16 listen();
+    int openConnections() const { return m_connections; }
 
 private:
+    void accept();
+
     const ServerConfig &m_config;
     RequestHandler &m_handler;
+    HttpLimits m_limits;
     QThreadPool m_pool;
-    std::unique_ptr<QHttpServer> m_server;
+    std::unique_ptr<QTcpServer> m_server;
+    int m_connections = 0;
 };
 
 } // namespace orvia::server

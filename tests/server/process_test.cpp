@@ -16,7 +16,10 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSslConfiguration>
+#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -40,15 +43,15 @@ using orvia::testing::TestCertificate;
 class ServerProcess {
 public:
     ServerProcess(const QString &folder, const QString &name, const QString &databaseSection,
-                  const TestCertificate &certificate)
+                  const TestCertificate &certificate, const QString &moreListen = {})
         : m_port(freePort())
     {
         const QString config = folder + QLatin1Char('/') + name + QStringLiteral(".ini");
         QFile f(config);
         f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("[listen]\nAddress=127.0.0.1\nPort=%1\nCertificate=%2\nKey=%3\n%4")
+        f.write(QStringLiteral("[listen]\nAddress=127.0.0.1\nPort=%1\nCertificate=%2\nKey=%3\n%4\n%5")
                     .arg(m_port)
-                    .arg(certificate.cert, certificate.key, databaseSection)
+                    .arg(certificate.cert, certificate.key, moreListen, databaseSection)
                     .toUtf8());
         f.close();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
@@ -70,6 +73,19 @@ public:
         m_process.waitForFinished(5000);
     }
     QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_port); }
+    quint16 port() const { return m_port; }
+    // Resident memory of the server process, in KiB.
+    qint64 residentKiB() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+        return -1;
+    }
 
 private:
     quint16 m_port;
@@ -243,3 +259,93 @@ TEST(ServerProcess, HelpListsEachCommandApartFromItsDescription)
     EXPECT_GE(commands, 9); // every operator command, make-login-file among them
     EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("  make-login-file  ")));
 }
+
+namespace {
+
+// A raw HTTP/1.1 exchange on plain HTTP: what was answered, "" when the server closed first.
+QByteArray rawExchange(quint16 port, const QByteArray &head, qint64 bodyBytes)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return "no connection";
+    socket.write(head);
+    const QByteArray chunk(1 << 20, 'x');
+    QByteArray answer;
+    for (qint64 sent = 0; sent < bodyBytes && socket.state() == QAbstractSocket::ConnectedState;
+         sent += chunk.size()) {
+        socket.write(chunk);
+        socket.waitForBytesWritten(2000);
+        answer += socket.readAll();
+        if (!answer.isEmpty())
+            break; // answered from the headers
+    }
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(3000))
+        answer += socket.readAll();
+    return answer + socket.readAll();
+}
+
+} // namespace
+
+TEST(ServerProcess, RequestsAreJudgedByTheirHeadersAndConnectionsKeepToTheirLimits)
+{
+    TestDatabase db(Backend::Sqlite);
+    Database database(db.settings());
+    Schema::migrate(database);
+    TestCertificate certificate(db.folder());
+    ServerProcess server(
+        db.folder(), QStringLiteral("limits"), db.configSection(), certificate,
+        QStringLiteral("PlainHttp=true\nRequestTimeoutMs=600\nIdleTimeoutMs=1500\nMaxConnections=6"));
+    const QByteArray path = "/datasnap/D10RestISAPI.dll/datasnap/method/EchoString";
+    const qint64 before = server.residentKiB();
+    ASSERT_GT(before, 0);
+
+    // Four 64 MiB bodies: refused from their headers, never read.
+    const qint64 big = qint64(64) << 20;
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray answer = rawExchange(
+            server.port(),
+            "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(big) +
+                "\r\n\r\n",
+            big);
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.left(80).constData();
+    }
+    // Under the limit but without a session: answered from the headers too.
+    const QByteArray noToken = rawExchange(
+        server.port(), "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: 4194304\r\n\r\n",
+        4194304);
+    EXPECT_TRUE(noToken.startsWith("HTTP/1.1 500")) << noToken.left(80).constData();
+    EXPECT_TRUE(noToken.contains("sessionEnded"));
+    EXPECT_LT(server.residentKiB() - before, 32 * 1024) << "the server's memory grew";
+
+    // A request that drips in is ended at its deadline; so is a connection that says nothing.
+    QTcpSocket drip;
+    drip.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(drip.waitForConnected(5000));
+    drip.write("POST " + path + " HTTP/1.1\r\nHo");
+    drip.waitForBytesWritten(1000);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(drip.waitForDisconnected(5000));
+    EXPECT_LT(clock.elapsed(), 4000);
+
+    // No more connections than allowed are kept.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 6; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->connectToHost(QHostAddress::LocalHost, server.port());
+        ASSERT_TRUE(held.back()->waitForConnected(5000));
+    }
+    QTest::qWait(200);
+    QTcpSocket extra;
+    extra.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(extra.waitForConnected(5000));
+    EXPECT_TRUE(extra.waitForDisconnected(3000)); // closed at once
+    for (auto &socket : held)
+        EXPECT_EQ(socket->state(), QAbstractSocket::ConnectedState);
+    // An idle connection goes after its idle time, and makes room again.
+    EXPECT_TRUE(held.front()->waitForDisconnected(4000));
+    const QByteArray head = rawExchange(server.port(), "HEAD / HTTP/1.1\r\nHost: x\r\n\r\n", 0);
+    EXPECT_TRUE(head.startsWith("HTTP/1.1 200")) << head.constData();
+}
+
