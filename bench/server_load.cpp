@@ -11,6 +11,7 @@
 #include "server/ops/demodata.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -20,7 +21,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -143,6 +146,102 @@ Result direct(Database &db, int anvid, double seconds)
     return summarise(latencies, clock.elapsed() / 1000.0);
 }
 
+struct WrkResult {
+    double perSecond = 0;
+    double p50 = 0, p99 = 0;
+    qint64 non2xx = 0;
+    bool ran = false;
+};
+
+double milliseconds(const QString &text)
+{
+    // wrk prints "812.00us", "1.20ms" or "1.02s".
+    static const QRegularExpression value(QStringLiteral("([0-9.]+)(us|ms|s)"));
+    const auto m = value.match(text);
+    if (!m.hasMatch())
+        return 0;
+    const double v = m.captured(1).toDouble();
+    return m.captured(2) == u"us" ? v / 1000 : m.captured(2) == u"s" ? v * 1000 : v;
+}
+
+// One wrk run of POSTs with the given body and token against `url`.
+WrkResult wrk(const QString &url, const QByteArray &body, const QString &token, int connections,
+              double seconds, const QString &folder)
+{
+    const QString script = QDir(folder).filePath(QStringLiteral("post.lua"));
+    QFile lua(script);
+    lua.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray escaped = body;
+    escaped.replace('\\', "\\\\").replace('\'', "\\'");
+    lua.write("wrk.method = 'POST'\nwrk.body = '" + escaped +
+              "'\nwrk.headers['Content-Type'] = 'application/json'\n" +
+              (token.isEmpty()
+                   ? QByteArray()
+                   : "wrk.headers['Authorization'] = 'Bearer " + token.toLatin1() + "'\n"));
+    lua.close();
+    QProcess p;
+    p.start(QStringLiteral("wrk"),
+            {QStringLiteral("-t%1").arg(connections > 1 ? 2 : 1),
+             QStringLiteral("-c%1").arg(connections),
+             QStringLiteral("-d%1s").arg(std::max(1, int(seconds))), QStringLiteral("--latency"),
+             QStringLiteral("-s"), script, url});
+    WrkResult r;
+    if (!p.waitForFinished(int(seconds * 1000) + 30000))
+        return r;
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    r.ran = true;
+    for (const QString &line : out.split(u'\n')) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1String("Requests/sec:")))
+            r.perSecond = t.section(u':', 1).trimmed().toDouble();
+        else if (t.startsWith(QLatin1String("50%")))
+            r.p50 = milliseconds(t.mid(3));
+        else if (t.startsWith(QLatin1String("99%")))
+            r.p99 = milliseconds(t.mid(3));
+        else if (t.startsWith(QLatin1String("Non-2xx or 3xx responses:")))
+            r.non2xx = t.section(u':', 1).trimmed().toLongLong();
+        else if (t.startsWith(QLatin1String("Socket errors:")))
+            r.non2xx += t.count(QRegularExpression(QStringLiteral("\\d+")));
+    }
+    return r;
+}
+
+// The server against the bare floor, both driven by the same wrk load in this run.
+void againstTheFloor(const char *backend, const QString &root, const QString &token,
+                     const QJsonObject &echo, const QJsonObject &open, double seconds,
+                     const QString &folder)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("wrk")).isEmpty()) {
+        std::printf("\n%s against the floor: not measured (wrk is not installed)\n", backend);
+        return;
+    }
+    QProcess floor;
+    const quint16 floorPort = freePort();
+    floor.start(QStringLiteral(HTTP_FLOOR_BINARY), {QString::number(floorPort)});
+    floor.waitForReadyRead(5000);
+    const QString floorUrl = QStringLiteral("http://127.0.0.1:%1/x").arg(floorPort);
+    std::printf("\n%s against the bare HTTP floor (wrk, %.0f s a row)\n", backend, seconds);
+    std::printf("%-22s %6s %12s %12s %7s %16s %8s\n", "request", "conns", "floor req/s",
+                "orvia req/s", "ratio", "orvia p50/p99 ms", "non-2xx");
+    for (int connections : {1, 32}) {
+        const WrkResult bare = wrk(floorUrl, "{}", QString(), connections, seconds, folder);
+        for (const auto &[label, path, body] :
+             {std::tuple{"EchoString", QStringLiteral("method/EchoString"), echo},
+              std::tuple{"open MinaAnvUppgCDS", QStringLiteral("dataset/MinaAnvUppgDSP/open"),
+                         open}}) {
+            const WrkResult r =
+                wrk(root + kBase + path, QJsonDocument(body).toJson(QJsonDocument::Compact), token,
+                    connections, seconds, folder);
+            std::printf("%-22s %6d %12.0f %12.0f %7.2f %8.2f/%-7.2f %8lld\n", label, connections,
+                        bare.perSecond, r.perSecond,
+                        bare.perSecond > 0 ? r.perSecond / bare.perSecond : 0.0, r.p50, r.p99,
+                        static_cast<long long>(r.non2xx));
+        }
+    }
+    floor.kill();
+    floor.waitForFinished(3000);
+}
+
 void run(const char *backend, const QString &databaseSection, const DatabaseSettings &settings,
          double seconds)
 {
@@ -216,6 +315,14 @@ void run(const char *backend, const QString &databaseSection, const DatabaseSett
                         r.p50, r.p99, baseline.p50 > 0 ? r.p50 / baseline.p50 : 0.0);
         }
     }
+    const QString token =
+        QJsonDocument::fromJson(post(n, QUrl(root + kBase + QStringLiteral("session")),
+                                     {{QStringLiteral("user"), QStringLiteral("demo-elev")},
+                                      {QStringLiteral("password"), derivedPasswordText(secret)}}))
+            .object()
+            .value(QStringLiteral("token"))
+            .toString();
+    againstTheFloor(backend, root, token, echo, open, seconds, dir.path());
     server.terminate();
     server.waitForFinished(5000);
 }

@@ -11,7 +11,7 @@ PACKAGES=(
     qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-speech-dev qt6-httpserver-dev
     qt6-charts-dev qt6-websockets-dev qt6-svg-dev libqt6svg6 libqt6sql6-sqlite libqt6sql6-psql
     # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth wrk
     # Runtime plugins, each named: the install skips recommended packages, so nothing that
     # is only loaded at run time comes along by itself.
     #   Qt: platforms (xcb, offscreen) and image formats in libqt6gui6, TLS backends in
