@@ -330,6 +330,10 @@ void printUsage(const std::map<QString, Command> &all)
 
 int main(int argc, char *argv[])
 {
+    // Without TZ the C library looks at /etc/localtime again at every local-time conversion;
+    // a server does thousands a second. The same zone, named once.
+    if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvia-server"));
     const auto all = commands();
