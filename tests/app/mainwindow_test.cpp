@@ -245,6 +245,27 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// Installs in a process of its own (the test binary's UpdateInstallerKill.Child), which ends
+// itself at once at step `killAt`: exit 0 when killed there, 3 when the install ran to its end.
+int installInChild(const QString &program, const QString &package, const QByteArray &sha256,
+                   int killAt, const QString &locale = {})
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!locale.isEmpty())
+        env.insert(QStringLiteral("LC_ALL"), locale);
+    env.insert(QStringLiteral("ORVIA_KILL_STEP"), QString::number(killAt));
+    env.insert(QStringLiteral("ORVIA_KILL_PROGRAM"), program);
+    env.insert(QStringLiteral("ORVIA_KILL_PACKAGE"), package);
+    env.insert(QStringLiteral("ORVIA_KILL_SHA"), QString::fromLatin1(sha256));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=UpdateInstallerKill.Child")});
+    if (!child.waitForFinished(30000))
+        return -1;
+    return child.exitCode();
+}
+
 // Every file and folder below `folder` with its bytes: "the same" means byte for byte.
 QMap<QString, QByteArray> snapshot(const QString &folder)
 {
@@ -295,18 +316,8 @@ TEST(UpdateInstaller, InstallsOnlyAVerifiedPackageOfThisProduct)
     // process started under LC_ALL=C, which runs the install to its end.
     const QString packageFile = dir.filePath(QStringLiteral("good.tar.gz"));
     writeFile(packageFile, good);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    env.insert(QStringLiteral("ORVIA_KILL_STEP"), QStringLiteral("100000"));
-    env.insert(QStringLiteral("ORVIA_KILL_PROGRAM"), program);
-    env.insert(QStringLiteral("ORVIA_KILL_PACKAGE"), packageFile);
-    env.insert(QStringLiteral("ORVIA_KILL_SHA"), QString::fromLatin1(sha(good)));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=UpdateInstallerKill.Child")});
-    ASSERT_TRUE(child.waitForFinished(30000));
-    EXPECT_EQ(child.exitCode(), 3) << child.readAll().toStdString(); // installed to the end
+    EXPECT_EQ(installInChild(program, packageFile, sha(good), 100000, QStringLiteral("C")),
+              3); // installed to the end
     EXPECT_EQ(read(QDir(program).filePath(QStringLiteral("orvia"))), QByteArray("new program"));
     EXPECT_EQ(read(QDir(program).filePath(QStringLiteral("Manualer/läsanvisning.pdf"))),
               QByteArray("pdf"));
@@ -444,17 +455,7 @@ TEST(UpdateInstaller, AKillAtEveryStepLeavesTheOldOrTheNewProgramWhole)
 
     for (int at = 1; at <= steps; ++at) {
         freshProgram(program);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORVIA_KILL_STEP"), QString::number(at));
-        env.insert(QStringLiteral("ORVIA_KILL_PROGRAM"), program);
-        env.insert(QStringLiteral("ORVIA_KILL_PACKAGE"), package);
-        env.insert(QStringLiteral("ORVIA_KILL_SHA"), QString::fromLatin1(sha(bytes)));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=UpdateInstallerKill.Child")});
-        ASSERT_TRUE(child.waitForFinished(30000)) << at;
-        ASSERT_EQ(child.exitCode(), 0) << at;
+        ASSERT_EQ(installInChild(program, package, sha(bytes), at), 0) << at; // killed there
         UpdateInstaller::recover(program); // what the next start does
         const auto now = snapshot(program);
         EXPECT_TRUE(now == oldProgram || now == newProgram) << "killed at step " << at;

@@ -43,17 +43,7 @@ namespace {
 // The teacher's side of the data, logged in on its own.
 std::unique_ptr<TClientModule1> teacherData(const orvia::testing::TestServer &server)
 {
-    TClientModule1::Dependencies d;
-    d.settings.server.hostName = QStringLiteral("127.0.0.1");
-    d.settings.server.port = QString::number(server.port());
-    d.settings.caFile = server.caFile();
-    auto module = std::make_unique<TClientModule1>(std::move(d));
-    const Credential c = Credential::fromRow(
-        dataset::loadDataPacketFile(server.credentialFile(QStringLiteral("larare.idf")))
-            .records[0]
-            .values);
-    module->setAuthentication(c.loginid.trimmed(), derivedPasswordText(c.guid));
-    return module;
+    return orvia::testing::dataModuleFor(server, QStringLiteral("larare.idf"));
 }
 
 void saveShot(QWidget *w, const char *name)

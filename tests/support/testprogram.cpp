@@ -3,6 +3,9 @@
 #include "app/login/loginfiles.h"
 #include "app/session/session.h"
 #include "app/thuvudform.h"
+#include "common/checkvalue.h"
+#include "common/credentials.h"
+#include "common/dataset/datapacket.h"
 #include "data/tclientmodule1.h"
 
 namespace orvia::testing {
@@ -55,6 +58,19 @@ void TestProgram::close()
     closing.settleMs = 0;
     m_program->mainWindow().setClosing(closing);
     m_program->mainWindow().close();
+}
+
+std::unique_ptr<TClientModule1> dataModuleFor(const TestServer &server, const QString &idf)
+{
+    TClientModule1::Dependencies d;
+    d.settings.server.hostName = QStringLiteral("127.0.0.1");
+    d.settings.server.port = QString::number(server.port());
+    d.settings.caFile = server.caFile();
+    auto module = std::make_unique<TClientModule1>(std::move(d));
+    const Credential c = Credential::fromRow(
+        dataset::loadDataPacketFile(server.credentialFile(idf)).records[0].values);
+    module->setAuthentication(c.loginid.trimmed(), derivedPasswordText(c.guid));
+    return module;
 }
 
 } // namespace orvia::testing

@@ -33,4 +33,8 @@ private:
     std::unique_ptr<OrviaProgram> m_program;
 };
 
+// A data module of its own for one of the server's demonstration accounts ("larare.idf"),
+// authenticated and ready to open datasets: the other side of a conversation with the program.
+std::unique_ptr<TClientModule1> dataModuleFor(const TestServer &server, const QString &idf);
+
 } // namespace orvia::testing

@@ -35,16 +35,7 @@ constexpr int computer = 4712;
 
 std::unique_ptr<TClientModule1> studentModule(const orvia::testing::TestServer &server)
 {
-    TClientModule1::Dependencies d;
-    d.settings.server.hostName = QStringLiteral("127.0.0.1");
-    d.settings.server.port = QString::number(server.port());
-    d.settings.caFile = server.caFile();
-    auto module = std::make_unique<TClientModule1>(std::move(d));
-    const Credential c = Credential::fromRow(
-        dataset::loadDataPacketFile(server.credentialFile(QStringLiteral("elev.idf")))
-            .records[0]
-            .values);
-    module->setAuthentication(c.loginid.trimmed(), derivedPasswordText(c.guid));
+    auto module = orvia::testing::dataModuleFor(server, QStringLiteral("elev.idf"));
     module->setClientIdentifier(computer);
     dataset::Dataset *row = module->dataset(u"LjudIniCDS");
     row->setParam(QStringLiteral("KLIENTID"), computer);
