@@ -68,54 +68,84 @@ QString SessionStore::create(int anvid, int loginAccountId)
     return token;
 }
 
+SessionStore::Known SessionStore::load(const QString &tokenHash)
+{
+    // The login account must still belong to the session's account: one taken back ends it.
+    Sql q(
+        m_database.connection(),
+        QStringLiteral("SELECT s.sessionid, s.anvid, s.avslutad, s.senast, a.roll, a.licid, "
+                       "a.overordnadanv, i.inloggid, l.giltigtom FROM sessioner s "
+                       "JOIN anvandare a ON a.anvid = s.anvid "
+                       "JOIN licens l ON l.licid = a.licid "
+                       "JOIN inloggning i ON i.inloggningid = s.inloggningid AND i.anvid = s.anvid "
+                       "WHERE s.tokenhash = :h"));
+    q.bind(QStringLiteral(":h"), tokenHash).exec();
+    if (!q.next() || q.value(2).toInt() != 0)
+        sessionEnded();
+    Known known;
+    known.context.sessionId = q.value(0).toLongLong();
+    known.context.anvid = q.value(1).toInt();
+    known.context.role = q.value(4).toInt();
+    known.context.licid = q.value(5).toInt();
+    known.context.teacherId = q.value(6).isNull() ? 0 : q.value(6).toInt();
+    known.context.loginId = q.value(7).toString();
+    known.lastSeen = dateTimeFromDatabase(q.value(3));
+    known.validUntil = dateTimeFromDatabase(q.value(8));
+    q.finish();
+    return known;
+}
+
 SessionContext SessionStore::authenticate(const QString &token)
 {
     if (token.isEmpty())
         sessionEnded();
-    QSqlDatabase db = m_database.connection();
-    // The login account must still belong to the session's account: one taken back ends it.
-    Sql q(db, QStringLiteral(
-                  "SELECT s.sessionid, s.anvid, s.avslutad, s.senast, a.roll, a.licid, "
-                  "a.overordnadanv, i.inloggid, l.giltigtom FROM sessioner s "
-                  "JOIN anvandare a ON a.anvid = s.anvid "
-                  "JOIN licens l ON l.licid = a.licid "
-                  "JOIN inloggning i ON i.inloggningid = s.inloggningid AND i.anvid = s.anvid "
-                  "WHERE s.tokenhash = :h"));
-    q.bind(QStringLiteral(":h"), hashOf(token)).exec();
-    if (!q.next())
-        sessionEnded();
-    const QDateTime lastSeen = dateTimeFromDatabase(q.value(3));
+    const QString tokenHash = hashOf(token);
+    // Every request names its session: what was read of it a moment ago is used again, unless
+    // a session changed through this process since.
+    const int epoch = m_database.sessionsEpoch();
+    std::optional<Known> known;
+    {
+        QMutexLocker lock(&m_knownLock);
+        const auto it = m_known.constFind(tokenHash);
+        if (it != m_known.constEnd() && it->epoch == epoch && !it->fresh.hasExpired())
+            known = *it;
+    }
+    if (!known) {
+        known = load(tokenHash);
+        known->epoch = epoch;
+        known->fresh = QDeadlineTimer(kReadAgainMs);
+    }
     const QDateTime t = now();
-    if (q.value(2).toInt() != 0 || lastSeen.secsTo(t) > m_expirySeconds)
+    if (known->lastSeen.secsTo(t) > m_expirySeconds) {
+        QMutexLocker lock(&m_knownLock);
+        m_known.remove(tokenHash);
         sessionEnded();
-
-    SessionContext ctx;
-    ctx.sessionId = q.value(0).toLongLong();
-    ctx.anvid = q.value(1).toInt();
-    ctx.role = q.value(4).toInt();
-    ctx.licid = q.value(5).toInt();
-    ctx.teacherId = q.value(6).isNull() ? 0 : q.value(6).toInt();
-    ctx.loginId = q.value(7).toString();
-    // Past its licence the account keeps the session but no role, so every provider is empty.
-    const QDateTime validUntil = dateTimeFromDatabase(q.value(8));
-    if (validUntil.isValid() && validUntil.date() < t.date())
+    }
+    SessionContext ctx = known->context;
+    // Past its licence the account keeps the session but no role.
+    if (known->validUntil.isValid() && known->validUntil.date() < t.date())
         ctx.role = -1;
-    q.finish();
 
     // "Last seen" needs no finer grain than the keep-alive's half minute (a live session is
     // one seen within the idle time); and it is worth no wait: when the database is busy
     // writing, the next request touches it.
-    if (lastSeen.secsTo(t) >= kTouchSeconds) {
+    if (known->lastSeen.secsTo(t) >= kTouchSeconds) {
         try {
-            Sql(db, QStringLiteral("UPDATE sessioner SET senast = :t WHERE sessionid = :s"))
+            Sql(m_database.connection(),
+                QStringLiteral("UPDATE sessioner SET senast = :t WHERE sessionid = :s"))
                 .bind(QStringLiteral(":t"), toDatabase(t))
                 .bind(QStringLiteral(":s"), ctx.sessionId)
                 .exec();
+            known->lastSeen = t;
         } catch (const wire::RemoteError &error) {
             if (error.kind() != wire::ErrorKind::Busy)
                 throw;
         }
     }
+    QMutexLocker lock(&m_knownLock);
+    if (m_known.size() > 20000)
+        m_known.clear(); // a bound, not a policy: the next requests read their sessions again
+    m_known.insert(tokenHash, *known);
     return ctx;
 }
 
@@ -158,6 +188,7 @@ void SessionStore::endOtherSessions(const SessionContext &session)
         .bind(QStringLiteral(":a"), session.anvid)
         .bind(QStringLiteral(":s"), session.sessionId)
         .exec();
+    m_database.noteSessionsChanged();
 }
 
 void SessionStore::endSession(const SessionContext &session)
@@ -166,6 +197,7 @@ void SessionStore::endSession(const SessionContext &session)
         QStringLiteral("UPDATE sessioner SET avslutad = 1 WHERE sessionid = :s"))
         .bind(QStringLiteral(":s"), session.sessionId)
         .exec();
+    m_database.noteSessionsChanged();
 }
 
 void SessionStore::storeSelection(qint64 sessionId, const QString &column,

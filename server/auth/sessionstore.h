@@ -3,7 +3,10 @@
 #include "server/db/database.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QJsonObject>
+#include <QMutex>
 #include <QString>
 
 #include <functional>
@@ -61,11 +64,27 @@ public:
 
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
 
+    // How long what was read of a session is used without reading it again. Sessions ended
+    // through this process are refused at once; ended by another server sharing the database,
+    // within this time.
+    static constexpr int kReadAgainMs = 1000;
+
 private:
+    struct Known {
+        SessionContext context;
+        QDateTime lastSeen;
+        QDateTime validUntil;
+        int epoch = 0;
+        QDeadlineTimer fresh;
+    };
+    Known load(const QString &tokenHash);
+
     Database &m_database;
     int m_idleSeconds;
     int m_expirySeconds;
     Clock m_clock;
+    QMutex m_knownLock;
+    QHash<QString, Known> m_known; // by token hash
 };
 
 } // namespace orvia::server

@@ -2,6 +2,7 @@
 
 #include "server/config/serverconfig.h"
 
+#include <QAtomicInt>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -28,12 +29,19 @@ public:
     Dialect dialect() const { return m_dialect; }
     const DatabaseSettings &settings() const { return m_settings; }
 
+    // Whoever ends or changes sessions in this process says so here, so that what was read of
+    // a session before is read again (other processes sharing the database have no such word:
+    // they rely on the sessions' short reading time).
+    void noteSessionsChanged() { m_sessionsEpoch.fetchAndAddRelaxed(1); }
+    int sessionsEpoch() const { return m_sessionsEpoch.loadRelaxed(); }
+
 private:
     QSqlDatabase open(const QString &name);
 
     DatabaseSettings m_settings;
     Dialect m_dialect;
     QString m_prefix;
+    QAtomicInt m_sessionsEpoch;
 };
 
 // Commits on commit(); rolls back however else the scope ends.

@@ -73,6 +73,15 @@ QVariant Provider::toDatabaseValue(const FieldDef &field, const QVariant &v) con
     }
 }
 
+namespace {
+thread_local bool sessionsChanged = false;
+} // namespace
+
+void Provider::sessionsChangedByThisApply()
+{
+    sessionsChanged = true;
+}
+
 QString Provider::noRoleRefusal()
 {
     return QStringLiteral("Organisationens licens gäller inte längre. Inga ändringar kan sparas.");
@@ -102,6 +111,7 @@ dataset::ApplyResult Provider::apply(const SessionContext &session, const datase
     if (session.role < 0)
         return dataset::ApplyResult::refuse(0, noRoleRefusal());
     dataset::ApplyResult result;
+    sessionsChanged = false;
     Transaction tx(db());
     for (int i = 0; i < delta.changes.size(); ++i) {
         try {
@@ -111,6 +121,8 @@ dataset::ApplyResult Provider::apply(const SessionContext &session, const datase
         }
     }
     tx.commit();
+    if (std::exchange(sessionsChanged, false))
+        m_database.noteSessionsChanged();
     return result;
 }
 

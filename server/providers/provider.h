@@ -45,6 +45,9 @@ protected:
                                            const dataset::Record &change);
 
     QSqlDatabase db() { return m_database.connection(); }
+    // This apply ends or changes sessions: once it is committed, what was read of sessions
+    // is read again.
+    static void sessionsChangedByThisApply();
     // The dataset's field names for a SELECT list, without `except`.
     QString columns(const QStringList &except = {}) const;
     Dialect dialect() const { return m_database.dialect(); }

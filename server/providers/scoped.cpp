@@ -208,10 +208,12 @@ void ScopedProvider::updateLoginAccount(int inloggningid, LoginAccountChange c)
         q.bind(QStringLiteral(":g"), newLoginSecret());
     q.bind(QStringLiteral(":k"), inloggningid).exec();
     // An account taken back or given a new secret logs out whoever used it.
-    if (c.holder || c.newSecret)
+    if (c.holder || c.newSecret) {
         Sql(db(), QStringLiteral("UPDATE sessioner SET avslutad = 1 WHERE inloggningid = :k"))
             .bind(QStringLiteral(":k"), inloggningid)
             .exec();
+        sessionsChangedByThisApply();
+    }
 }
 
 void ScopedProvider::applyLoginAccountChange(const Record &change, int id,

@@ -91,6 +91,7 @@ private:
         Sql(db(), QStringLiteral("DELETE FROM sessioner WHERE anvid = :a"))
             .bind(QStringLiteral(":a"), id)
             .exec();
+        sessionsChangedByThisApply();
         remove(QStringLiteral("anvandare"), QStringLiteral("anvid"), id);
     }
 

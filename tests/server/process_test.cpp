@@ -1,12 +1,14 @@
 // The real orvia-server binary over real HTTPS: what a client meets.
 #include "common/checkvalue.h"
 #include "common/wire/typedvalue.h"
+#include "server/auth/sessionstore.h"
 #include "server/db/database.h"
 #include "server/db/schema.h"
 #include "server/ops/demodata.h"
 #include "testdatabase.h"
 #include "testserver.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -16,7 +18,6 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSslConfiguration>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -49,10 +50,11 @@ public:
         const QString config = folder + QLatin1Char('/') + name + QStringLiteral(".ini");
         QFile f(config);
         f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("[listen]\nAddress=127.0.0.1\nPort=%1\nCertificate=%2\nKey=%3\n%4\n%5")
-                    .arg(m_port)
-                    .arg(certificate.cert, certificate.key, moreListen, databaseSection)
-                    .toUtf8());
+        f.write(
+            QStringLiteral("[listen]\nAddress=127.0.0.1\nPort=%1\nCertificate=%2\nKey=%3\n%4\n%5")
+                .arg(m_port)
+                .arg(certificate.cert, certificate.key, moreListen, databaseSection)
+                .toUtf8());
         f.close();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QStringLiteral(ORVIA_SERVER_BINARY),
@@ -233,8 +235,17 @@ TEST(ServerProcess, TwoServersShareOneSessionOnPostgres)
     EXPECT_EQ(client.method(a.base(), QStringLiteral("StangDubbConn"), {}, second).status, 200);
     EXPECT_EQ(client.method(a.base(), QStringLiteral("EchoString"), echoParams(), first).status,
               500);
-    EXPECT_EQ(client.method(b.base(), QStringLiteral("EchoString"), echoParams(), first).status,
-              500);
+    // b had read the first session a moment ago: it refuses it within its reading time.
+    QElapsedTimer clock;
+    clock.start();
+    int status = 200;
+    while (status == 200 && clock.elapsed() < 3000) {
+        status = client.method(b.base(), QStringLiteral("EchoString"), echoParams(), first).status;
+        if (status == 200)
+            QTest::qWait(50);
+    }
+    EXPECT_EQ(status, 500);
+    EXPECT_LE(clock.elapsed(), SessionStore::kReadAgainMs + 500);
     EXPECT_EQ(client.method(b.base(), QStringLiteral("EchoString"), echoParams(), second).status,
               200);
 }
@@ -295,7 +306,8 @@ TEST(ServerProcess, RequestsAreJudgedByTheirHeadersAndConnectionsKeepToTheirLimi
     TestCertificate certificate(db.folder());
     ServerProcess server(
         db.folder(), QStringLiteral("limits"), db.configSection(), certificate,
-        QStringLiteral("PlainHttp=true\nRequestTimeoutMs=600\nIdleTimeoutMs=1500\nMaxConnections=6"));
+        QStringLiteral(
+            "PlainHttp=true\nRequestTimeoutMs=600\nIdleTimeoutMs=1500\nMaxConnections=6"));
     const QByteArray path = "/datasnap/D10RestISAPI.dll/datasnap/method/EchoString";
     const qint64 before = server.residentKiB();
     ASSERT_GT(before, 0);
@@ -348,4 +360,3 @@ TEST(ServerProcess, RequestsAreJudgedByTheirHeadersAndConnectionsKeepToTheirLimi
     const QByteArray head = rawExchange(server.port(), "HEAD / HTTP/1.1\r\nHost: x\r\n\r\n", 0);
     EXPECT_TRUE(head.startsWith("HTTP/1.1 200")) << head.constData();
 }
-

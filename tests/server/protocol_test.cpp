@@ -394,6 +394,7 @@ TEST_P(ServerProtocol, PastItsLicenceAnAccountHasNoRoleAndNoRows)
     Sql(w.database.connection(), QStringLiteral("UPDATE licens SET giltigtom = :d"))
         .bind(QStringLiteral(":d"), toDatabase(w.now.addDays(-1)))
         .exec();
+    w.database.noteSessionsChanged(); // else read again within a second
     EXPECT_EQ(w.session(token).role, -1);
     const HttpResponse opened =
         w.post(QStringLiteral("dataset/RedMinaEleverDSP/open"),

@@ -1,5 +1,7 @@
 #include "app/orviaapplication.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 // The program's own application class, for tests of what it adds.
@@ -9,5 +11,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     orvia::OrviaApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The verdict is in; what follows is teardown only. Qt Multimedia's PulseAudio engine can
+    // trip libpulse's own assertion when it is torn down at exit (a global static whose main
+    // loop is still being scanned), which would turn a passed run into a crash.
+    std::fflush(nullptr);
+    std::_Exit(result);
 }
