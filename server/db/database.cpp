@@ -2,6 +2,7 @@
 
 #include "common/wire/remoteerror.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QThread>
 #include <QUuid>
@@ -11,11 +12,21 @@
 namespace orvia::server {
 namespace {
 
-// Connections made on this thread, removed when the thread ends.
+// Connections made on this thread, removed when the thread ends, with the statements prepared
+// on them (a request would otherwise prepare its few statements anew every time).
 struct ThreadConnections {
     std::vector<QString> names;
+    QHash<QString, QSqlQuery> statements; // by connection name + "\n" + statement
+
+    void forgetStatementsOf(const QString &connection)
+    {
+        statements.removeIf([&](const auto &entry) {
+            return entry.key().startsWith(connection + QLatin1Char('\n'));
+        });
+    }
     ~ThreadConnections()
     {
+        statements.clear();
         for (const QString &name : names) {
             QSqlDatabase::database(name, false).close();
             QSqlDatabase::removeDatabase(name);
@@ -23,6 +34,22 @@ struct ThreadConnections {
     }
 };
 thread_local ThreadConnections threadConnections;
+
+// A prepared statement of this thread's connection; a fresh one when the kept one is in use.
+QSqlQuery preparedStatement(const QSqlDatabase &db, const QString &statement)
+{
+    const QString key = db.connectionName() + QLatin1Char('\n') + statement;
+    const auto kept = threadConnections.statements.constFind(key);
+    if (kept != threadConnections.statements.constEnd() && !kept->isActive())
+        return *kept; // shares the prepared statement
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(statement))
+        throwDatabaseError(query.lastError(), statement.left(60));
+    if (kept == threadConnections.statements.constEnd())
+        threadConnections.statements.insert(key, query);
+    return query;
+}
 
 bool isBusy(const QSqlError &error)
 {
@@ -60,6 +87,7 @@ Database::~Database()
     std::erase_if(threadConnections.names, [this](const QString &name) {
         if (!name.startsWith(m_prefix))
             return false;
+        threadConnections.forgetStatementsOf(name);
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
         return true;
@@ -74,6 +102,7 @@ QSqlDatabase Database::connection()
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen())
             return db;
+        threadConnections.forgetStatementsOf(name); // prepared on the closed handle
         if (db.open())
             return db;
         throwDatabaseError(db.lastError(), QStringLiteral("reopen"));
@@ -148,11 +177,14 @@ void Transaction::commit()
     m_open = false;
 }
 
-Sql::Sql(QSqlDatabase db, const QString &statement) : m_query(db), m_statement(statement)
+Sql::Sql(QSqlDatabase db, const QString &statement)
+    : m_query(preparedStatement(db, statement)), m_statement(statement)
+{}
+
+Sql::~Sql()
 {
-    m_query.setForwardOnly(true);
-    if (!m_query.prepare(statement))
-        throwDatabaseError(m_query.lastError(), statement.left(60));
+    // Ends the read and leaves the statement prepared for the next use.
+    m_query.finish();
 }
 
 Sql &Sql::bind(const QString &placeholder, const QVariant &value)

@@ -64,6 +64,9 @@ private:
 class Sql {
 public:
     Sql(QSqlDatabase db, const QString &statement);
+    ~Sql();
+    Sql(const Sql &) = delete;
+    Sql &operator=(const Sql &) = delete;
     Sql &bind(const QString &placeholder, const QVariant &value);
     Sql &exec();
     bool next() { return m_query.next(); }
