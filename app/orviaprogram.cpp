@@ -25,6 +25,7 @@
 #include "training/speech/ttalinstdlg.h"
 #include "training/trainingsession.h"
 #include "training/tvisaform.h"
+#include "training/tzevisaform.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -99,6 +100,18 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     m_exerciseStart =
         std::make_unique<ExerciseStart>(*m_clientModule, *m_training, m_environment.plattform);
     m_exerciseStart->hooks().runSpelling = [this] { m_spellingRunner->setUp(); };
+    // Beside it the reading runner of programs 2 to 6, on the same speech and recordings.
+    TZeVisaForm::Dependencies reading;
+    reading.speech = m_speech.get();
+    reading.recordings = m_recordingPlayer.get();
+    reading.dialogs = &m_dialogs;
+    reading.showResult = [this] {
+        if (m_showReadingResult)
+            m_showReadingResult();
+    };
+    m_readingRunner =
+        std::make_unique<TZeVisaForm>(*m_clientModule, *m_training, reading, m_mainWindow.get());
+    m_exerciseStart->hooks().runReading = [this] { m_readingRunner->setUp(); };
     // A to-do row of a program without settings rows gets the program's defaults.
     connect(m_clientModule.get(), &TClientModule1::toDoProgramChosen, this,
             [this](int program, bool found) {
