@@ -301,6 +301,9 @@ void TZeVisaForm::setUp()
     m_panel->setPalette(panelPalette);
     m_panel->setFont(fontOf(haveDisplay ? display : nullptr, u"ofname", u"ofsize", u"ofstyle",
                             QFont(QStringLiteral("Verdana"), 36)));
+    // Set on each: a style sheet above this window stops fonts from reaching the labels.
+    for (QLabel *l : m_panel->findChildren<QLabel *>())
+        l->setFont(m_panel->font());
     resetPanelLabels();
 
     Dataset *toDo = m_module.dataset(u"AttGoraCDS");
