@@ -37,6 +37,7 @@ constexpr int kPauseMs = 600;
 constexpr int kGapMs = 600;
 constexpr int kMaxDraws = 5000;
 constexpr int kFixationOffset = 10;
+constexpr qreal kSmallestPoints = 16;
 constexpr int kWordProgram = 2;
 constexpr int kDiagnosProgram = 3;
 const QColor kLime(0x00, 0xFF, 0x00);
@@ -503,38 +504,57 @@ void TZeVisaForm::Timer1Timer()
 void TZeVisaForm::layOutAlternatives()
 {
     const int count = alternativesCount();
-    const QFontMetrics metrics(m_panel->font());
-    std::array<int, kSlots> widths{};
-    m_textWidth = 0;
-    for (int s = 0; s < count; ++s) {
-        widths[s] = metrics.horizontalAdvance(m_aOrd[s]->text());
-        m_textWidth += widths[s];
-    }
     const int w = m_panel->width();
+    const int divisor = count % 2 == 0 ? 7 : 8;
+    // Long alternatives (sentences explaining a word) would run into each other and off the
+    // screen: they get a smaller font until they fit with at least a character's gap, and
+    // below a readable size they wrap in slots of equal width.
+    QFont font = m_panel->font();
+    std::array<int, kSlots> widths{};
+    bool fits = false;
+    for (;;) {
+        const QFontMetrics metrics(font);
+        m_textWidth = 0;
+        for (int s = 0; s < count; ++s) {
+            widths[s] = metrics.horizontalAdvance(m_aOrd[s]->text());
+            m_textWidth += widths[s];
+        }
+        fits = count <= 1 ? m_textWidth <= w
+                          : (w - m_textWidth) / divisor >= metrics.averageCharWidth();
+        if (fits || font.pointSizeF() * 0.9 < kSmallestPoints)
+            break;
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+    }
     int gap = 0;
     int left = 0;
-    switch (count) {
-    case 1:
+    if (!fits) {
+        gap = QFontMetrics(font).averageCharWidth();
+        const int slotWidth = std::max(1, (w - (count + 1) * gap) / std::max(1, count));
+        widths.fill(slotWidth);
+        left = gap;
+    } else if (count == 1) {
         left = w / 2 - widths[0] / 2;
-        break;
-    case 2:
-    case 4:
-        gap = (w - m_textWidth) / 7;
-        left = (count == 2 ? 3 : 2) * gap;
-        break;
-    case 3:
-    case 5:
-        gap = (w - m_textWidth) / 8;
-        left = (count == 3 ? 3 : 2) * gap;
-        break;
-    default:
-        break;
+    } else if (count > 1) {
+        gap = (w - m_textWidth) / divisor;
+        left = (count <= 3 ? 3 : 2) * gap;
     }
+    int tallest = 0;
     for (int s = 0; s < count; ++s) {
-        m_aOrd[s]->setGeometry(left, m_aOrd[s]->y(), widths[s], m_aOrd[s]->height());
+        QLabel *a = m_aOrd[s];
+        a->setFont(font);
+        a->setWordWrap(!fits);
+        const int height = fits ? QFontMetrics(font).height() : a->heightForWidth(widths[s]);
+        tallest = std::max(tallest, height);
+        a->setGeometry(left, a->y(), widths[s], height);
         m_lNr[s]->move(left, m_lNr[s]->y());
         left += widths[s] + gap;
     }
+    // Wrapped alternatives push their numbers down.
+    const int lineHeight = QFontMetrics(m_panel->font()).height();
+    const int numbersTop =
+        std::max(m_aOrd[0]->y() + lineHeight * 3 / 2, m_aOrd[0]->y() + tallest + lineHeight / 2);
+    for (int s = 0; s < count; ++s)
+        m_lNr[s]->move(m_lNr[s]->x(), fits ? m_aOrd[0]->y() + lineHeight * 3 / 2 : numbersTop);
 }
 
 void TZeVisaForm::showAlternatives()

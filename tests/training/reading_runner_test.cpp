@@ -495,8 +495,31 @@ TEST(ReadingRunner, SlotsAreLaidOutByTheirCount)
             const QLabel *a = w.runner->alternative(slot);
             EXPECT_EQ(a->x(), left) << count << " slot " << slot;
             EXPECT_EQ(a->y(), wordLabel->height() * 3 / 2);
-            EXPECT_EQ(w.runner->numberLabel(slot)->y(), a->y() + a->height() * 3 / 2);
+            EXPECT_EQ(w.runner->numberLabel(slot)->y(), a->y() + wordLabel->height() * 3 / 2);
             left += a->width() + gap;
         }
     }
+}
+
+TEST(ReadingRunner, AlternativesTooLongForTheScreenGetASmallerFont)
+{
+    ReadingWorld w({word("uggla", {"en fågel som är vaken på natten och sover på dagen",
+                                   "en blomma som växer i skogen", "ett spel med kort och tärning",
+                                   "en färg mellan rött och gult", "ett verktyg att såga med"})},
+                   readingSetup(5));
+    w.startExercise();
+    w.runToAlternatives();
+    const int W = w.runner->wordPanel()->width();
+    int right = 0;
+    for (int slot = 1; slot <= 5; ++slot) {
+        const QLabel *a = w.runner->alternative(slot);
+        EXPECT_LT(a->font().pointSizeF(), w.runner->wordLabel()->font().pointSizeF());
+        EXPECT_GE(a->font().pointSizeF(), 16);
+        EXPECT_GT(a->x(), right) << slot; // a gap between neighbours
+        right = a->x() + a->width();
+        // The whole text is there, and its number below it.
+        EXPECT_GE(a->height(), a->heightForWidth(a->width()));
+        EXPECT_GT(w.runner->numberLabel(slot)->y(), a->y() + a->height());
+    }
+    EXPECT_LE(right, W);
 }
