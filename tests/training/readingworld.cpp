@@ -27,10 +27,12 @@ ReadingWorld::ReadingWorld(const QList<Word> &list, ExerciseSetup setup, TimerFa
     d.makeTimer = timers ? timers : [](QObject *parent) -> RunnerTimer * {
         return new ManualRunnerTimer(parent);
     };
-    d.clock = [this] { return now; };
-    d.random = [this](int n) {
-        return random ? random(n) : int(QRandomGenerator::global()->bounded(n)) + 1;
-    };
+    if (!timers) {
+        d.clock = [this] { return now; };
+        d.random = [this](int n) {
+            return random ? random(n) : int(QRandomGenerator::global()->bounded(n)) + 1;
+        };
+    }
     runner = std::make_unique<TZeVisaForm>(module, session, d);
     runner->resize(1200, 800);
     start = std::make_unique<ExerciseStart>(module, session, 1);

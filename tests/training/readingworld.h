@@ -13,6 +13,7 @@ ExerciseSetup readingSetup(int program = 2, int pres = 0);
 
 class ReadingWorld {
 public:
+    // With `timers`, the runner runs on them and on its own clock and random draws.
     explicit ReadingWorld(const QList<Word> &words, ExerciseSetup setup = readingSetup(),
                           TimerFactory timers = {});
 
