@@ -460,8 +460,20 @@ TEST(ReadingRunner, TheCorrectionRunVisitsTheWrongWords)
             const QString right = w.rowValue(u"od1_ratt").toString();
             visited << right;
             const bool fix = fixEverything || right == u"sol";
+            const int decided = w.rowValue(u"zebeslutstid").toInt();
+            w.now += 500;
             w.choose(fix ? right : w.rowValue(u"od2").toString());
+            EXPECT_EQ(w.rowValue(u"zebeslutstid").toInt(), decided + 500); // keeps growing
             EXPECT_EQ(buttons(w), fix ? QStringLiteral("--EE") : QStringLiteral("-EEE"));
+            if (!fix) {
+                // Retaken after the wrong answer: the time since then was no decision.
+                w.now += 3000;
+                w.runner->TaOmBtnClick();
+                EXPECT_EQ(w.rowValue(u"zebeslutstid").toInt(), decided + 500);
+                EXPECT_EQ(w.rowValue(u"f5").toInt(), 1);
+                w.runToAlternatives();
+                w.choose(w.rowValue(u"od2").toString());
+            }
             w.runner->NastaBtnClick();
         }
         EXPECT_EQ(visited, (QStringList{"sol", "träd"}));
