@@ -97,9 +97,6 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     };
     m_spellingRunner =
         std::make_unique<TVisaForm>(*m_clientModule, *m_training, runner, m_mainWindow.get());
-    m_exerciseStart =
-        std::make_unique<ExerciseStart>(*m_clientModule, *m_training, m_environment.plattform);
-    m_exerciseStart->hooks().runSpelling = [this] { m_spellingRunner->setUp(); };
     // Beside it the reading runner of programs 2 to 6, on the same speech and recordings.
     TZeVisaForm::Dependencies reading;
     reading.speech = m_speech.get();
@@ -111,7 +108,10 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     };
     m_readingRunner =
         std::make_unique<TZeVisaForm>(*m_clientModule, *m_training, reading, m_mainWindow.get());
-    m_exerciseStart->hooks().runReading = [this] { m_readingRunner->setUp(); };
+
+    m_exerciseStart =
+        std::make_unique<ExerciseStart>(*m_clientModule, *m_training, m_environment.plattform);
+    m_exerciseStart->hooks().runSpelling = [this] { m_spellingRunner->setUp(); };
     // A to-do row of a program without settings rows gets the program's defaults.
     connect(m_clientModule.get(), &TClientModule1::toDoProgramChosen, this,
             [this](int program, bool found) {
@@ -134,6 +134,7 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
                            m_session.azuljudkey, m_session.egencontainer);
     };
     m_roleLoader->hooks().prepareSpeech = [this] { m_speechDialog->startSpeech(); };
+    m_exerciseStart->hooks().runReading = [this] { m_readingRunner->setUp(); };
 
     wireSession();
     wireStartup();

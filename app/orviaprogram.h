@@ -73,16 +73,16 @@ public:
     ExerciseStart &exerciseStart() { return *m_exerciseStart; }
     TVisaForm &spellingRunner() { return *m_spellingRunner; }
     TZeVisaForm &readingRunner() { return *m_readingRunner; }
+    // Where "Ja" on the reading runner's closing question leads: the reading result window.
+    void setReadingResultWindow(std::function<void()> show)
+    {
+        m_showReadingResult = std::move(show);
+    }
     recordings::RecordingService &recordingPlayer() { return *m_recordingPlayer; }
     // Where "Ja" on the runner's closing question leads: the spelling result window.
     void setSpellingResultWindow(std::function<void()> show)
     {
         m_showSpellingResult = std::move(show);
-    }
-    // The same for the reading runner: the reading result window.
-    void setReadingResultWindow(std::function<void()> show)
-    {
-        m_showReadingResult = std::move(show);
     }
     TTalInstDlg &speechDialog() { return *m_speechDialog; }
 
@@ -128,9 +128,9 @@ private:
     std::unique_ptr<recordings::RecordingService> m_recordingPlayer;
     std::unique_ptr<TVisaForm> m_spellingRunner;
     std::unique_ptr<TZeVisaForm> m_readingRunner;
+    std::function<void()> m_showReadingResult;
     std::unique_ptr<ExerciseStart> m_exerciseStart;
     std::function<void()> m_showSpellingResult;
-    std::function<void()> m_showReadingResult;
     bool m_speechStallReported = false;
 };
 
