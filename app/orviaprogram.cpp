@@ -29,6 +29,7 @@
 #include "training/speech/ttalinstdlg.h"
 #include "training/trainingsession.h"
 #include "training/tvisaform.h"
+#include "training/tzevisaform.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -100,6 +101,18 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     };
     m_spellingRunner =
         std::make_unique<TVisaForm>(*m_clientModule, *m_training, runner, m_mainWindow.get());
+    // Beside it the reading runner of programs 2 to 6, on the same speech and recordings.
+    TZeVisaForm::Dependencies reading;
+    reading.speech = m_speech.get();
+    reading.recordings = m_recordingPlayer.get();
+    reading.dialogs = &m_dialogs;
+    reading.showResult = [this] {
+        if (m_showReadingResult)
+            m_showReadingResult();
+    };
+    m_readingRunner =
+        std::make_unique<TZeVisaForm>(*m_clientModule, *m_training, reading, m_mainWindow.get());
+
     m_exerciseStart =
         std::make_unique<ExerciseStart>(*m_clientModule, *m_training, m_environment.plattform);
     m_exerciseStart->hooks().runSpelling = [this] { m_spellingRunner->setUp(); };
@@ -131,6 +144,7 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
                            m_session.azuljudkey, m_session.egencontainer);
     };
     m_roleLoader->hooks().prepareSpeech = [this] { m_speechDialog->startSpeech(); };
+    m_exerciseStart->hooks().runReading = [this] { m_readingRunner->setUp(); };
 
     wireSession();
     wireStartup();

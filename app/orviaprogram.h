@@ -37,6 +37,7 @@ class RecordingService;
 struct TrainingSession;
 class ExerciseStart;
 class TVisaForm;
+class TZeVisaForm;
 namespace ui {
 class DialogService;
 class FontColourDialogs;
@@ -73,6 +74,12 @@ public:
     TrainingSession &training() { return *m_training; }
     ExerciseStart &exerciseStart() { return *m_exerciseStart; }
     TVisaForm &spellingRunner() { return *m_spellingRunner; }
+    TZeVisaForm &readingRunner() { return *m_readingRunner; }
+    // Where "Ja" on the reading runner's closing question leads: the reading result window.
+    void setReadingResultWindow(std::function<void()> show)
+    {
+        m_showReadingResult = std::move(show);
+    }
     recordings::RecordingService &recordingPlayer() { return *m_recordingPlayer; }
     // Where "Ja" on the runner's closing question leads: the spelling result window.
     void setSpellingResultWindow(std::function<void()> show)
@@ -126,6 +133,8 @@ private:
     std::unique_ptr<TrainingSession> m_training;
     std::unique_ptr<recordings::RecordingService> m_recordingPlayer;
     std::unique_ptr<TVisaForm> m_spellingRunner;
+    std::unique_ptr<TZeVisaForm> m_readingRunner;
+    std::function<void()> m_showReadingResult;
     std::unique_ptr<ExerciseStart> m_exerciseStart;
     std::function<void()> m_showSpellingResult;
     bool m_speechStallReported = false;

@@ -1,12 +1,17 @@
-// How exactly the spelling runner keeps its display time: the real runner, offscreen, on its
-// precise timers. Each part group's time on screen (from showing it to hiding it) is compared
-// with the requested display time. Optional: --screenshots DIR saves pictures of a session.
+// How exactly the runners keep their times: the real runners, offscreen, on their precise
+// timers. Spelling: each part group's time on screen (from showing it to hiding it) against the
+// requested display time. Reading: the target word's time on screen against the display time,
+// the fixation mark's lead against its 1200 ms, and the stored decision time against a key
+// press scripted at a known delay after the alternatives. Optional: --screenshots DIR saves
+// pictures of a spelling session.
+#include "readingworld.h"
 #include "runnerworld.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,6 +28,79 @@ struct Figures {
     double worstError = 0;
     int samples = 0;
 };
+
+Figures figuresOf(std::vector<double> errors)
+{
+    Figures f;
+    f.samples = int(errors.size());
+    if (errors.empty())
+        return f;
+    std::vector<double> magnitudes;
+    for (double e : errors)
+        magnitudes.push_back(std::abs(e));
+    std::sort(errors.begin(), errors.end());
+    f.medianError = errors[errors.size() / 2];
+    f.worstError = *std::max_element(magnitudes.begin(), magnitudes.end());
+    return f;
+}
+
+struct ReadingFigures {
+    Figures shown;     // the word on screen against the display time
+    Figures fixation;  // fixation mark to word against 1200 ms
+    Figures decision;  // stored decision time against the scripted delay
+    Figures measuring; // stored decision time against the delay the key press really had
+};
+
+ReadingFigures measureReading(int displayTime, int keyDelay, int words)
+{
+    QList<Word> list;
+    for (int i = 0; i < words; ++i)
+        list.append({QStringLiteral("träd"),
+                     {QStringLiteral("träd"), QStringLiteral("trä"), QStringLiteral("tråd"),
+                      QStringLiteral("trad")}});
+    ExerciseSetup setup = readingSetup(2, 0);
+    setup.vistid = displayTime;
+    setup.minTime = 50;
+    ReadingWorld w(list, setup,
+                   [](QObject *parent) -> RunnerTimer * { return new PreciseRunnerTimer(parent); });
+    QElapsedTimer clock;
+    clock.start();
+    qint64 fixationAt = -1, shownAt = -1, alternativesAt = -1;
+    std::vector<double> shown, fixation, decision, measuring;
+    QObject::connect(w.runner.get(), &TZeVisaForm::fixationShown,
+                     [&] { fixationAt = clock.nsecsElapsed(); });
+    QObject::connect(w.runner.get(), &TZeVisaForm::wordShown, [&] {
+        shownAt = clock.nsecsElapsed();
+        if (fixationAt >= 0)
+            fixation.push_back((shownAt - fixationAt) / 1e6 - 1200);
+    });
+    QObject::connect(w.runner.get(), &TZeVisaForm::wordHidden, [&] {
+        if (shownAt >= 0)
+            shown.push_back((clock.nsecsElapsed() - shownAt) / 1e6 - displayTime);
+        shownAt = fixationAt = -1;
+    });
+    int answered = 0;
+    QObject::connect(w.runner.get(), &TZeVisaForm::alternativesShown, [&] {
+        alternativesAt = clock.nsecsElapsed();
+        QTimer::singleShot(keyDelay, Qt::PreciseTimer, [&] {
+            const double pressedAfter = (clock.nsecsElapsed() - alternativesAt) / 1e6;
+            QTest::keyClick(w.runner.get(), Qt::Key_1);
+            const double stored = w.rowValue(u"zebeslutstid").toDouble();
+            decision.push_back(stored - keyDelay);
+            measuring.push_back(stored - pressedAfter);
+            ++answered;
+            if (answered < words)
+                QTimer::singleShot(0, [&] { w.runner->NastaBtnClick(); });
+        });
+    });
+    w.dialogs.answerNext(false);
+    w.startExercise();
+    QElapsedTimer guard;
+    guard.start();
+    while (answered < words && guard.elapsed() < 180000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return {figuresOf(shown), figuresOf(fixation), figuresOf(decision), figuresOf(measuring)};
+}
 
 Figures measure(int displayTime, int words, const QString &screenshots)
 {
@@ -74,17 +152,12 @@ Figures measure(int displayTime, int words, const QString &screenshots)
     while (answered < words && guard.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
-    Figures f;
-    f.samples = int(errors.size());
-    if (errors.empty())
-        return f;
-    std::vector<double> magnitudes;
-    for (double e : errors)
-        magnitudes.push_back(std::abs(e));
-    std::sort(errors.begin(), errors.end());
-    f.medianError = errors[errors.size() / 2];
-    f.worstError = *std::max_element(magnitudes.begin(), magnitudes.end());
-    return f;
+    return figuresOf(errors);
+}
+
+void print(const char *what, int ms, const Figures &f)
+{
+    std::printf("%-34s %6d %8d %16.2f %16.2f\n", what, ms, f.samples, f.medianError, f.worstError);
 }
 
 } // namespace
@@ -105,6 +178,19 @@ int main(int argc, char **argv)
         const int words = time >= 500 ? 6 : 12;
         const Figures f = measure(time, words, time == 250 ? screenshots : QString());
         std::printf("%-12d %8d %16.2f %16.2f\n", time, f.samples, f.medianError, f.worstError);
+    }
+
+    std::printf("\nReading runner\n%-34s %6s %8s %16s %16s\n", "measure", "ms", "samples",
+                "median error ms", "worst |error| ms");
+    for (int time : {50, 100, 250, 500, 1000}) {
+        const ReadingFigures f = measureReading(time, 700, time >= 500 ? 6 : 10);
+        print("word shown vs display time", time, f.shown);
+        print("fixation to word vs 1200 ms", time, f.fixation);
+    }
+    for (int delay : {300, 1500, 4000}) {
+        const ReadingFigures f = measureReading(100, delay, 6);
+        print("decision time vs scripted delay", delay, f.decision);
+        print("decision time vs actual key delay", delay, f.measuring);
     }
     return 0;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the benchmarks: the dataset engine, the spelling runner's display timing, and the
+# Runs the benchmarks: the dataset engine, the runners' display and decision timing, and the
 # server under load (SQLite, and PostgreSQL started on loopback for the run).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,5 +11,5 @@ trap pg_stop EXIT
 pg_start
 export QT_QPA_PLATFORM=offscreen
 echo "== dataset engine"; "$BUILD/bin/dataset_bench"
-echo "== spelling runner display timing"; "$BUILD/bin/runner_timing"
+echo "== runner display and decision timing"; "$BUILD/bin/runner_timing"
 echo "== server under load"; "$BUILD/bin/server_load" --seconds "${ORVIA_BENCH_SECONDS:-3}"

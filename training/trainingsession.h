@@ -12,6 +12,7 @@ struct SessionTally {
     int f4 = 0;
     int f5 = 0;
     int f6 = 0;
+    int decisionTime = 0; // reading: the counted words' decision times, in tenths of a second
     int averageTime = 0;
     double score = 0;
 

@@ -4,7 +4,9 @@
 #include "platform/ui/dialogservice.h"
 #include "training/adaptation.h"
 #include "training/answercheck.h"
+#include "training/displaysettings.h"
 #include "training/recordings/soundnames.h"
+#include "training/runnertexts.h"
 #include "training/tinfodlgform.h"
 #include "training/trainingsession.h"
 #include "training/wordvoice.h"
@@ -26,37 +28,7 @@ using dataset::Dataset;
 
 namespace {
 
-const QString kClosingQuestion = QStringLiteral("Övningen är slut! Vill du se resultatet?");
-const QString kRecordingFailed =
-    QStringLiteral("Inspelningen kunde inte spelas upp. Ordet läses av talsyntesen.\r\n\r\n");
-
-QColor colorOf(const QVariant &value, const QColor &fallback)
-{
-    if (!value.isValid() || value.isNull())
-        return fallback;
-    const quint32 c = static_cast<quint32>(value.toLongLong());
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); // red in the low byte
-}
-
-QFont fontOf(const Dataset *ds, const char16_t *name, const char16_t *size, const char16_t *style,
-             const QFont &fallback)
-{
-    QFont f = fallback;
-    if (!ds || !ds->isOpen() || ds->isEmpty())
-        return f;
-    if (!ds->isNull(name))
-        f.setFamily(ds->text(name));
-    if (!ds->isNull(size) && ds->integer(size) > 0)
-        f.setPointSize(ds->integer(size));
-    if (!ds->isNull(style)) {
-        const int bits = ds->integer(style);
-        f.setBold(bits & 1);
-        f.setItalic(bits & 2);
-        f.setUnderline(bits & 4);
-        f.setStrikeOut(bits & 8);
-    }
-    return f;
-}
+namespace rt = texts::runner;
 
 void setVerdictStyle(QLabel *label, bool right)
 {
@@ -110,7 +82,7 @@ void TVisaForm::build()
     m_rattFel = new QLabel(m_area);
     m_rattFel->setObjectName(QStringLiteral("RattFelLab"));
     m_rattFel->setAutoFillBackground(true);
-    m_rattning = new QLabel(QStringLiteral("Rättning"), m_area);
+    m_rattning = new QLabel(rt::correcting, m_area);
     m_rattning->setObjectName(QStringLiteral("LRattning"));
 
     auto *bar = new QWidget(this);
@@ -141,12 +113,12 @@ void TVisaForm::build()
     m_volumeBar->setRange(0, 100);
     m_rateBar->setMinimumWidth(100);
     m_volumeBar->setMinimumWidth(100);
-    speechLayout->addWidget(new QLabel(QStringLiteral("Talsyntes"), speechBox));
-    speechLayout->addWidget(new QLabel(QStringLiteral("Hastighet"), speechBox));
+    speechLayout->addWidget(new QLabel(rt::synthesis, speechBox));
+    speechLayout->addWidget(new QLabel(rt::rate, speechBox));
     speechLayout->addWidget(new QLabel(QStringLiteral("-"), speechBox));
     speechLayout->addWidget(m_rateBar);
     speechLayout->addWidget(new QLabel(QStringLiteral("+"), speechBox));
-    speechLayout->addWidget(new QLabel(QStringLiteral("Volym"), speechBox));
+    speechLayout->addWidget(new QLabel(rt::volume, speechBox));
     speechLayout->addWidget(m_volumeBar);
     m_speechControls = {speechBox};
     barLayout->addWidget(speechBox);
@@ -166,12 +138,12 @@ void TVisaForm::build()
         barLayout->addWidget(b);
         return b;
     };
-    m_digi = button(QStringLiteral("Inspelning"), "DigiBtn", &TVisaForm::DigiBtnClick);
-    m_taOm = button(QStringLiteral("Ta om"), "TaOmBtn", &TVisaForm::TaOmBtnClick);
+    m_digi = button(rt::recording, "DigiBtn", &TVisaForm::DigiBtnClick);
+    m_taOm = button(rt::retake, "TaOmBtn", &TVisaForm::TaOmBtnClick);
     m_dittSvar = button(QStringLiteral("Ditt svar"), "DittSvarBtn", &TVisaForm::DittSvarBtnClick);
     m_ratta = button(QStringLiteral("Rätta"), "RattaBtn", &TVisaForm::RattaBtnClick);
-    m_nasta = button(QStringLiteral("Nästa"), "NastaBtn", &TVisaForm::NastaBtnClick);
-    m_avbryt = button(QStringLiteral("Avbryt"), "AvbrytBtn", &TVisaForm::AvbrytBtnClick);
+    m_nasta = button(rt::next, "NastaBtn", &TVisaForm::NastaBtnClick);
+    m_avbryt = button(rt::cancel, "AvbrytBtn", &TVisaForm::AvbrytBtnClick);
     m_ratta->setDefault(true); // Enter checks the answer
     layout->addWidget(bar);
 
@@ -337,14 +309,10 @@ void TVisaForm::setUp()
 
     Dataset *toDo = m_module.dataset(u"AttGoraCDS");
     const QString rubrik = toDo->text(u"rubrik");
-    setWindowTitle(QStringLiteral("Träning - ") + rubrik);
-    m_bokOvn->setText(QStringLiteral("Övning") + QStringLiteral(": ") + rubrik);
-    m_tidstyr->setText(m_settings.pressFactor <= 0
-                           ? QStringLiteral("Tidstyrning: Av")
-                           : QStringLiteral("Tidstyrning: På") +
-                                 QStringLiteral(" (%1%)").arg(m_settings.pressFactor));
-    m_tidsval->setText(QStringLiteral("Visningstid") +
-                       QStringLiteral(": %1 ms").arg(m_settings.startTime));
+    setWindowTitle(rt::captionPrefix + rubrik);
+    m_bokOvn->setText(rt::exercise + rt::colon + rubrik);
+    m_tidstyr->setText(rt::pressure(m_settings.pressFactor));
+    m_tidsval->setText(rt::displayTimeText(m_settings.startTime));
     m_container = recordings::soundContainerOf(toDo->integer(u"anvid"));
 
     for (QWidget *w : m_speechControls)
@@ -419,14 +387,14 @@ void TVisaForm::presentWord()
     if (order == 3 && !m_session.retake && !m_session.correctionRun)
         m_session.tally.clear(); // the test words are not counted
     if (order <= 2) {
-        m_label1->setText(QStringLiteral("Testord"));
-        m_label5->setText(QStringLiteral("%1 av 2").arg(order));
+        m_label1->setText(rt::testWord);
+        m_label5->setText(QString::number(order) + rt::of + QStringLiteral("2"));
         if (m_session.auditory)
             m_nasta->setEnabled(false);
     } else {
         m_nasta->setEnabled(false);
-        m_label1->setText(QStringLiteral("Ord nr: "));
-        m_label5->setText(QStringLiteral("%1 av %2").arg(order - 2).arg(rowCount() - 2));
+        m_label1->setText(rt::wordNumber);
+        m_label5->setText(QString::number(order - 2) + rt::of + QString::number(rowCount() - 2));
     }
     hideParts();
     if (m_session.visual)
@@ -457,7 +425,7 @@ void TVisaForm::recordingFailed(const std::exception &error)
     m_session.recordingAvailable = false;
     m_digi->setEnabled(false);
     if (m_deps.dialogs)
-        m_deps.dialogs->notify(kRecordingFailed + QString::fromUtf8(error.what()),
+        m_deps.dialogs->notify(rt::recordingFailed + QString::fromUtf8(error.what()),
                                ui::DialogIcon::Warning);
 }
 
@@ -599,7 +567,7 @@ void TVisaForm::RattaBtnClick()
             adaptDisplayTime(m_session.history, outcome, displayOrder(), m_displayTime,
                              {m_settings.pressFactor, m_settings.minTime, m_settings.maxTime});
         m_timer1->setInterval(m_displayTime);
-        m_tidsval->setText(QStringLiteral("Visningstid: %1 ms").arg(m_displayTime));
+        m_tidsval->setText(rt::displayTimeText(m_displayTime));
     }
     showVerdict(right);
     m_nasta->setFocus();
@@ -720,7 +688,7 @@ void TVisaForm::closeEvent(QCloseEvent *event)
     } else if (m_module.dataset(u"TraningTable")->recordCount() > 0 && displayOrder() > 2 &&
                m_deps.dialogs) {
         const bool wantResult =
-            m_deps.dialogs->askYesNo(kClosingQuestion, ui::DialogIcon::Question);
+            m_deps.dialogs->askYesNo(rt::closingQuestion, ui::DialogIcon::Question);
         QWidget::closeEvent(event);
         if (wantResult && m_deps.showResult)
             m_deps.showResult();
@@ -741,7 +709,7 @@ void TVisaForm::startCorrectionRun()
         b->setEnabled(false);
     m_displayTime = m_settings.startTime;
     m_timer1->setInterval(m_displayTime);
-    m_tidsval->setText(QStringLiteral("Visningstid: %1 ms").arg(m_displayTime));
+    m_tidsval->setText(rt::displayTimeText(m_displayTime));
     m_module.dataset(u"TraningTable")->locate(u"visordning", 3);
     nextWrongWord();
 }

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <array>
 #include <vector>
 
 namespace orvia::server {
@@ -26,10 +27,12 @@ struct Exercise {
     int niva;
     const char *beskrivning;
     std::vector<Word> words;
+    std::array<int, 4> errorCodes{}; // zefeltyp1..4 of the wrong alternatives' columns
 };
 
 // Spelling words come split into the parts shown together; reading items carry the correct
-// answer first and then the wrong alternatives.
+// answer first and then the wrong alternatives. A word-part item without a shown word shows
+// one of its alternatives, chosen at training time.
 const std::vector<Exercise> &exercises()
 {
     static const std::vector<Exercise> all{
@@ -88,11 +91,11 @@ const std::vector<Exercise> &exercises()
         {2,
          "Orddelar: början",
          3,
-         "Vilket ord började så här?",
-         {{"kan-", {"kanin", "kanon", "kanel", "kanal"}},
-          {"blom-", {"blomma", "blomster", "blommig", "blomkål"}},
-          {"för-", {"förr", "fönster", "fort", "fora"}},
-          {"sko-", {"skola", "skor", "skog", "skott"}}}},
+         "Välj orddelen som visades.",
+         {{"", {"kan", "kam", "kal", "kar"}},
+          {"", {"blom", "blod", "blond", "bom"}},
+          {"", {"för", "fär", "fö", "fört"}},
+          {"", {"sko", "ska", "skå", "sk"}}}},
         {3,
          "Diagnos: korta ord",
          1,
@@ -102,7 +105,8 @@ const std::vector<Exercise> &exercises()
           {"det", {"det", "dit", "ded", "der"}},
           {"som", {"som", "sum", "sån", "sam"}},
           {"en", {"en", "än", "ern", "ett"}},
-          {"på", {"på", "pa", "pö", "po"}}}},
+          {"på", {"på", "pa", "pö", "po"}}},
+         {1, 2, 3, 600}},
         {3,
          "Diagnos: vokaler",
          2,
@@ -110,7 +114,8 @@ const std::vector<Exercise> &exercises()
          {{"tal", {"tal", "tall", "tag", "tål"}},
           {"ful", {"ful", "full", "fyl", "fol"}},
           {"vit", {"vit", "vitt", "vet", "vik"}},
-          {"mat", {"mat", "matt", "mata", "mot"}}}},
+          {"mat", {"mat", "matt", "mata", "mot"}}},
+         {10, 1, 600, 0}},
         {4,
          "Fraser i vardagen",
          3,
@@ -119,21 +124,24 @@ const std::vector<Exercise> &exercises()
           {"gå till skolan",
            {"gå till skolan", "gå till skogen", "gå från skolan", "ge till skolan"}},
           {"äta frukost", {"äta frukost", "äta fruktost", "äta frost", "åt frukost"}},
-          {"läsa en bok", {"läsa en bok", "låsa en bok", "läsa en bock", "läsa en båt"}}}},
+          {"läsa en bok", {"läsa en bok", "låsa en bok", "läsa en bock", "läsa en båt"}}},
+         {1100, 1100, 1100, 1100}},
         {4,
          "Fraser om väder",
          4,
          "Korta fraser om vädret.",
          {{"det regnar", {"det regnar", "det rinner", "det ringer", "de regnar"}},
-          {"solen skiner", {"solen skiner", "solen skenar", "sonen skiner", "solen skiter"}},
-          {"kall vind", {"kall vind", "kall vid", "kal vind", "kall vinn"}}}},
+          {"solen skiner", {"solen skiner", "solen skenar", "sonen skiner", "solen skinner"}},
+          {"kall vind", {"kall vind", "kall vid", "kal vind", "kall vinn"}}},
+         {1100, 1100, 1100, 1100}},
         {5,
          "Ordförståelse: djur",
          2,
          "Vad betyder ordet?",
          {{"häst", {"ett djur man kan rida på", "en sorts fågel", "en frukt", "ett verktyg"}},
           {"ekorre", {"ett litet djur som klättrar i träd", "en fisk", "ett hus", "en båt"}},
-          {"uggla", {"en fågel som är vaken på natten", "en blomma", "ett spel", "en färg"}}}},
+          {"uggla", {"en fågel som är vaken på natten", "en blomma", "ett spel", "en färg"}}},
+         {1200, 1200, 1200, 1200}},
         {5,
          "Ordförståelse: skolan",
          3,
@@ -141,7 +149,8 @@ const std::vector<Exercise> &exercises()
          {{"rast", {"en paus mellan lektionerna", "en sorts mat", "ett prov", "en bok"}},
           {"linjal",
            {"något man mäter och drar raka streck med", "ett instrument", "en stol", "en karta"}},
-          {"läxa", {"uppgifter att göra hemma", "en lek", "ett rum", "en lärare"}}}},
+          {"läxa", {"uppgifter att göra hemma", "en lek", "ett rum", "en lärare"}}},
+         {1200, 1200, 1200, 1200}},
         {6,
          "Diagnos II: blandade ord",
          5,
@@ -149,7 +158,8 @@ const std::vector<Exercise> &exercises()
          {{"kvällen", {"kvällen", "kvällan", "kvellen", "kvälen"}},
           {"gärna", {"gärna", "järna", "gerna", "gärnä"}},
           {"självklart", {"självklart", "sjävklart", "självklar", "själklart"}},
-          {"genast", {"genast", "jenast", "genaste", "gänast"}}}},
+          {"genast", {"genast", "jenast", "genaste", "gänast"}}},
+         {1, 400, 3, 500}},
     };
     return all;
 }
@@ -270,9 +280,9 @@ DemoResult createDemoSchool(Database &database, const QString &outFolder)
             QStringLiteral(
                 "INSERT INTO ovningar (rubrik, niva, beskrivning, bokamneid, utdelad, anvid, "
                 "stadgs13, stadgs46, skapad, orgmarkning, skapadav, licid, program, redrub1, "
-                "redrub2) "
-                "VALUES (:r, :n, :b, :s, :u, :a, :s13, :s46, :t, :o, :sa, :l, :p, :h1, :h2) "
-                "RETURNING ovnid"),
+                "redrub2, zefeltyp1, zefeltyp2, zefeltyp3, zefeltyp4) "
+                "VALUES (:r, :n, :b, :s, :u, :a, :s13, :s46, :t, :o, :sa, :l, :p, :h1, :h2, "
+                ":z1, :z2, :z3, :z4) RETURNING ovnid"),
             {{":r", QString::fromUtf8(e.rubrik)},
              {":n", e.niva},
              {":b", QString::fromUtf8(e.beskrivning)},
@@ -288,7 +298,11 @@ DemoResult createDemoSchool(Database &database, const QString &outFolder)
              {":l", kLicence},
              {":p", e.program},
              {":h1", e.program == 1 ? QStringLiteral("Ord") : QStringLiteral("Visas")},
-             {":h2", e.program == 1 ? QStringLiteral("Del 1") : QStringLiteral("Rätt svar")}});
+             {":h2", e.program == 1 ? QStringLiteral("Del 1") : QStringLiteral("Rätt svar")},
+             {":z1", e.errorCodes[0]},
+             {":z2", e.errorCodes[1]},
+             {":z3", e.errorCodes[2]},
+             {":z4", e.errorCodes[3]}});
         exerciseIds.append(ovnid);
         exercisePrograms.append(e.program);
         for (const Word &w : e.words) {
@@ -353,6 +367,13 @@ DemoResult createDemoSchool(Database &database, const QString &outFolder)
                               : exerciseIds[secondTeachers[(s + i) % 4]]},
                  {":n", i + 1}});
     }
+    // The demonstration student has one exercise of every reading program to do as well.
+    for (int program = 3, ordning = 5; program <= 6; ++program, ++ordning)
+        exec(db,
+             QStringLiteral("INSERT INTO elevtodo (elevid, ovnid, ordning) VALUES (:e, :o, :n)"),
+             {{":e", students[0]},
+              {":o", exerciseIds[exercisePrograms.indexOf(program)]},
+              {":n", ordning}});
 
     // A few finished sessions of the first student, with their answers.
     for (int k = 0; k < 3; ++k) {

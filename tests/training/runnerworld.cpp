@@ -19,22 +19,24 @@ Dataset *local(TClientModule1 &module, const char16_t *name)
 
 } // namespace
 
-RunnerWorld::RunnerWorld(const QList<Word> &words_, int pres, int partsPerStep, int pressFactor,
-                         int vistid, bool slump, TimerFactory timers)
+void setUpExercise(TClientModule1 &module, FixedProvider &words, FixedProvider &header,
+                   const QList<Word> &list, const ExerciseSetup &setup)
 {
     Dataset *toDo = local(module, u"AttGoraCDS");
     toDo->append();
     toDo->setInteger(u"ordning", 1);
     toDo->setInteger(u"ovnid", 7);
-    toDo->setInteger(u"program", 1);
+    toDo->setInteger(u"program", setup.program);
     toDo->setText(u"rubrik", QStringLiteral("Vanliga ord"));
     toDo->setInteger(u"anvid", 42);
+    for (int i = 0; i < 4; ++i)
+        toDo->setValue(QStringLiteral("zefeltyp%1").arg(i + 1), setup.codes[i]);
     toDo->post();
 
     const catalogue::DatasetDef &wordDef = *catalogue::findDataset(u"GetOvnOrdCDS");
     words.table.fields = wordDef.fields;
     int id = 100;
-    for (const Word &w : words_) {
+    for (const Word &w : list) {
         dataset::RowValues row(wordDef.fields.size());
         row[wordDef.fieldIndex(u"ordid")] = id++;
         row[wordDef.fieldIndex(u"helord")] = w.helord;
@@ -53,14 +55,14 @@ RunnerWorld::RunnerWorld(const QList<Word> &words_, int pres, int partsPerStep, 
 
     Dataset *presentation = local(module, u"OberPlatIniCDS");
     presentation->append();
-    presentation->setInteger(u"program", 1);
-    presentation->setInteger(u"pres", pres);
-    presentation->setInteger(u"slump", slump ? 1 : 0);
-    presentation->setInteger(u"pressfactor", pressFactor);
-    presentation->setInteger(u"vistid", vistid);
-    presentation->setInteger(u"mintid", 100);
-    presentation->setInteger(u"maxtid", 3000);
-    presentation->setInteger(u"antalrimeseg", partsPerStep);
+    presentation->setInteger(u"program", setup.program);
+    presentation->setInteger(u"pres", setup.pres);
+    presentation->setInteger(u"slump", setup.slump ? 1 : 0);
+    presentation->setInteger(u"pressfactor", setup.pressFactor);
+    presentation->setInteger(u"vistid", setup.vistid);
+    presentation->setInteger(u"mintid", setup.minTime);
+    presentation->setInteger(u"maxtid", setup.maxTime);
+    presentation->setInteger(u"antalrimeseg", setup.partsPerStep);
     presentation->post();
     local(module, u"PlatBerIniCDS");
     Dataset *speechRow = local(module, u"LjudIniCDS");
@@ -69,6 +71,18 @@ RunnerWorld::RunnerWorld(const QList<Word> &words_, int pres, int partsPerStep, 
     speechRow->setInteger(u"ttshast", 3);
     speechRow->setInteger(u"ttsvolym", 80);
     speechRow->post();
+}
+
+RunnerWorld::RunnerWorld(const QList<Word> &words_, int pres, int partsPerStep, int pressFactor,
+                         int vistid, bool slump, TimerFactory timers)
+{
+    ExerciseSetup setup;
+    setup.pres = pres;
+    setup.partsPerStep = partsPerStep;
+    setup.pressFactor = pressFactor;
+    setup.vistid = vistid;
+    setup.slump = slump;
+    setUpExercise(module, words, header, words_, setup);
 
     TVisaForm::Dependencies d;
     d.speech = &speech;

@@ -11,6 +11,7 @@
 
 #include <QSet>
 
+#include <array>
 #include <functional>
 #include <utility>
 
@@ -66,6 +67,24 @@ struct Word {
     QString helord;
     QStringList parts;
 };
+
+// What the to-do row and the student's settings rows hold for an exercise under training.
+struct ExerciseSetup {
+    int program = 1;
+    int pres = 0;
+    int partsPerStep = 8;
+    int pressFactor = 0;
+    int vistid = 600;
+    int minTime = 100;
+    int maxTime = 3000;
+    bool slump = false;
+    std::array<QVariant, 4> codes{}; // the exercise's zefeltyp1..4
+};
+
+// Local tables standing in for the server: the to-do row, the exercise's words behind fixed
+// providers, and the settings rows of the exercise's program.
+void setUpExercise(TClientModule1 &module, FixedProvider &words, FixedProvider &header,
+                   const QList<Word> &list, const ExerciseSetup &setup);
 
 // The data module with local tables standing in for the server, an exercise in the to-do list,
 // the settings rows of the spelling program, and a runner on hand-fired timers.

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// The texts both training runners show.
+namespace orvia::texts::runner {
+
+inline const QString captionPrefix = QStringLiteral("Träning - ");
+inline const QString exercise = QStringLiteral("Övning");
+inline const QString colon = QStringLiteral(": ");
+inline const QString pressureOff = QStringLiteral("Tidstyrning: Av");
+inline const QString pressureOn = QStringLiteral("Tidstyrning: På");
+inline const QString displayTime = QStringLiteral("Visningstid: ");
+inline const QString milliseconds = QStringLiteral(" ms");
+inline const QString testWord = QStringLiteral("Testord");
+inline const QString wordNumber = QStringLiteral("Ord nr: ");
+inline const QString of = QStringLiteral(" av ");
+inline const QString closingQuestion = QStringLiteral("Övningen är slut! Vill du se resultatet?");
+inline const QString recording = QStringLiteral("Inspelning");
+inline const QString retake = QStringLiteral("Ta om");
+inline const QString next = QStringLiteral("Nästa");
+inline const QString cancel = QStringLiteral("Avbryt");
+inline const QString correcting = QStringLiteral("Rättning");
+inline const QString synthesis = QStringLiteral("Talsyntes");
+inline const QString rate = QStringLiteral("Hastighet");
+inline const QString volume = QStringLiteral("Volym");
+inline const QString recordingFailed =
+    QStringLiteral("Inspelningen kunde inte spelas upp. Ordet läses av talsyntesen.\r\n\r\n");
+
+// "Tidstyrning: Av", or "Tidstyrning: På (40%)".
+inline QString pressure(int pressFactor)
+{
+    return pressFactor <= 0 ? pressureOff : pressureOn + QStringLiteral(" (%1%)").arg(pressFactor);
+}
+// "Visningstid: 600 ms".
+inline QString displayTimeText(int ms)
+{
+    return displayTime + QString::number(ms) + milliseconds;
+}
+
+} // namespace orvia::texts::runner

@@ -1,0 +1,844 @@
+#include "training/tzevisaform.h"
+
+#include "data/tclientmodule1.h"
+#include "platform/ui/dialogservice.h"
+#include "training/adaptation.h"
+#include "training/displaysettings.h"
+#include "training/errortypes.h"
+#include "training/recordings/soundnames.h"
+#include "training/runnertexts.h"
+#include "training/tinfodlgform.h"
+#include "training/trainingsession.h"
+#include "training/wordvoice.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace orvia {
+
+using dataset::Dataset;
+
+namespace {
+
+namespace rt = texts::runner;
+
+const QString kShuffleFailed = QStringLiteral("Slumpningen misslyckades av okänd anledning. "
+                                              "Kontrollera att övningen är korrekt utformad!");
+constexpr int kPauseMs = 600;
+constexpr int kGapMs = 600;
+constexpr int kMaxDraws = 5000;
+constexpr int kFixationOffset = 10;
+constexpr qreal kSmallestPoints = 16;
+constexpr int kWordProgram = 2;
+constexpr int kDiagnosProgram = 3;
+const QColor kLime(0x00, 0xFF, 0x00);
+
+const char16_t *alternativeField(int field)
+{
+    static const char16_t *const names[] = {u"od1_ratt", u"od2", u"od3", u"od4", u"od5"};
+    return names[field - 1];
+}
+
+} // namespace
+
+TZeVisaForm::TZeVisaForm(TClientModule1 &module, TrainingSession &session,
+                         Dependencies dependencies, QWidget *parent)
+    : QDialog(parent), m_module(module), m_session(session), m_deps(std::move(dependencies))
+{
+    setObjectName(QStringLiteral("TZeVisaForm"));
+    m_monotonic.start();
+    if (!m_deps.makeTimer)
+        m_deps.makeTimer = [](QObject *parent) { return new PreciseRunnerTimer(parent); };
+    if (!m_deps.askReady) {
+        m_deps.askReady = [this](int words) {
+            TInfoDlgForm ready(this);
+            ready.setWordCount(words);
+            return ready.exec() == QDialog::Accepted;
+        };
+    }
+    build();
+}
+
+void TZeVisaForm::build()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+
+    // Placed by hand: the slots' positions are computed from the texts' widths.
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("WordPanel"));
+    const auto panelLabel = [this](const QString &name, const QString &text) {
+        auto *l = new QLabel(text, m_panel);
+        l->setObjectName(name);
+        l->installEventFilter(this);
+        return l;
+    };
+    m_punkt = panelLabel(QStringLiteral("Punkt"), QStringLiteral("*"));
+    m_visOrd = panelLabel(QStringLiteral("VisOrdLab"), {});
+    for (int s = 1; s <= kSlots; ++s) {
+        m_aOrd[s - 1] = panelLabel(QStringLiteral("AOrd%1").arg(s), {});
+        m_aOrd[s - 1]->setAutoFillBackground(true); // a verdict colour shows as its background
+    }
+    for (int s = 1; s <= kSlots; ++s)
+        m_lNr[s - 1] = panelLabel(QStringLiteral("LNr%1").arg(s), QStringLiteral("%1.").arg(s));
+
+    m_rattning = new QLabel(rt::correcting, this);
+    m_rattning->setObjectName(QStringLiteral("LRattning"));
+    QFont small = m_rattning->font();
+    small.setPointSize(12);
+    m_rattning->setFont(small);
+    m_rattning->move(20, 20);
+
+    m_bar = new QWidget(this);
+    m_bar->setObjectName(QStringLiteral("BottomBar"));
+    auto *barLayout = new QHBoxLayout(m_bar);
+    const auto label = [&](const char *name) {
+        auto *l = new QLabel(m_bar);
+        l->setObjectName(QString::fromLatin1(name));
+        barLayout->addWidget(l);
+        return l;
+    };
+    m_bokOvn = label("LBokOvn");
+    m_label1 = label("Label1");
+    m_label5 = label("Label5");
+    m_tidsval = label("LTidsval");
+    m_tidstyr = label("LTidstyr");
+    barLayout->addStretch();
+
+    m_speechBox = new QWidget(m_bar);
+    m_speechBox->setObjectName(QStringLiteral("SpeechControls"));
+    auto *speechLayout = new QHBoxLayout(m_speechBox);
+    speechLayout->setContentsMargins(0, 0, 0, 0);
+    m_rateBar = new QSlider(Qt::Horizontal, m_speechBox);
+    m_rateBar->setObjectName(QStringLiteral("RateBar"));
+    m_rateBar->setRange(-10, 10);
+    m_rateBar->setMinimumWidth(100);
+    m_volumeBar = new QSlider(Qt::Horizontal, m_speechBox);
+    m_volumeBar->setObjectName(QStringLiteral("VolymBar"));
+    m_volumeBar->setRange(0, 100);
+    m_volumeBar->setMinimumWidth(100);
+    speechLayout->addWidget(new QLabel(rt::synthesis, m_speechBox));
+    speechLayout->addWidget(new QLabel(rt::rate, m_speechBox));
+    speechLayout->addWidget(new QLabel(QStringLiteral("-"), m_speechBox));
+    speechLayout->addWidget(m_rateBar);
+    speechLayout->addWidget(new QLabel(QStringLiteral("+"), m_speechBox));
+    speechLayout->addWidget(new QLabel(rt::volume, m_speechBox));
+    speechLayout->addWidget(m_volumeBar);
+    barLayout->addWidget(m_speechBox);
+    connect(m_rateBar, &QSlider::valueChanged, this, [this](int v) {
+        if (m_settings.speechSwitchedOn && m_deps.speech)
+            m_deps.speech->setRate(v);
+    });
+    connect(m_volumeBar, &QSlider::valueChanged, this, [this](int v) {
+        if (m_settings.speechSwitchedOn && m_deps.speech)
+            m_deps.speech->setVolume(v);
+    });
+
+    const auto button = [&](const QString &text, const char *name, void (TZeVisaForm::*handler)()) {
+        auto *b = new QPushButton(text, m_bar);
+        b->setObjectName(QString::fromLatin1(name));
+        connect(b, &QPushButton::clicked, this, handler);
+        barLayout->addWidget(b);
+        return b;
+    };
+    m_digi = button(rt::recording, "DigiBtn", &TZeVisaForm::DigiBtnClick);
+    m_taOm = button(rt::retake, "TaOmBtn", &TZeVisaForm::TaOmBtnClick);
+    m_nasta = button(rt::next, "NastaBtn", &TZeVisaForm::NastaBtnClick);
+    m_avbryt = button(rt::cancel, "AvbrytBtn", &TZeVisaForm::AvbrytBtnClick);
+    layout->addWidget(m_bar);
+
+    m_timer1 = m_deps.makeTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_pauseTimer = m_deps.makeTimer(this);
+    m_pauseTimer->setObjectName(QStringLiteral("Paustimer"));
+    m_pauseTimer->setInterval(kPauseMs);
+    m_gapTimer = m_deps.makeTimer(this);
+    m_gapTimer->setObjectName(QStringLiteral("MellanTimer"));
+    m_gapTimer->setInterval(kGapMs);
+    connect(m_timer1, &RunnerTimer::timeout, this, &TZeVisaForm::Timer1Timer);
+    connect(m_pauseTimer, &RunnerTimer::timeout, this, &TZeVisaForm::PaustimerTimer);
+    connect(m_gapTimer, &RunnerTimer::timeout, this, &TZeVisaForm::MellanTimerTimer);
+}
+
+QVariant TZeVisaForm::row(QStringView field) const
+{
+    return m_module.dataset(u"TraningTable")->value(field);
+}
+
+void TZeVisaForm::setRow(QStringView field, const QVariant &value)
+{
+    Dataset *table = m_module.dataset(u"TraningTable");
+    table->edit();
+    table->setValue(field, value);
+    table->post();
+}
+
+int TZeVisaForm::displayOrder() const
+{
+    return row(u"visordning").toInt();
+}
+
+int TZeVisaForm::rowCount() const
+{
+    return m_module.dataset(u"TraningTable")->recordCount();
+}
+
+qint64 TZeVisaForm::now() const
+{
+    return m_deps.clock ? m_deps.clock() : m_monotonic.elapsed();
+}
+
+int TZeVisaForm::draw(int n)
+{
+    const int drawn = m_deps.random ? m_deps.random(n) : int(m_random.bounded(n)) + 1;
+    return std::clamp(drawn, 1, n);
+}
+
+QString TZeVisaForm::target() const
+{
+    // Cut like the alternatives, so a long correct answer can still be chosen.
+    const QString full = row(m_program == kWordProgram ? u"helord" : u"od1_ratt").toString();
+    return full.left(kAlternativeLength);
+}
+
+void TZeVisaForm::readSettings()
+{
+    Dataset *presentation = m_module.dataset(u"OberPlatIniCDS");
+    m_settings = Settings{};
+    if (presentation->isOpen() && presentation->locate(u"program", m_session.currentProgram)) {
+        m_settings.pressFactor = presentation->integer(u"pressfactor");
+        m_settings.startTime = presentation->integer(u"vistid");
+        m_settings.minTime = presentation->integer(u"mintid");
+        m_settings.maxTime = presentation->integer(u"maxtid");
+    }
+    Dataset *speech = m_module.dataset(u"LjudIniCDS");
+    m_settings.speechSwitchedOn =
+        speech->isOpen() && !speech->isEmpty() && speech->integer(u"usesynt") == 1;
+}
+
+void TZeVisaForm::stopTimers()
+{
+    m_timer1->stop();
+    m_pauseTimer->stop();
+    m_gapTimer->stop();
+}
+
+void TZeVisaForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    layOutPanel();
+}
+
+void TZeVisaForm::layOutPanel()
+{
+    const int top = height() * 2 / 5;
+    const int bottom = height() - m_bar->sizeHint().height();
+    m_panel->setGeometry(0, top, width(), std::max(0, bottom - top));
+}
+
+void TZeVisaForm::placeLabels()
+{
+    layOutPanel();
+    const int lineHeight = QFontMetrics(m_panel->font()).height();
+    const int alternativesTop = lineHeight * 3 / 2;
+    const int numbersTop = alternativesTop + lineHeight * 3 / 2;
+    m_visOrd->setGeometry(m_visOrd->x(), 0, m_visOrd->width(), lineHeight);
+    m_punkt->resize(QFontMetrics(m_panel->font()).horizontalAdvance(m_punkt->text()), lineHeight);
+    for (int s = 0; s < kSlots; ++s) {
+        m_aOrd[s]->setGeometry(m_aOrd[s]->x(), alternativesTop, m_aOrd[s]->width(), lineHeight);
+        m_lNr[s]->setGeometry(m_lNr[s]->x(), numbersTop,
+                              QFontMetrics(m_panel->font()).horizontalAdvance(m_lNr[s]->text()),
+                              lineHeight);
+    }
+}
+
+void TZeVisaForm::resetPanelLabels()
+{
+    for (QLabel *l : m_panel->findChildren<QLabel *>()) {
+        l->setPalette(m_panel->palette());
+        l->hide();
+    }
+    m_slotField.fill(0);
+}
+
+void TZeVisaForm::setUp()
+{
+    readSettings();
+    // The whole screen, also where no window manager maximises for us.
+    if (const QScreen *display = screen())
+        setGeometry(display->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
+    show();
+    m_digi->setEnabled(false);
+    m_nasta->setEnabled(true);
+    m_taOm->setEnabled(false);
+    m_avbryt->setEnabled(true);
+    m_rattning->hide();
+    resetPanelLabels();
+
+    // The training colours; the word panel's labels take over the window's.
+    m_program = m_session.currentProgram;
+    Dataset *display = m_module.dataset(u"PlatBerIniCDS");
+    const bool haveDisplay = display->isOpen() && display->locate(u"program", m_program);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window,
+                     colorOf(haveDisplay ? display->value(u"backcolor") : QVariant(), Qt::white));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    QPalette panelPalette = palette;
+    panelPalette.setColor(
+        QPalette::WindowText,
+        colorOf(haveDisplay ? display->value(u"ofcolor") : QVariant(), Qt::black));
+    m_panel->setPalette(panelPalette);
+    m_panel->setFont(fontOf(haveDisplay ? display : nullptr, u"ofname", u"ofsize", u"ofstyle",
+                            QFont(QStringLiteral("Verdana"), 36)));
+    // Set on each: a style sheet above this window stops fonts from reaching the labels.
+    for (QLabel *l : m_panel->findChildren<QLabel *>())
+        l->setFont(m_panel->font());
+    resetPanelLabels();
+
+    Dataset *toDo = m_module.dataset(u"AttGoraCDS");
+    const QString rubrik = toDo->text(u"rubrik");
+    setWindowTitle(rt::captionPrefix + rubrik);
+    m_bokOvn->setText(rt::exercise + rt::colon + rubrik);
+    m_tidstyr->setText(rt::pressure(m_settings.pressFactor));
+    m_container = recordings::soundContainerOf(toDo->integer(u"anvid"));
+    for (int i = 0; i < 4; ++i)
+        m_codes[i] = toDo->value(QStringLiteral("zefeltyp%1").arg(i + 1));
+
+    m_speechBox->setVisible(m_settings.speechSwitchedOn);
+    if (m_settings.speechSwitchedOn) {
+        Dataset *speech = m_module.dataset(u"LjudIniCDS");
+        const QSignalBlocker rate(m_rateBar), volume(m_volumeBar);
+        m_rateBar->setValue(speech->integer(u"ttshast"));
+        m_volumeBar->setValue(speech->integer(u"ttsvolym"));
+    }
+
+    placeLabels();
+    m_session.retake = false;
+    m_session.tally.clear();
+    Dataset *table = m_module.dataset(u"TraningTable");
+    table->first();
+    m_displayTime = m_settings.startTime;
+    m_tidsval->setText(rt::displayTimeText(m_displayTime));
+    const bool auditoryOnly = m_session.auditory && !m_session.visual;
+    m_tidsval->setVisible(!auditoryOnly);
+    m_tidstyr->setVisible(!auditoryOnly);
+
+    if (!m_deps.askReady(rowCount())) {
+        close();
+        return;
+    }
+    table->first();
+    presentRow();
+}
+
+bool TZeVisaForm::shuffle()
+{
+    const QString wanted = target();
+    const int count = alternativesCount();
+    for (int k = 1; k <= count; ++k) {
+        int s = 0;
+        for (int draws = 0;; ++draws) {
+            if (draws == kMaxDraws)
+                return false;
+            s = draw(count);
+            if (m_slotField[s - 1] == 0)
+                break;
+        }
+        const Alternative &a = m_alternatives[k - 1];
+        m_slotField[s - 1] = a.field;
+        m_aOrd[s - 1]->setText(a.text);
+        if (a.text == wanted)
+            setRow(u"zerattpos", s);
+    }
+    return true;
+}
+
+void TZeVisaForm::presentRow()
+{
+    // A new presentation stops whatever the one before had running.
+    stopTimers();
+    ++m_presentation;
+    m_answerGiven = false;
+    m_keyPreview = false;
+    resetPanelLabels();
+    m_digi->setEnabled(false);
+    m_taOm->setEnabled(false);
+    const bool again = m_session.retake || m_session.correctionRun;
+    if (!again) {
+        setRow(u"f4", 0);
+        setRow(u"f5", 0);
+        setRow(u"zebeslutstid", 0);
+    }
+
+    // Only the filled fields become alternatives, each remembering its field: an empty field
+    // in the middle must not push a real alternative out.
+    m_alternatives.clear();
+    for (int field = 1; field <= kSlots; ++field) {
+        const QString text = row(alternativeField(field)).toString().left(kAlternativeLength);
+        if (!text.isEmpty())
+            m_alternatives.append({text, field});
+    }
+    if (!m_deps.random)
+        m_random.seed(quint32(QDateTime::currentMSecsSinceEpoch() ^ m_monotonic.nsecsElapsed()));
+    if (row(u"helord").toString().isEmpty()) {
+        if (m_program == kWordProgram && !again && !m_alternatives.isEmpty())
+            setRow(u"helord", m_alternatives[draw(alternativesCount()) - 1].text);
+        else if (m_program == kDiagnosProgram)
+            setRow(u"helord", row(u"od1_ratt"));
+    }
+    if (!shuffle()) {
+        if (m_deps.dialogs)
+            m_deps.dialogs->notify(kShuffleFailed, ui::DialogIcon::Information);
+        return;
+    }
+
+    const QString helord = row(u"helord").toString();
+    m_soundFile = recordings::soundFileName(helord);
+    m_session.recordingAvailable =
+        m_deps.recordings && m_deps.recordings->recordingExists(m_container, m_soundFile);
+    m_wordShown = false;
+
+    const QFontMetrics metrics(m_panel->font());
+    const int width = metrics.horizontalAdvance(helord);
+    m_visOrd->setText(helord);
+    m_visOrd->setGeometry(2 * m_panel->width() / 5 - width / 2, m_visOrd->y(), width,
+                          m_visOrd->height());
+    m_punkt->move(m_visOrd->x() - kFixationOffset, m_visOrd->y());
+
+    const int order = displayOrder();
+    if (order == 3 && !again)
+        m_session.tally.clear(); // what the test words counted goes
+    if (order <= 2) {
+        m_label1->setText(rt::testWord);
+        m_label5->setText(QString::number(order) + rt::of + QStringLiteral("2"));
+        if (m_session.auditory)
+            m_nasta->setEnabled(false);
+    } else {
+        m_label1->setText(rt::wordNumber);
+        m_label5->setText(QString::number(order - 2) + rt::of + QString::number(rowCount() - 2));
+        m_nasta->setEnabled(false);
+        m_avbryt->setEnabled(false);
+    }
+    if (m_session.visual) {
+        m_punkt->show();
+        Q_EMIT fixationShown();
+    }
+    m_avbryt->setEnabled(false);
+    m_pauseTimer->start();
+}
+
+void TZeVisaForm::recordingFailed(const std::exception &error)
+{
+    m_session.recordingAvailable = false;
+    m_digi->setEnabled(false);
+    if (m_deps.dialogs)
+        m_deps.dialogs->notify(rt::recordingFailed + QString::fromUtf8(error.what()),
+                               ui::DialogIcon::Warning);
+}
+
+void TZeVisaForm::speakTarget()
+{
+    if (m_deps.speech && m_deps.speech->recordingsFirst() && m_session.recordingAvailable &&
+        m_deps.recordings) {
+        try {
+            m_deps.recordings->sayWordFromRecording(m_container, m_soundFile);
+            return;
+        } catch (const std::exception &error) {
+            // Said once; the synthesis says the word and the word goes on to its alternatives.
+            recordingFailed(error);
+        }
+    }
+    if (m_deps.speech)
+        m_deps.speech->speak(row(u"helord").toString());
+}
+
+void TZeVisaForm::PaustimerTimer()
+{
+    m_pauseTimer->stop();
+    const int presentation = m_presentation;
+    if (m_session.auditory) {
+        speakTarget();
+        if (presentation != m_presentation)
+            return;
+        if (!m_session.visual)
+            m_wordShown = true; // nothing to show: the alternatives come next
+    }
+    m_punkt->hide();
+    m_gapTimer->start();
+}
+
+void TZeVisaForm::MellanTimerTimer()
+{
+    m_gapTimer->stop();
+    if (!m_wordShown) {
+        m_visOrd->show();
+        m_wordShown = true;
+        m_timer1->setInterval(m_displayTime);
+        m_timer1->start();
+        Q_EMIT wordShown();
+        return;
+    }
+    showAlternatives();
+}
+
+void TZeVisaForm::Timer1Timer()
+{
+    m_timer1->stop();
+    m_visOrd->hide();
+    Q_EMIT wordHidden();
+    m_gapTimer->start();
+}
+
+void TZeVisaForm::layOutAlternatives()
+{
+    const int count = alternativesCount();
+    const int w = m_panel->width();
+    const int divisor = count % 2 == 0 ? 7 : 8;
+    // Long alternatives (sentences explaining a word) would run into each other and off the
+    // screen: they get a smaller font until they fit with at least a character's gap, and
+    // below a readable size they wrap in slots of equal width.
+    QFont font = m_panel->font();
+    std::array<int, kSlots> widths{};
+    bool fits = false;
+    for (;;) {
+        const QFontMetrics metrics(font);
+        m_textWidth = 0;
+        for (int s = 0; s < count; ++s) {
+            widths[s] = metrics.horizontalAdvance(m_aOrd[s]->text());
+            m_textWidth += widths[s];
+        }
+        fits = count <= 1 ? m_textWidth <= w
+                          : (w - m_textWidth) / divisor >= metrics.averageCharWidth();
+        if (fits || font.pointSizeF() * 0.9 < kSmallestPoints)
+            break;
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+    }
+    int gap = 0;
+    int left = 0;
+    if (!fits) {
+        gap = QFontMetrics(font).averageCharWidth();
+        const int slotWidth = std::max(1, (w - (count + 1) * gap) / std::max(1, count));
+        widths.fill(slotWidth);
+        left = gap;
+    } else if (count == 1) {
+        left = w / 2 - widths[0] / 2;
+    } else if (count > 1) {
+        gap = (w - m_textWidth) / divisor;
+        left = (count <= 3 ? 3 : 2) * gap;
+    }
+    int tallest = 0;
+    for (int s = 0; s < count; ++s) {
+        QLabel *a = m_aOrd[s];
+        a->setFont(font);
+        a->setWordWrap(!fits);
+        const int height = fits ? QFontMetrics(font).height() : a->heightForWidth(widths[s]);
+        tallest = std::max(tallest, height);
+        a->setGeometry(left, a->y(), widths[s], height);
+        m_lNr[s]->move(left, m_lNr[s]->y());
+        left += widths[s] + gap;
+    }
+    // Wrapped alternatives push their numbers down.
+    const int lineHeight = QFontMetrics(m_panel->font()).height();
+    const int numbersTop =
+        std::max(m_aOrd[0]->y() + lineHeight * 3 / 2, m_aOrd[0]->y() + tallest + lineHeight / 2);
+    for (int s = 0; s < count; ++s)
+        m_lNr[s]->move(m_lNr[s]->x(), fits ? m_aOrd[0]->y() + lineHeight * 3 / 2 : numbersTop);
+}
+
+void TZeVisaForm::showAlternatives()
+{
+    m_taOm->setEnabled(true);
+    m_keyPreview = true;
+    if (m_session.recordingAvailable)
+        m_digi->setEnabled(true);
+    layOutAlternatives();
+    for (int s = 0; s < alternativesCount(); ++s) {
+        m_aOrd[s]->show();
+        m_lNr[s]->show();
+    }
+    if (m_alternatives.isEmpty()) {
+        // Nothing to choose from: the student goes on to the next word.
+        m_nasta->setEnabled(true);
+        m_avbryt->setEnabled(true);
+        m_nasta->setFocus();
+    }
+    m_decisionStart = now();
+    Q_EMIT alternativesShown();
+}
+
+void TZeVisaForm::paintVerdict(QLabel *label, bool right)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, right ? kLime : QColor(Qt::red));
+    p.setColor(QPalette::WindowText, right ? QColor(Qt::black) : QColor(Qt::white));
+    label->setPalette(p);
+}
+
+void TZeVisaForm::takeAnswer(int slot)
+{
+    if (!m_keyPreview || m_answerGiven || slot < 1 || slot > alternativesCount())
+        return;
+    m_answerGiven = true;
+    setRow(u"zebeslutstid", row(u"zebeslutstid").toLongLong() + (now() - m_decisionStart));
+    setRow(u"zesvarpos", slot);
+    m_nasta->setEnabled(true);
+    m_avbryt->setEnabled(true);
+    m_digi->setEnabled(false);
+    m_taOm->setEnabled(false);
+
+    const QString shown = m_visOrd->text();
+    const QString right = target();
+    const QString chosen = m_aOrd[slot - 1]->text();
+    setRow(u"zevisat", shown);
+    setRow(u"zerattsvar", right);
+    setRow(u"vkelevsvar", chosen);
+    const bool isRight = chosen == right;
+    QLabel *chosenLabel = m_aOrd[slot - 1];
+    const int rightSlot = row(u"zerattpos").toInt();
+    if (!isRight && rightSlot >= 1 && rightSlot <= kSlots)
+        paintVerdict(m_aOrd[rightSlot - 1], true);
+    paintVerdict(chosenLabel, isRight);
+
+    if (m_session.correctionRun) {
+        if (!isRight) {
+            m_taOm->setEnabled(true);
+            m_taOm->setFocus();
+        } else {
+            m_nasta->setFocus();
+        }
+        Q_EMIT answered(slot);
+        return;
+    }
+
+    SessionTally &t = m_session.tally;
+    t.f4 += row(u"f4").toInt();
+    t.f5 += row(u"f5").toInt();
+    t.decisionTime += int(roundHalfEven(row(u"zebeslutstid").toLongLong(), 100));
+    ++t.answered;
+    int outcome = 0;
+    if (!isRight) {
+        ++t.wrong;
+        if (const auto code =
+                errortypes::codeOfAlternative(m_program, m_slotField[slot - 1], m_codes))
+            setRow(u"feltypid", *code);
+    } else {
+        ++t.correct;
+        outcome = row(u"f5").toInt() == 0 ? 2 : 1;
+    }
+    setRow(u"vistid", m_session.visual ? m_displayTime : 0);
+    if (m_settings.pressFactor > 0) {
+        m_displayTime =
+            adaptDisplayTime(m_session.history, outcome, displayOrder(), m_displayTime,
+                             {m_settings.pressFactor, m_settings.minTime, m_settings.maxTime});
+        m_tidsval->setText(rt::displayTimeText(m_displayTime));
+    }
+    m_nasta->setFocus();
+    Q_EMIT answered(slot);
+}
+
+void TZeVisaForm::rightClicked(int slot)
+{
+    if (slot < 1 || slot > alternativesCount() || !m_aOrd[slot - 1]->isVisible())
+        return;
+    const QString text = m_aOrd[slot - 1]->text();
+    const QString file = recordings::soundFileName(text);
+    if (m_deps.recordings && m_deps.recordings->recordingExists(m_container, file)) {
+        try {
+            m_deps.recordings->playRecording(m_container, file);
+            return;
+        } catch (const std::exception &) {
+            // The synthesis says it instead.
+        }
+    }
+    if (m_deps.speech)
+        m_deps.speech->speak(text);
+}
+
+void TZeVisaForm::playWordRecording()
+{
+    if (!m_session.recordingAvailable || !m_deps.recordings)
+        return;
+    try {
+        m_deps.recordings->playRecording(m_container, m_soundFile);
+        setRow(u"f4", row(u"f4").toInt() + 1);
+    } catch (const std::exception &error) {
+        recordingFailed(error);
+    }
+}
+
+void TZeVisaForm::DigiBtnClick()
+{
+    playWordRecording();
+}
+
+void TZeVisaForm::onF4()
+{
+    if (!m_digi->isEnabled())
+        return;
+    m_digi->setFocus();
+    playWordRecording();
+}
+
+void TZeVisaForm::TaOmBtnClick()
+{
+    if (!m_taOm->isEnabled())
+        return;
+    // Once answered, the decision was already counted.
+    if (!m_answerGiven)
+        setRow(u"zebeslutstid", row(u"zebeslutstid").toLongLong() + (now() - m_decisionStart));
+    m_taOm->setEnabled(false);
+    setRow(u"f5", row(u"f5").toInt() + 1);
+    m_session.retake = true;
+    presentRow();
+}
+
+void TZeVisaForm::onF5()
+{
+    if (!m_taOm->isEnabled())
+        return;
+    m_taOm->setFocus();
+    m_taOm->setEnabled(false);
+    setRow(u"f5", row(u"f5").toInt() + 1);
+    m_session.retake = true;
+    presentRow();
+}
+
+void TZeVisaForm::NastaBtnClick()
+{
+    if (m_session.correctionRun && row(u"vkelevsvar").toString() != row(u"zerattsvar").toString())
+        m_session.allCorrected = false;
+    m_session.retake = false;
+    for (QPushButton *b : {m_digi, m_taOm, m_avbryt})
+        b->setEnabled(false);
+    Dataset *table = m_module.dataset(u"TraningTable");
+    table->next();
+    if (m_session.correctionRun) {
+        nextWrongWord();
+        return;
+    }
+    if (table->eof()) {
+        close();
+        return;
+    }
+    presentRow();
+}
+
+void TZeVisaForm::AvbrytBtnClick()
+{
+    if (m_session.correctionRun)
+        m_session.allCorrected = false;
+    m_session.recordingAvailable = false;
+    close();
+}
+
+void TZeVisaForm::reject()
+{
+    // Escape is "Avbryt", and only while that button is enabled.
+    if (m_avbryt->isEnabled())
+        AvbrytBtnClick();
+}
+
+void TZeVisaForm::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key >= Qt::Key_1 && key <= Qt::Key_5) {
+        if (m_keyPreview)
+            takeAnswer(key - Qt::Key_0);
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_F4 || key == Qt::Key_F5) {
+        if (m_keyPreview)
+            key == Qt::Key_F4 ? onF4() : onF5();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TZeVisaForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        for (int s = 1; s <= kSlots; ++s) {
+            const bool onAlternative = watched == m_aOrd[s - 1];
+            if (!onAlternative && watched != m_lNr[s - 1])
+                continue;
+            if (mouse->button() == Qt::LeftButton)
+                takeAnswer(s);
+            else if (mouse->button() == Qt::RightButton && onAlternative)
+                rightClicked(s);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TZeVisaForm::closeEvent(QCloseEvent *event)
+{
+    stopTimers();
+    ++m_presentation;
+    if (!m_session.correctionRun && rowCount() > 0 && displayOrder() > 2 && m_deps.dialogs) {
+        const bool wantResult =
+            m_deps.dialogs->askYesNo(rt::closingQuestion, ui::DialogIcon::Question);
+        m_session.correctionRun = false;
+        QWidget::closeEvent(event);
+        if (wantResult && m_deps.showResult)
+            m_deps.showResult();
+        return;
+    }
+    m_session.correctionRun = false;
+    // Not QDialog's: that would route the close box through reject(), which is "Avbryt".
+    QWidget::closeEvent(event);
+}
+
+void TZeVisaForm::startCorrectionRun()
+{
+    show();
+    m_rattning->show();
+    m_digi->setEnabled(false);
+    m_taOm->setEnabled(false);
+    m_displayTime = m_settings.startTime;
+    m_tidsval->setText(rt::displayTimeText(m_displayTime));
+    Dataset *table = m_module.dataset(u"TraningTable");
+    if (!table->locate(u"visordning", 3)) {
+        table->last(); // only test words: nothing to correct
+        table->next();
+    }
+    nextWrongWord();
+}
+
+void TZeVisaForm::nextWrongWord()
+{
+    Dataset *table = m_module.dataset(u"TraningTable");
+    const int answered = m_session.tally.answered;
+    const auto wrong = [&] {
+        return row(u"vkelevsvar").toString() != row(u"zerattsvar").toString();
+    };
+    while (!table->eof() && !wrong() && displayOrder() < answered + 3)
+        table->next();
+    if (!table->eof() && wrong() && displayOrder() <= answered + 2) {
+        presentRow();
+        return;
+    }
+    stopTimers();
+    hide();
+    m_rattning->hide();
+    m_session.correctionRun = false;
+    if (m_deps.correctionRunEnded)
+        m_deps.correctionRunEnded();
+}
+
+} // namespace orvia
