@@ -13,6 +13,7 @@
 #include "app/update/updatecontrol.h"
 #include "app/update/updatewindow.h"
 #include "data/tclientmodule1.h"
+#include "platform/report/reportpreview.h"
 #include "platform/speech/alertsound.h"
 #include "platform/speech/guardedspeechengine.h"
 #include "platform/speech/qtspeechengine.h"
@@ -28,11 +29,15 @@
 #include "training/speech/speechstate.h"
 #include "training/speech/ttalinstdlg.h"
 #include "training/trainingsession.h"
+#include "training/tresform.h"
 #include "training/tvisaform.h"
+#include "training/tzeresform.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QTextBrowser>
@@ -98,11 +103,13 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
         if (m_showSpellingResult)
             m_showSpellingResult();
     };
+    runner.correctionRunEnded = [this] { m_spellingResult->correctionRunEnded(); };
     m_spellingRunner =
         std::make_unique<TVisaForm>(*m_clientModule, *m_training, runner, m_mainWindow.get());
     m_exerciseStart =
         std::make_unique<ExerciseStart>(*m_clientModule, *m_training, m_environment.plattform);
     m_exerciseStart->hooks().runSpelling = [this] { m_spellingRunner->setUp(); };
+    wireResults();
     // The student's to-do page: its fonts and background go into the start, and a restore
     // shows the restored settings on it.
     m_fontDialogs = std::make_unique<ui::StandardFontColourDialogs>();
@@ -137,6 +144,53 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     wireMenu();
     connect(m_mainWindow.get(), &THuvudForm::firstShown, this, &OrviaProgram::runStartupSequence,
             Qt::QueuedConnection);
+}
+
+void OrviaProgram::wireResults()
+{
+    m_showReport = [this](const report::Report &r) {
+        report::PreviewServices services;
+        services.pdfInfo = {QStringLiteral("Orvia programmen"), QStringLiteral("Orvia"),
+                            QStringLiteral("PDF export")};
+        services.choosePdfFile = [](QWidget *parent) {
+            return QFileDialog::getSaveFileName(parent, QString(), QString(),
+                                                QStringLiteral("PDF (*.pdf)"));
+        };
+        services.openFile = [](const QString &path) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        };
+        services.notify = [this](const QString &text) { m_dialogs.notify(text); };
+        report::showPreview(r, services, m_mainWindow.get());
+    };
+    const auto userName = [this] { return m_mainWindow->userNameLabel()->text(); };
+    const auto organisation = [this] { return m_mainWindow->organisationLabel()->text(); };
+    const auto showReport = [this](const report::Report &r) {
+        if (m_showReport)
+            m_showReport(r);
+    };
+    m_spellingResult = std::make_unique<TResForm>(
+        *m_clientModule, *m_training,
+        TResForm::Dependencies{&m_dialogs, userName, organisation,
+                               [this] { m_spellingRunner->startCorrectionRun(); }, showReport},
+        m_mainWindow.get());
+    m_readingResult =
+        std::make_unique<TZeResForm>(*m_clientModule, *m_training,
+                                     TZeResForm::Dependencies{&m_dialogs, userName, organisation,
+                                                              [this] {
+                                                                  if (m_startReadingCorrection)
+                                                                      m_startReadingCorrection();
+                                                              },
+                                                              showReport},
+                                     m_mainWindow.get());
+    m_showSpellingResult = [this] { m_spellingResult->showResult(); };
+    // A new start closes both result windows; an unsaved one first asks whether to save.
+    m_exerciseStart->hooks().closeResultWindow = [this] {
+        for (QWidget *w : {static_cast<QWidget *>(m_spellingResult.get()),
+                           static_cast<QWidget *>(m_readingResult.get())}) {
+            if (w->isVisible())
+                w->close();
+        }
+    };
 }
 
 OrviaProgram::~OrviaProgram()
@@ -275,14 +329,12 @@ bool OrviaProgram::checkForUpdate()
     if (!m_published->exists(url))
         return false;
     try {
-        const SignedFile file = SignedFile::fetch(m_clientModule->http(), url,
-                                                  m_settings.publisherKey,
-                                                  UpdateControl::kMaxFileBytes);
+        const SignedFile file = SignedFile::fetch(
+            m_clientModule->http(), url, m_settings.publisherKey, UpdateControl::kMaxFileBytes);
         if (file.outcome != SignedFile::Outcome::Verified)
             return false;
         const auto control = UpdateControl::parse(file.body, url);
-        return control &&
-               control->isNewerFor(m_environment.klientver, m_settings.productSignature);
+        return control && control->isNewerFor(m_environment.klientver, m_settings.productSignature);
     } catch (const std::exception &) {
         return false; // the update check never stops the start
     }

@@ -82,6 +82,14 @@ void ExerciseStart::start()
 
     Dataset *toDo = m_module.dataset(u"AttGoraCDS");
     const int program = toDo->integer(u"program");
+    TrainedExercise &trained = m_session.trained;
+    trained.toDoKey = toDo->value(u"elevtodoid");
+    trained.ovnid = toDo->integer(u"ovnid");
+    trained.program = program;
+    trained.rubrik = toDo->text(u"rubrik");
+    trained.niva = toDo->value(u"niva");
+    for (int k = 0; k < 4; ++k)
+        trained.errorTypes[k] = toDo->integer(QStringLiteral("zefeltyp%1").arg(k + 1));
     Dataset *presentation = m_module.dataset(u"OberPlatIniCDS");
     const bool haveSettings = locateProgram(presentation, program);
 

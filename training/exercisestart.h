@@ -15,7 +15,7 @@ public:
     struct Hooks {
         std::function<void()>
             copyDisplaySettings; // the to-do page's shown fonts and colours into the row
-        std::function<void()> closeResultWindow; // if the spelling result window is showing
+        std::function<void()> closeResultWindow; // any result window that is showing
         std::function<void()> runSpelling;
         std::function<void()> runReading;
         std::function<void(int program)>
