@@ -164,6 +164,7 @@ void OrviaProgram::wireResults()
     };
     const auto userName = [this] { return m_mainWindow->userNameLabel()->text(); };
     const auto organisation = [this] { return m_mainWindow->organisationLabel()->text(); };
+    const auto reportError = [this](const QString &message) { m_errorHandler->handle(message); };
     const auto showReport = [this](const report::Report &r) {
         if (m_showReport)
             m_showReport(r);
@@ -171,7 +172,8 @@ void OrviaProgram::wireResults()
     m_spellingResult = std::make_unique<TResForm>(
         *m_clientModule, *m_training,
         TResForm::Dependencies{&m_dialogs, userName, organisation,
-                               [this] { m_spellingRunner->startCorrectionRun(); }, showReport},
+                               [this] { m_spellingRunner->startCorrectionRun(); }, showReport,
+                               reportError},
         m_mainWindow.get());
     m_readingResult =
         std::make_unique<TZeResForm>(*m_clientModule, *m_training,
@@ -180,7 +182,7 @@ void OrviaProgram::wireResults()
                                                                   if (m_startReadingCorrection)
                                                                       m_startReadingCorrection();
                                                               },
-                                                              showReport},
+                                                              showReport, reportError},
                                      m_mainWindow.get());
     m_showSpellingResult = [this] { m_spellingResult->showResult(); };
     // A new start closes both result windows; an unsaved one first asks whether to save.

@@ -35,7 +35,8 @@ public:
         std::function<QString()> userName;     // the main window's name label
         std::function<QString()> organisation; // the main window's organisation label
         std::function<void()> startCorrectionRun;
-        std::function<void(const report::Report &)> showReport; // the preview
+        std::function<void(const report::Report &)> showReport;  // the preview
+        std::function<void(const QString &message)> reportError; // the application's handler
     };
 
     TResForm(TClientModule1 &module, TrainingSession &session, Dependencies dependencies,

@@ -454,9 +454,13 @@ void TZeResForm::closeEvent(QCloseEvent *event)
         if (yes) {
             try {
                 save();
-            } catch (...) {
+            } catch (const std::exception &error) {
+                // The window stays with the result; the error is handled as any other, but
+                // not thrown through the closing, which would leave the window unclosable.
                 event->ignore();
-                throw;
+                if (m_deps.reportError)
+                    m_deps.reportError(QString::fromUtf8(error.what()));
+                return;
             }
         } else {
             m_spara->setEnabled(false);

@@ -37,6 +37,7 @@ public:
         std::function<QString()> organisation;
         std::function<void()> startCorrectionRun; // the reading runner's
         std::function<void(const report::Report &)> showReport;
+        std::function<void(const QString &message)> reportError; // the application's handler
     };
 
     TZeResForm(TClientModule1 &module, TrainingSession &session, Dependencies dependencies,
