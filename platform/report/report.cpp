@@ -128,13 +128,25 @@ int ReportRenderer::paint(QPagedPaintDevice &device, const std::function<bool()>
         logoWidth = w + 3 * page.mm;
     }
     const double titleWidth = page.area.width() - logoWidth;
+    // Title lines flow: each cell as wide as its text, wrapping where the line is full.
     for (int l = 0; l < m_report.titleBand.size(); ++l) {
-        const Line &line = m_report.titleBand[l];
         const double points = l == 0 ? kTitlePt : kFontPt;
         const double h = page.line * points / kFontPt;
-        const double w = titleWidth / std::max<qsizetype>(1, line.size());
-        for (int c = 0; c < line.size(); ++c)
-            drawCell(p, QRectF(page.area.left() + c * w, y, w - page.mm, h), line[c], points);
+        double x = 0;
+        for (const Cell &cell : m_report.titleBand[l]) {
+            if (cell.text.isEmpty())
+                continue;
+            const double w = std::min(
+                QFontMetricsF(fontFor(cell, points), &device).horizontalAdvance(cell.text) +
+                    page.mm,
+                titleWidth);
+            if (x > 0 && x + w > titleWidth) {
+                x = 0;
+                y += h;
+            }
+            drawCell(p, QRectF(page.area.left() + x, y, w, h), cell, points);
+            x += w + 4 * page.mm;
+        }
         y += h;
     }
     if (!m_report.logo.isNull())

@@ -1,3 +1,4 @@
+#include "platform/report/report.h"
 #include "platform/ui/styledgrid.h"
 #include "resultworld.h"
 #include "training/resultwindowtexts.h"
@@ -8,7 +9,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -43,14 +47,33 @@ QPushButton *button(QWidget &w, const char *name)
     return w.findChild<QPushButton *>(QString::fromLatin1(name));
 }
 
+QString pdfText(const report::Report &r, const QString &pngStem)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("resultat.pdf"));
+    report::exportPdf(r, pdf,
+                      {QStringLiteral("Orvia programmen"), QStringLiteral("Orvia"),
+                       QStringLiteral("PDF export")});
+    if (const QString shots = qEnvironmentVariable("ORVIA_SCREENSHOTS"); !shots.isEmpty())
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                           QStringLiteral("1"), pdf, shots + u'/' + pngStem});
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 struct SpellingWindow {
     ResultWorld world;
+    std::optional<report::Report> printed;
     TResForm form{world.module, world.session,
                   TResForm::Dependencies{&world.dialogs,
                                          [] { return QStringLiteral("Elsa Elev"); },
                                          [] { return QStringLiteral("Orvia skola"); },
                                          {},
-                                         {}}};
+                                         [this](const report::Report &r) { printed = r; }}};
 };
 
 TEST(SpellingResult, AFreshResultIsShownScoredAndSavedLogFirstThenAnswersUnderItsKey)
@@ -99,6 +122,32 @@ TEST(SpellingResult, AFreshResultIsShownScoredAndSavedLogFirstThenAnswersUnderIt
     EXPECT_EQ(log.at(0, u"presval").toString(), QStringLiteral("Visuell"));
     EXPECT_EQ(s.world.spellingAnswers.where(u"reslogid", 501).size(), 20);
     EXPECT_EQ(s.world.ds(u"AttGoraCDS")->recordCount(), 3); // tabortovn is 0
+}
+
+TEST(SpellingResult, ThePrintoutHoldsTheHeadingTheStudentTheScoreAndEveryAnswer)
+{
+    SpellingWindow s;
+    QList<TrainedWord> words = twentyWords();
+    words[5].answer = QStringLiteral("ett \"citat\" {x}");
+    s.world.train(1, words, 0, 2);
+    s.form.showResult();
+    s.form.UtskriftBtnClick();
+    ASSERT_TRUE(s.printed.has_value());
+    EXPECT_EQ(s.printed->name, QStringLiteral("VkResultatReport"));
+    const QString text = pdfText(*s.printed, QStringLiteral("spelling-result-unit"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Elsa Elev - Resultat från övning")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Poäng: 120"))); // 88 and 2 × 16
+    EXPECT_TRUE(text.contains(QStringLiteral("Antal rätt: 16")));
+    for (const TrainedWord &w : words) {
+        EXPECT_TRUE(text.contains(QRegularExpression(
+            QStringLiteral("\\b%1\\s+%2\\s+500\\s")
+                .arg(QRegularExpression::escape(w.word), QRegularExpression::escape(w.answer)))))
+            << w.word.toStdString();
+    }
+    // Wrong words print red and italic.
+    EXPECT_TRUE(s.printed->rows[5][2].italic);
+    EXPECT_EQ(s.printed->rows[5][2].color, QColor(Qt::red));
+    EXPECT_FALSE(s.printed->rows[0][2].italic);
 }
 
 TEST(SpellingResult, ARefusedSaveKeepsEverythingAndASecondTrySendsTheLogOnce)
@@ -338,12 +387,13 @@ TEST(SpellingResult, CategoriesGoToThePinnedAnswerAndAreSentWhenTheWindowIsOnlyH
 
 struct ReadingWindow {
     ResultWorld world;
+    std::optional<report::Report> printed;
     TZeResForm form{world.module, world.session,
                     TZeResForm::Dependencies{&world.dialogs,
                                              [] { return QStringLiteral("Elsa Elev"); },
                                              [] { return QStringLiteral("Orvia skola"); },
                                              {},
-                                             {}}};
+                                             [this](const report::Report &r) { printed = r; }}};
 };
 
 // 20 counted words with four alternatives; the 2nd and 5th answered with a wrong alternative.
@@ -405,6 +455,28 @@ TEST(ReadingResult, AFreshResultIsBuiltScoredAndSaved)
     EXPECT_EQ(s.world.logs.at(0, u"medtid").toInt(), 300);
     EXPECT_EQ(s.world.logs.at(0, u"point").toInt(), 127);
     EXPECT_EQ(s.world.readingAnswers.where(u"reslogid", 501).size(), 20);
+}
+
+TEST(ReadingResult, ThePrintoutHoldsTheHeadingTheStudentTheScoreAndEveryAnswer)
+{
+    ReadingWindow s;
+    s.world.train(4, readingWords(), 0, 1, {1100, 1100, 1100, 1100});
+    s.form.showResult();
+    s.form.UtskriftBtnClick();
+    ASSERT_TRUE(s.printed.has_value());
+    EXPECT_EQ(s.printed->name, QStringLiteral("ZeResultatReport"));
+    EXPECT_FALSE(button(s.form, "PoangBtn")->isEnabled()); // printing scores first
+    const QString text = pdfText(*s.printed, QStringLiteral("reading-result"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Elsa Elev - Resultat från övning")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Poäng: 127")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Bes.tid(tot): 40 sek")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Orvia Programmen, Orvia skola")));
+    for (const TrainedWord &w : readingWords()) {
+        EXPECT_TRUE(text.contains(QRegularExpression(
+            QStringLiteral("\\b%1\\s+\\d\\s+%1\\s+\\d\\s+%2\\s")
+                .arg(QRegularExpression::escape(w.word), QRegularExpression::escape(w.answer)))))
+            << w.word.toStdString();
+    }
 }
 
 TEST(ReadingResult, OnlyProgramsThreeToFiveCategoriseByTheExercisesCodes)
