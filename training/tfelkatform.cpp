@@ -157,7 +157,7 @@ TFelKatForm::TFelKatForm(Dataset &answers, QWidget *parent)
                       {otherTitle, {otherErrors}}},
                      parent)
 {
-    setObjectName(QStringLiteral("FelKatForm"));
+    setObjectName(QStringLiteral("TFelKatForm"));
 }
 
 TZeFelKatForm::TZeFelKatForm(Dataset &answers, QWidget *parent)
@@ -179,7 +179,7 @@ TZeFelKatForm::TZeFelKatForm(Dataset &answers, QWidget *parent)
                         otherErrors}}},
                      parent)
 {
-    setObjectName(QStringLiteral("ZeFelKatForm"));
+    setObjectName(QStringLiteral("TZeFelKatForm"));
 }
 
 } // namespace orvia

@@ -67,7 +67,7 @@ TResForm::TResForm(TClientModule1 &module, TrainingSession &session, Dependencie
                    QWidget *parent)
     : QDialog(parent), m_module(module), m_session(session), m_deps(std::move(dependencies))
 {
-    setObjectName(QStringLiteral("ResForm"));
+    setObjectName(QStringLiteral("TResForm"));
     setWindowTitle(t::initialCaption);
     build();
 }
@@ -153,6 +153,9 @@ void TResForm::build()
     m_grid->setStyleHook([this](const QModelIndex &index, ui::StyledGrid::CellStyle &style) {
         if (index.column() != Typed)
             return;
+        // Like the tints, the colours need at least two answers to mean anything.
+        if (index.model()->rowCount() < 2)
+            return;
         Dataset *a = answersOf(m_module);
         const QString word = a->valueAt(index.row(), a->fieldIndex(u"rattsvar")).toString();
         if (word.isEmpty())
@@ -167,6 +170,9 @@ void TResForm::build()
     m_grid->setColumnWidth(Word, 200);
     m_grid->setColumnWidth(Typed, 200);
     m_grid->setColumnWidth(Category, 36);
+    m_grid->setColumnWidth(Time, 64);
+    for (int c : {int(F4), int(F5), int(F6)})
+        m_grid->setColumnWidth(c, 40);
     connect(m_grid, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { gridDoubleClicked(index.row()); });
     layout->addWidget(m_grid, 1);

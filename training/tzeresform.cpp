@@ -79,7 +79,7 @@ TZeResForm::TZeResForm(TClientModule1 &module, TrainingSession &session, Depende
                        QWidget *parent)
     : QDialog(parent), m_module(module), m_session(session), m_deps(std::move(dependencies))
 {
-    setObjectName(QStringLiteral("ZeResForm"));
+    setObjectName(QStringLiteral("TZeResForm"));
     setWindowTitle(t::initialCaption);
     build();
 }
@@ -162,6 +162,9 @@ void TZeResForm::build()
     m_grid->setStyleHook([this](const QModelIndex &index, ui::StyledGrid::CellStyle &style) {
         if (index.column() != AnswerPos && index.column() != Answer)
             return;
+        // Like the tints, the colours need at least two answers to mean anything.
+        if (index.model()->rowCount() < 2)
+            return;
         Dataset *a = answersOf(m_module);
         const int row = index.row();
         if (a->valueAt(row, a->fieldIndex(u"visat")).toString().isEmpty())
@@ -178,10 +181,14 @@ void TZeResForm::build()
     m_grid->setColumnWidth(AnswerPos, 28);
     m_grid->setColumnWidth(Answer, 140);
     m_grid->setColumnWidth(Category, 36);
+    for (int c : {int(Time), int(Decision)})
+        m_grid->setColumnWidth(c, 64);
+    for (int c : {int(F4), int(F5)})
+        m_grid->setColumnWidth(c, 40);
     connect(m_grid, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { gridDoubleClicked(index.row()); });
     layout->addWidget(m_grid, 1);
-    resize(900, 540);
+    resize(960, 560);
 }
 
 bool TZeResForm::isFresh() const

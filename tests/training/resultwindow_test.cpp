@@ -467,6 +467,8 @@ TEST(ReadingResult, ThePrintoutHoldsTheHeadingTheStudentTheScoreAndEveryAnswer)
     EXPECT_EQ(s.printed->name, QStringLiteral("ZeResultatReport"));
     EXPECT_FALSE(button(s.form, "PoangBtn")->isEnabled()); // printing scores first
     const QString text = pdfText(*s.printed, QStringLiteral("reading-result"));
+    if (const QString shots = qEnvironmentVariable("ORVIA_SCREENSHOTS"); !shots.isEmpty())
+        s.form.grab().save(shots + QStringLiteral("/reading-result-window.png"));
     EXPECT_TRUE(text.contains(QStringLiteral("Elsa Elev - Resultat från övning")));
     EXPECT_TRUE(text.contains(QStringLiteral("Poäng: 127")));
     EXPECT_TRUE(text.contains(QStringLiteral("Bes.tid(tot): 40 sek")));
