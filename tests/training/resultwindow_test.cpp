@@ -7,8 +7,11 @@
 #include "training/tzeresform.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -68,11 +71,14 @@ QString pdfText(const report::Report &r, const QString &pngStem)
 struct SpellingWindow {
     ResultWorld world;
     std::optional<report::Report> printed;
+    std::function<void()> onCorrection;
     TResForm form{world.module, world.session,
-                  TResForm::Dependencies{&world.dialogs,
-                                         [] { return QStringLiteral("Elsa Elev"); },
+                  TResForm::Dependencies{&world.dialogs, [] { return QStringLiteral("Elsa Elev"); },
                                          [] { return QStringLiteral("Orvia skola"); },
-                                         {},
+                                         [this] {
+                                             if (onCorrection)
+                                                 onCorrection();
+                                         },
                                          [this](const report::Report &r) { printed = r; }}};
 };
 
@@ -148,6 +154,35 @@ TEST(SpellingResult, ThePrintoutHoldsTheHeadingTheStudentTheScoreAndEveryAnswer)
     EXPECT_TRUE(s.printed->rows[5][2].italic);
     EXPECT_EQ(s.printed->rows[5][2].color, QColor(Qt::red));
     EXPECT_FALSE(s.printed->rows[0][2].italic);
+}
+
+TEST(SpellingResult, TheCorrectionRunIsScoredBeforeAndAllCorrectedIsSaved)
+{
+    for (const bool allRight : {true, false}) {
+        SCOPED_TRACE(allRight);
+        SpellingWindow s;
+        int runs = 0;
+        // What the runner does at the end of its correction run.
+        s.onCorrection = [&] {
+            ++runs;
+            EXPECT_TRUE(s.world.session.correctionRun);
+            s.world.session.correctionRun = false;
+            s.world.session.allCorrected = allRight;
+            s.form.correctionRunEnded();
+        };
+        s.world.train(1, twentyWords());
+        s.form.showResult();
+        s.form.RattaBtnClick();
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(labelText(s.form, "PoangLab"), QStringLiteral("Poäng: 82"));
+        EXPECT_FALSE(button(s.form, "RattaBtn")->isEnabled());
+        EXPECT_EQ(s.form.findChild<QLabel *>(QStringLiteral("LAllaRattade"))->isVisible(),
+                  allRight);
+        s.form.SparaBtnClick();
+        ASSERT_EQ(s.world.logs.rows.size(), 1);
+        EXPECT_EQ(s.world.logs.at(0, u"rattat").toInt(), allRight ? 1 : 0);
+        EXPECT_EQ(s.world.logs.at(0, u"point").toInt(), 82);
+    }
 }
 
 TEST(SpellingResult, ARefusedSaveKeepsEverythingAndASecondTrySendsTheLogOnce)
@@ -374,12 +409,22 @@ TEST(SpellingResult, CategoriesGoToThePinnedAnswerAndAreSentWhenTheWindowIsOnlyH
     s.form.categoryDialog()->box(QStringLiteral("ovrigafeltyper"))->setChecked(true);
     s.form.categoryDialog()->box(QStringLiteral("ovrigafeltyper"))->setChecked(false);
 
+    // A click elsewhere deactivates the dialog, which closes it and keeps what was ticked.
+    s.form.gridDoubleClicked(6);
+    QPointer<TFelKatForm> again = s.form.categoryDialog();
+    again->box(QStringLiteral("mregeln"))->setChecked(true);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(again, &deactivate);
+    EXPECT_FALSE(again && again->isVisible());
+    EXPECT_TRUE(flagAt(6, u"mregeln").toBool());
+
     s.form.hide();
     EXPECT_EQ(answers->changeCount(), 0);
     const auto stored = [&](int row, const char16_t *f) {
         return s.world.spellingAnswers.at(row, f);
     };
     EXPECT_TRUE(stored(6, u"utelamning").toBool());
+    EXPECT_TRUE(stored(6, u"mregeln").toBool());
     EXPECT_EQ(stored(6, u"feltypid").toInt(), 1);
     EXPECT_TRUE(stored(2, u"slaktord").toBool());
     EXPECT_EQ(stored(10, u"feltypid").toInt(), 0);
