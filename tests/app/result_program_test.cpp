@@ -218,6 +218,46 @@ TEST(ResultProgram, ASpellingResultIsPrintedSavedOnTheServerAndTheExerciseLeaves
     t.test->close();
 }
 
+TEST(ResultProgram, TheCorrectionRunGoesThroughTheRunnerAndItsMarkIsSaved)
+{
+    Trained t;
+    ASSERT_TRUE(t.start(false)) << t.server.error().toStdString();
+    t.train([](int counted) { return counted == 1; });
+    TResForm &result = t.program().spellingResult();
+    ASSERT_TRUE(result.isVisible());
+    EXPECT_EQ(
+        label(result, "AntRattLab"),
+        QStringLiteral("Antal rätt: %1").arg(t.data().dataset(u"TraningTable")->recordCount() - 3));
+
+    // Every word the runner presents again is typed right this time.
+    TVisaForm &runner = t.program().spellingRunner();
+    dataset::Dataset *table = t.data().dataset(u"TraningTable");
+    QStringList corrected;
+    QObject::connect(&runner, &TVisaForm::answerReady, &runner, [&] {
+        QTimer::singleShot(0, &runner, [&] {
+            corrected << table->text(u"helord");
+            runner.answerEdit()->setText(table->text(u"helord"));
+            runner.RattaBtnClick();
+            runner.NastaBtnClick();
+        });
+    });
+    result.findChild<QPushButton *>(QStringLiteral("RattaBtn"))->click();
+    QElapsedTimer guard;
+    guard.start();
+    while (t.program().training().correctionRun && guard.elapsed() < 30000)
+        QTest::qWait(20);
+    EXPECT_EQ(corrected.size(), 1);
+    EXPECT_FALSE(runner.isVisible());
+    EXPECT_TRUE(result.findChild<QLabel *>(QStringLiteral("LAllaRattade"))->isVisible());
+    EXPECT_FALSE(result.findChild<QPushButton *>(QStringLiteral("RattaBtn"))->isEnabled());
+
+    result.findChild<QPushButton *>(QStringLiteral("SparaBtn"))->click();
+    EXPECT_EQ(scalar(t.server, QStringLiteral("SELECT rattat FROM resloggar ORDER BY reslogid "
+                                              "DESC LIMIT 1")),
+              1);
+    t.test->close();
+}
+
 TEST(ResultProgram, ARefusedSaveLeavesTheResultTheListAndTheServerAsTheyWere)
 {
     Trained t;
