@@ -77,8 +77,8 @@ int ReportRenderer::paint(QPagedPaintDevice &device, const std::function<bool()>
 {
     QPageLayout layout = device.pageLayout();
     layout.setOrientation(m_report.orientation);
-    layout.setMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm));
     layout.setUnits(QPageLayout::Millimeter);
+    layout.setMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm));
     device.setPageLayout(layout);
 
     QPainter p;

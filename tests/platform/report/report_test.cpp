@@ -1,9 +1,15 @@
 #include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +107,34 @@ TEST(Report, PaintingStopsWhenAskedAndSaysSo)
     const Report r = sample(200);
     EXPECT_EQ(ReportRenderer(r).paint(writer, [&] { return ++asked > 50; }), -1);
     EXPECT_EQ(asked, 51);
+}
+
+TEST(Report, ThePreviewExportsAPdfAndOpensIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.pdf"));
+    PreviewServices services;
+    services.pdfInfo = {QStringLiteral("Orvia programmen"), QStringLiteral("Orvia"),
+                        QStringLiteral("PDF export")};
+    services.choosePdfFile = [&](QWidget *) { return path; };
+    QStringList opened;
+    services.openFile = [&](const QString &p) { opened << p; };
+    QString previewName;
+    QTimer::singleShot(100, [&] {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        previewName = preview->objectName();
+        if (auto *pdf = preview->findChild<QAction *>(QStringLiteral("PdfExport")))
+            pdf->trigger();
+        preview->reject();
+    });
+    showPreview(sample(3), services, nullptr);
+    EXPECT_EQ(previewName, QStringLiteral("ProvRapport"));
+    EXPECT_EQ(opened, QStringList{path});
+    EXPECT_TRUE(run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")})
+                    .contains(QStringLiteral("fel3")));
+    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {path}).contains(QStringLiteral("PDF export")));
 }
 
 } // namespace
