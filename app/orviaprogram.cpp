@@ -189,9 +189,10 @@ void OrviaProgram::wireResults()
     m_exerciseStart->hooks().closeResultWindow = [this] {
         for (QWidget *w : {static_cast<QWidget *>(m_spellingResult.get()),
                            static_cast<QWidget *>(m_readingResult.get())}) {
-            if (w->isVisible())
-                w->close();
+            if (w->isVisible() && !w->close())
+                return false;
         }
+        return true;
     };
 }
 

@@ -70,7 +70,9 @@ void ExerciseStart::fillTrainingTable()
 void ExerciseStart::start()
 {
     callIfSet(m_hooks.copyDisplaySettings);
-    callIfSet(m_hooks.closeResultWindow);
+    // A result that could not be saved keeps its window, and the session state it reads.
+    if (m_hooks.closeResultWindow && !m_hooks.closeResultWindow())
+        return;
     m_session.ownResultView = false;
     m_session.correctionRun = false;
 

@@ -292,6 +292,15 @@ TEST(ResultProgram, ARefusedSaveLeavesTheResultTheListAndTheServerAsTheyWere)
     EXPECT_EQ(t.data().dataset(u"AttGoraCDS")->recordCount(), t.toDoRows);
     EXPECT_EQ(scalar(t.server, QStringLiteral("SELECT COUNT(*) FROM resloggar")), logsBefore);
 
+    // A new start would empty the training table under the unsaved result: it does not start.
+    t.test->dialogs.answerNext(true); // "Vill du spara resultatet?"
+    const int words = t.data().dataset(u"TraningTable")->recordCount();
+    t.program().exerciseStart().start();
+    EXPECT_TRUE(result.isVisible());
+    EXPECT_FALSE(t.program().spellingRunner().isVisible());
+    EXPECT_EQ(t.data().dataset(u"TraningTable")->recordCount(), words);
+    EXPECT_EQ(t.program().training().tally.answered, words - 2);
+
     // The student tries again once the server takes results.
     query(t.server, QStringLiteral("DROP TRIGGER refuse_logs"));
     click();
