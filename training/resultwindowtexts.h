@@ -35,8 +35,11 @@ inline const QString saveFailed =
     QStringLiteral("Resultatet kunde inte sparas. Det finns kvar i fönstret; försök igen med "
                    "\"Spara och Stäng\".");
 inline const QString categoriesNotSent =
-    QStringLiteral("Felkategorierna kunde inte sparas. De finns kvar och skickas nästa gång "
-                   "resultatet stängs.");
+    QStringLiteral("Felkategorierna kunde inte sparas. De finns kvar och skickas när resultatet "
+                   "stängs nästa gång.");
+// Said when another result replaces one whose categories still could not be sent.
+inline const QString categoriesLost =
+    QStringLiteral("Felkategorierna för det förra resultatet kunde inte sparas och är borta.");
 
 inline QString removedMessage(int percent, int averageTime)
 {

@@ -199,10 +199,11 @@ void TResForm::showResult()
     if (!m_session.correctionRun) {
         closeCategories();
         Dataset *answers = answersOf(m_module);
-        // Categories of an earlier stored result that could not be sent are not dropped here.
-        if (answers->isOpen() && !isVisible() && !resultsaving::sendCategories(*answers) &&
-            m_deps.dialogs)
-            m_deps.dialogs->notify(t::categoriesNotSent, ui::DialogIcon::Warning);
+        // Categories of the previous stored result get one more try before it goes.
+        const bool stored = answers->param(QStringLiteral("RESULTATID")).toInt() > 0;
+        if (stored && answers->isOpen() && !isVisible() &&
+            !resultsaving::sendCategories(*answers) && m_deps.dialogs)
+            m_deps.dialogs->notify(t::categoriesLost, ui::DialogIcon::Warning);
         answers->close();
         m_savedLogId = 0;
         m_closingAfterSave = false;

@@ -201,9 +201,10 @@ void TZeResForm::showResult()
     if (!m_session.correctionRun) {
         closeCategories();
         Dataset *answers = answersOf(m_module);
-        if (answers->isOpen() && !isVisible() && !resultsaving::sendCategories(*answers) &&
-            m_deps.dialogs)
-            m_deps.dialogs->notify(t::categoriesNotSent, ui::DialogIcon::Warning);
+        const bool stored = answers->param(QStringLiteral("RESULTATID")).toInt() > 0;
+        if (stored && answers->isOpen() && !isVisible() &&
+            !resultsaving::sendCategories(*answers) && m_deps.dialogs)
+            m_deps.dialogs->notify(t::categoriesLost, ui::DialogIcon::Warning);
         answers->close();
         m_savedLogId = 0;
         m_closingAfterSave = false;

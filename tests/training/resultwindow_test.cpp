@@ -430,6 +430,23 @@ TEST(SpellingResult, CategoriesGoToThePinnedAnswerAndAreSentWhenTheWindowIsOnlyH
     EXPECT_EQ(stored(10, u"feltypid").toInt(), 0);
 }
 
+TEST(SpellingResult, CategoriesTheServerRefusedAreKeptAndSentNextTime)
+{
+    StoredSpelling s;
+    s.form.gridDoubleClicked(2);
+    s.form.categoryDialog()->box(QStringLiteral("omkastning"))->setChecked(true);
+    s.world.spellingAnswers.refuse = QStringLiteral("Svaret hör inte till dig eller din elev.");
+    s.form.hide();
+    EXPECT_EQ(s.world.dialogs.texts().last(), t::categoriesNotSent);
+    EXPECT_GT(s.world.ds(u"MinaVKSvarCDS")->changeCount(), 0);
+    EXPECT_FALSE(s.world.spellingAnswers.at(2, u"omkastning").toBool());
+
+    s.world.spellingAnswers.refuse.reset();
+    s.form.showResult(); // the page opens a result again
+    EXPECT_TRUE(s.world.spellingAnswers.at(2, u"omkastning").toBool());
+    EXPECT_EQ(s.world.spellingAnswers.at(2, u"feltypid").toInt(), 1);
+}
+
 struct ReadingWindow {
     ResultWorld world;
     std::optional<report::Report> printed;
