@@ -25,9 +25,25 @@ struct Cell {
     QColor color; // invalid: black
     Qt::Alignment alignment = Qt::AlignLeft;
 
-    static Cell plain(const QString &text) { return {text}; }
-    static Cell strong(const QString &text) { return {text, true}; }
-    static Cell redItalic(const QString &text) { return {text, false, true, QColor(Qt::red)}; }
+    static Cell plain(const QString &text)
+    {
+        Cell c;
+        c.text = text;
+        return c;
+    }
+    static Cell strong(const QString &text)
+    {
+        Cell c = plain(text);
+        c.bold = true;
+        return c;
+    }
+    static Cell redItalic(const QString &text)
+    {
+        Cell c = plain(text);
+        c.italic = true;
+        c.color = QColor(Qt::red);
+        return c;
+    }
 };
 using Line = QList<Cell>;
 

@@ -73,13 +73,15 @@ struct SpellingWindow {
     std::optional<report::Report> printed;
     std::function<void()> onCorrection;
     TResForm form{world.module, world.session,
-                  TResForm::Dependencies{&world.dialogs, [] { return QStringLiteral("Elsa Elev"); },
+                  TResForm::Dependencies{&world.dialogs,
+                                         [] { return QStringLiteral("Elsa Elev"); },
                                          [] { return QStringLiteral("Orvia skola"); },
                                          [this] {
                                              if (onCorrection)
                                                  onCorrection();
                                          },
-                                         [this](const report::Report &r) { printed = r; }}};
+                                         [this](const report::Report &r) { printed = r; },
+                                         {}}};
 };
 
 TEST(SpellingResult, AFreshResultIsShownScoredAndSavedLogFirstThenAnswersUnderItsKey)
@@ -455,7 +457,8 @@ struct ReadingWindow {
                                              [] { return QStringLiteral("Elsa Elev"); },
                                              [] { return QStringLiteral("Orvia skola"); },
                                              {},
-                                             [this](const report::Report &r) { printed = r; }}};
+                                             [this](const report::Report &r) { printed = r; },
+                                             {}}};
 };
 
 // 20 counted words with four alternatives; the 2nd and 5th answered with a wrong alternative.

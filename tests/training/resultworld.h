@@ -31,6 +31,8 @@ struct MemoryProvider final : dataset::DatasetProvider {
 
 // One training row as the runners leave it.
 struct TrainedWord {
+    TrainedWord(QString w, QString a) : word(std::move(w)), answer(std::move(a)) {}
+
     QString word;   // spelling: helord; reading: the correct alternative
     QString answer; // what the student typed or chose; empty when never answered
     int vistid = 500;

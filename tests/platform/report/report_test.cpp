@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QRegularExpression>
@@ -107,6 +108,22 @@ TEST(Report, PaintingStopsWhenAskedAndSaysSo)
     const Report r = sample(200);
     EXPECT_EQ(ReportRenderer(r).paint(writer, [&] { return ++asked > 50; }), -1);
     EXPECT_EQ(asked, 51);
+}
+
+TEST(Report, APrintJobStoppedByEscapeIsAbandoned)
+{
+    QTemporaryDir dir;
+    const Report r = sample(200);
+    for (const bool stopped : {false, true}) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("job%1.pdf").arg(stopped)));
+        int asked = 0;
+        EXPECT_EQ(print(r, printer, [&] { return stopped && ++asked > 10; }), !stopped);
+    }
+    EXPECT_TRUE(run(QStringLiteral("pdftotext"),
+                    {dir.filePath(QStringLiteral("job0.pdf")), QStringLiteral("-")})
+                    .contains(QStringLiteral("fel200")));
 }
 
 TEST(Report, ThePreviewExportsAPdfAndOpensIt)
