@@ -432,6 +432,37 @@ TEST(SpellingResult, CategoriesGoToThePinnedAnswerAndAreSentWhenTheWindowIsOnlyH
     EXPECT_EQ(stored(10, u"feltypid").toInt(), 0);
 }
 
+TEST(SpellingResult, ATeacherSeesTheStudentsNameAndTheStoredLog)
+{
+    StoredSpelling s;
+    s.form.close();
+    // The teacher's list of the student's logs, as the result-log page holds it.
+    Dataset *logs = s.world.ds(u"ElevLoggarCDS");
+    logs->setProvider(nullptr);
+    logs->open();
+    logs->setFieldReadOnly(u"reslogid", false);
+    logs->append();
+    logs->setInteger(u"reslogid", 501);
+    logs->setText(u"namn", QStringLiteral("Olle Elev"));
+    logs->setText(u"rubrik", QStringLiteral("Vanliga ord"));
+    logs->setDateTime(u"datum", QDateTime(QDate(2026, 2, 3), QTime(9, 0)));
+    logs->setInteger(u"medtid", 640);
+    logs->setInteger(u"point", 17);
+    logs->setInteger(u"rattat", 1);
+    logs->setText(u"presval", QStringLiteral("Aud/Vis"));
+    logs->post();
+    s.world.session.ownResultView = false;
+    s.world.session.studentResultView = true;
+    s.form.showResult();
+    EXPECT_EQ(s.form.windowTitle(), QStringLiteral("Olle Elev - Resultat från övning"));
+    EXPECT_EQ(labelText(s.form, "PoangLab"), QStringLiteral("Poäng: 17"));
+    EXPECT_EQ(labelText(s.form, "LPres"), QStringLiteral("Aud/Vis"));
+    EXPECT_EQ(labelText(s.form, "LDatum"), QStringLiteral("2026-02-03"));
+    EXPECT_EQ(labelText(s.form, "VisTidLab"), QStringLiteral("Visningstid(medel): 640ms"));
+    EXPECT_TRUE(s.form.findChild<QLabel *>(QStringLiteral("LAllaRattade"))->isVisible());
+    EXPECT_EQ(s.world.ds(u"MinaVKSvarCDS")->recordCount(), 20);
+}
+
 TEST(SpellingResult, CategoriesTheServerRefusedAreKeptAndSentNextTime)
 {
     StoredSpelling s;
