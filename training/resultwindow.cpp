@@ -55,6 +55,7 @@ void ResultWindow::build(const QList<QLabel *> &counts, ui::StyledGrid *grid)
 {
     auto *layout = new QVBoxLayout(this);
     auto *head = new QGridLayout;
+    head->setHorizontalSpacing(18);
     m_title = makeLabel("OvningLab");
     QFont bold = m_title->font();
     bold.setBold(true);

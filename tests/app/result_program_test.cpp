@@ -175,11 +175,13 @@ TEST(ResultProgram, ASpellingResultIsPrintedSavedOnTheServerAndTheExerciseLeaves
     table->setIndexField(QStringLiteral("visordning"));
     for (table->locate(u"visordning", 3); !table->eof(); table->next())
         EXPECT_TRUE(text.contains(table->text(u"helord"))) << table->text(u"helord").toStdString();
-    if (const QString shots = qEnvironmentVariable("ORVIA_SCREENSHOTS"); !shots.isEmpty())
+    if (const QString shots = qEnvironmentVariable("ORVIA_SCREENSHOTS"); !shots.isEmpty()) {
+        result.grab().save(shots + QStringLiteral("/spelling-result-window.png"));
         run(QStringLiteral("pdftoppm"),
             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
              QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
              pdf, shots + QStringLiteral("/spelling-result")});
+    }
 
     // The to-do cursor moved while the window was open; the trained row is the one removed.
     dataset::Dataset *toDo = t.data().dataset(u"AttGoraCDS");
