@@ -13,6 +13,7 @@
 #include "app/update/updatecontrol.h"
 #include "app/update/updatewindow.h"
 #include "data/tclientmodule1.h"
+#include "platform/report/reportpreview.h"
 #include "platform/speech/alertsound.h"
 #include "platform/speech/guardedspeechengine.h"
 #include "platform/speech/qtspeechengine.h"
@@ -28,12 +29,16 @@
 #include "training/speech/speechstate.h"
 #include "training/speech/ttalinstdlg.h"
 #include "training/trainingsession.h"
+#include "training/tresform.h"
 #include "training/tvisaform.h"
+#include "training/tzeresform.h"
 #include "training/tzevisaform.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QTextBrowser>
@@ -99,6 +104,7 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
         if (m_showSpellingResult)
             m_showSpellingResult();
     };
+    runner.correctionRunEnded = [this] { m_spellingResult->correctionRunEnded(); };
     m_spellingRunner =
         std::make_unique<TVisaForm>(*m_clientModule, *m_training, runner, m_mainWindow.get());
     // Beside it the reading runner of programs 2 to 6, on the same speech and recordings.
@@ -110,12 +116,14 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
         if (m_showReadingResult)
             m_showReadingResult();
     };
+    reading.correctionRunEnded = [this] { m_readingResult->correctionRunEnded(); };
     m_readingRunner =
         std::make_unique<TZeVisaForm>(*m_clientModule, *m_training, reading, m_mainWindow.get());
 
     m_exerciseStart =
         std::make_unique<ExerciseStart>(*m_clientModule, *m_training, m_environment.plattform);
     m_exerciseStart->hooks().runSpelling = [this] { m_spellingRunner->setUp(); };
+    wireResults();
     // The student's to-do page: its fonts and background go into the start, and a restore
     // shows the restored settings on it.
     m_fontDialogs = std::make_unique<ui::StandardFontColourDialogs>();
@@ -151,6 +159,58 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     wireMenu();
     connect(m_mainWindow.get(), &THuvudForm::firstShown, this, &OrviaProgram::runStartupSequence,
             Qt::QueuedConnection);
+}
+
+void OrviaProgram::wireResults()
+{
+    m_showReport = [this](const report::Report &r) {
+        report::PreviewServices services;
+        services.pdfInfo = {QStringLiteral("Orvia programmen"), QStringLiteral("Orvia"),
+                            QStringLiteral("PDF export")};
+        services.choosePdfFile = [](QWidget *parent) {
+            return QFileDialog::getSaveFileName(parent, QString(), QString(),
+                                                QStringLiteral("PDF (*.pdf)"));
+        };
+        services.openFile = [](const QString &path) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        };
+        services.notify = [this](const QString &text) { m_dialogs.notify(text); };
+        report::showPreview(r, services, m_mainWindow.get());
+    };
+    const auto userName = [this] { return m_mainWindow->userNameLabel()->text(); };
+    const auto organisation = [this] { return m_mainWindow->organisationLabel()->text(); };
+    const auto reportError = [this](const QString &message) { m_errorHandler->handle(message); };
+    const auto showReport = [this](const report::Report &r) {
+        if (m_showReport)
+            m_showReport(r);
+    };
+    m_spellingResult = std::make_unique<TResForm>(
+        *m_clientModule, *m_training,
+        TResForm::Dependencies{&m_dialogs, userName, organisation,
+                               [this] { m_spellingRunner->startCorrectionRun(); }, showReport,
+                               reportError},
+        m_mainWindow.get());
+    m_readingResult =
+        std::make_unique<TZeResForm>(*m_clientModule, *m_training,
+                                     TZeResForm::Dependencies{&m_dialogs, userName, organisation,
+                                                              [this] {
+                                                                  if (m_startReadingCorrection)
+                                                                      m_startReadingCorrection();
+                                                              },
+                                                              showReport, reportError},
+                                     m_mainWindow.get());
+    m_showSpellingResult = [this] { m_spellingResult->showResult(); };
+    m_showReadingResult = [this] { m_readingResult->showResult(); };
+    m_startReadingCorrection = [this] { m_readingRunner->startCorrectionRun(); };
+    // A new start closes both result windows; an unsaved one first asks whether to save.
+    m_exerciseStart->hooks().closeResultWindow = [this] {
+        for (QWidget *w : {static_cast<QWidget *>(m_spellingResult.get()),
+                           static_cast<QWidget *>(m_readingResult.get())}) {
+            if (w->isVisible() && !w->close())
+                return false;
+        }
+        return true;
+    };
 }
 
 OrviaProgram::~OrviaProgram()
@@ -289,14 +349,12 @@ bool OrviaProgram::checkForUpdate()
     if (!m_published->exists(url))
         return false;
     try {
-        const SignedFile file = SignedFile::fetch(m_clientModule->http(), url,
-                                                  m_settings.publisherKey,
-                                                  UpdateControl::kMaxFileBytes);
+        const SignedFile file = SignedFile::fetch(
+            m_clientModule->http(), url, m_settings.publisherKey, UpdateControl::kMaxFileBytes);
         if (file.outcome != SignedFile::Outcome::Verified)
             return false;
         const auto control = UpdateControl::parse(file.body, url);
-        return control &&
-               control->isNewerFor(m_environment.klientver, m_settings.productSignature);
+        return control && control->isNewerFor(m_environment.klientver, m_settings.productSignature);
     } catch (const std::exception &) {
         return false; // the update check never stops the start
     }

@@ -38,6 +38,11 @@ struct TrainingSession;
 class ExerciseStart;
 class TVisaForm;
 class TZeVisaForm;
+class TResForm;
+class TZeResForm;
+namespace report {
+struct Report;
+}
 namespace ui {
 class DialogService;
 class FontColourDialogs;
@@ -81,10 +86,24 @@ public:
         m_showReadingResult = std::move(show);
     }
     recordings::RecordingService &recordingPlayer() { return *m_recordingPlayer; }
-    // Where "Ja" on the runner's closing question leads: the spelling result window.
+    // Where "Ja" on the runner's closing question leads; by default the spelling result window.
     void setSpellingResultWindow(std::function<void()> show)
     {
         m_showSpellingResult = std::move(show);
+    }
+    // The result windows. The reading runner's "Ja" shows the reading one (showResult), its
+    // correction run ends in correctionRunEnded, and "Rätta fel" there calls what
+    // setReadingCorrectionRun gives.
+    TResForm &spellingResult() { return *m_spellingResult; }
+    TZeResForm &readingResult() { return *m_readingResult; }
+    void setReadingCorrectionRun(std::function<void()> start)
+    {
+        m_startReadingCorrection = std::move(start);
+    }
+    // Where printouts go; by default the preview window.
+    void setReportViewer(std::function<void(const report::Report &)> viewer)
+    {
+        m_showReport = std::move(viewer);
     }
     TTalInstDlg &speechDialog() { return *m_speechDialog; }
     // The student's "Till träning" page, owned by the main window.
@@ -108,6 +127,7 @@ private:
     void wireMenu();
     // Said once a run: the speech service stopped answering and the program goes on without.
     void reportSpeechStalled();
+    void wireResults();
 
     ClientSettings m_settings;
     ClientEnvironment m_environment;
@@ -137,6 +157,10 @@ private:
     std::function<void()> m_showReadingResult;
     std::unique_ptr<ExerciseStart> m_exerciseStart;
     std::function<void()> m_showSpellingResult;
+    std::unique_ptr<TResForm> m_spellingResult;
+    std::unique_ptr<TZeResForm> m_readingResult;
+    std::function<void()> m_startReadingCorrection;
+    std::function<void(const report::Report &)> m_showReport;
     bool m_speechStallReported = false;
     std::unique_ptr<ui::FontColourDialogs> m_fontDialogs;
     TAttGoraFrame *m_toDoPage = nullptr;

@@ -70,7 +70,9 @@ void ExerciseStart::fillTrainingTable()
 void ExerciseStart::start()
 {
     callIfSet(m_hooks.copyDisplaySettings);
-    callIfSet(m_hooks.closeResultWindow);
+    // A result that could not be saved keeps its window, and the session state it reads.
+    if (m_hooks.closeResultWindow && !m_hooks.closeResultWindow())
+        return;
     m_session.ownResultView = false;
     m_session.correctionRun = false;
 
@@ -82,6 +84,14 @@ void ExerciseStart::start()
 
     Dataset *toDo = m_module.dataset(u"AttGoraCDS");
     const int program = toDo->integer(u"program");
+    TrainedExercise &trained = m_session.trained;
+    trained.toDoKey = toDo->value(u"elevtodoid");
+    trained.ovnid = toDo->integer(u"ovnid");
+    trained.program = program;
+    trained.rubrik = toDo->text(u"rubrik");
+    trained.niva = toDo->value(u"niva");
+    for (int k = 0; k < 4; ++k)
+        trained.errorTypes[k] = toDo->integer(QStringLiteral("zefeltyp%1").arg(k + 1));
     Dataset *presentation = m_module.dataset(u"OberPlatIniCDS");
     const bool haveSettings = locateProgram(presentation, program);
 

@@ -15,7 +15,9 @@ public:
     struct Hooks {
         std::function<void()>
             copyDisplaySettings; // the to-do page's shown fonts and colours into the row
-        std::function<void()> closeResultWindow; // if the spelling result window is showing
+        // Closes any result window that is showing; false when one stays open (its result could
+        // not be saved), and then nothing starts.
+        std::function<bool()> closeResultWindow;
         std::function<void()> runSpelling;
         std::function<void()> runReading;
         std::function<void(int program)>

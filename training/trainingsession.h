@@ -2,6 +2,11 @@
 
 #include "training/adaptation.h"
 
+#include <QString>
+#include <QVariant>
+
+#include <array>
+
 namespace orvia {
 
 // The counts of a training session, built up by the runners and read by the result windows.
@@ -12,11 +17,22 @@ struct SessionTally {
     int f4 = 0;
     int f5 = 0;
     int f6 = 0;
-    int decisionTime = 0; // reading: the counted words' decision times, in tenths of a second
+    int decisionTenths = 0; // reading: the decision-time total in tenths of a second
     int averageTime = 0;
     double score = 0;
 
     void clear() { *this = SessionTally{}; }
+};
+
+// The exercise a session trains, taken from the to-do row at the start: the result is saved
+// for it and it is the row taken off the list, wherever the list's cursor has moved since.
+struct TrainedExercise {
+    QVariant toDoKey; // elevtodoid
+    int ovnid = 0;
+    int program = 0;
+    QString rubrik;
+    QVariant niva;
+    std::array<int, 4> errorTypes{}; // zefeltyp1..4
 };
 
 // The state a training session shares between the start, the runners and the result windows.
@@ -34,6 +50,7 @@ struct TrainingSession {
     bool studentResultView = false;
     SessionTally tally;
     OutcomeHistory history;
+    TrainedExercise trained;
 
     // From the presentation mode: 0 visual, 1 auditory, 2 both.
     void setPresentation(int pres)

@@ -625,7 +625,7 @@ void TZeVisaForm::takeAnswer(int slot)
     SessionTally &t = m_session.tally;
     t.f4 += row(u"f4").toInt();
     t.f5 += row(u"f5").toInt();
-    t.decisionTime += int(roundHalfEven(row(u"zebeslutstid").toLongLong(), 100));
+    t.decisionTenths += int(roundHalfEven(row(u"zebeslutstid").toLongLong(), 100));
     ++t.answered;
     int outcome = 0;
     if (!isRight) {

@@ -164,7 +164,7 @@ TEST(Program, AReadingExerciseOfEachProgramIsTrainedStartToFinish)
         EXPECT_EQ(t.answered, words - 2);
         EXPECT_EQ(t.wrong, wrong);
         EXPECT_EQ(t.correct, words - 2 - wrong);
-        EXPECT_EQ(t.decisionTime, tenths);
+        EXPECT_EQ(t.decisionTenths, tenths);
         EXPECT_GT(wrong, 0);
     }
     test.close();

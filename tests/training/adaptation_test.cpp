@@ -59,8 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RoundHalfEven, Halves)
 {
-    for (const auto &[n, d, r] : {std::tuple{5LL, 2LL, 2LL}, {7LL, 2LL, 4LL}, {-5LL, 2LL, -2LL}, {-13LL, 2LL, -6LL},
-                                  {-7LL, 2LL, -4LL}, {10LL, 4LL, 2LL}, {11LL, 4LL, 3LL}, {-11LL, 4LL, -3LL}})
+    for (const auto &[n, d, r] : {std::tuple{5LL, 2LL, 2LL},
+                                  {7LL, 2LL, 4LL},
+                                  {-5LL, 2LL, -2LL},
+                                  {-13LL, 2LL, -6LL},
+                                  {-7LL, 2LL, -4LL},
+                                  {10LL, 4LL, 2LL},
+                                  {11LL, 4LL, 3LL},
+                                  {-11LL, 4LL, -3LL}})
         EXPECT_EQ(roundHalfEven(n, d), r) << n << "/" << d;
     EXPECT_EQ(roundHalfEven(2.5), 2);
     EXPECT_EQ(roundHalfEven(3.5), 4);

@@ -238,7 +238,7 @@ TEST(ReadingRunner, DecisionTimeRunsOnTheMonotonicClockFromTheAlternatives)
         w.now += c.answerAfter;
         w.choose(QStringLiteral("hus"));
         EXPECT_EQ(w.rowValue(u"zebeslutstid").toInt(), c.expected) << c.name;
-        EXPECT_EQ(w.session.tally.decisionTime, c.tenths) << c.name;
+        EXPECT_EQ(w.session.tally.decisionTenths, c.tenths) << c.name;
     }
 }
 

@@ -1,0 +1,208 @@
+#include "platform/report/report.h"
+
+#include "common/error.h"
+#include "platform/report/pdfinfo.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace orvia::report {
+
+namespace {
+
+constexpr double kMarginMm = 15;
+constexpr double kFontPt = 9;
+constexpr double kTitlePt = 11;
+
+// Everything in device pixels of the page being painted.
+struct Page {
+    QRectF area; // inside the margins
+    double line = 0;
+    double mm = 0;
+};
+
+QFont fontFor(const Cell &cell, double points)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPointSizeF(points);
+    f.setBold(cell.bold);
+    f.setItalic(cell.italic);
+    return f;
+}
+
+void drawCell(QPainter &p, const QRectF &box, const Cell &cell, double points)
+{
+    p.setFont(fontFor(cell, points));
+    p.setPen(cell.color.isValid() ? cell.color : QColor(Qt::black));
+    const QString text = p.fontMetrics().elidedText(cell.text, Qt::ElideRight, int(box.width()));
+    p.drawText(box, int(cell.alignment | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+}
+
+// Left edges and widths of the columns across `width`.
+QList<QPair<double, double>> columnBoxes(const QList<Column> &columns, double left, double width)
+{
+    int total = 0;
+    for (const Column &c : columns)
+        total += std::max(c.weight, 1);
+    QList<QPair<double, double>> boxes;
+    double x = left;
+    for (const Column &c : columns) {
+        const double w = width * std::max(c.weight, 1) / std::max(total, 1);
+        boxes.append({x, w});
+        x += w;
+    }
+    return boxes;
+}
+
+} // namespace
+
+ReportRenderer::ReportRenderer(const Report &report, QDateTime printedAt)
+    : m_report(report), m_printedAt(std::move(printedAt))
+{}
+
+QString ReportRenderer::footerText() const
+{
+    const QLocale locale(QLocale::Swedish, QLocale::Sweden);
+    return QStringLiteral("Orvia Programmen, ") + m_report.footerOwner + QStringLiteral(" - ") +
+           locale.toString(m_printedAt.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
+           locale.toString(m_printedAt.time(), QStringLiteral("HH:mm:ss"));
+}
+
+int ReportRenderer::paint(QPagedPaintDevice &device, const std::function<bool()> &stop) const
+{
+    QPageLayout layout = device.pageLayout();
+    layout.setOrientation(m_report.orientation);
+    layout.setUnits(QPageLayout::Millimeter);
+    layout.setMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm));
+    device.setPageLayout(layout);
+
+    QPainter p;
+    if (!p.begin(&device))
+        throw Error(QStringLiteral("Utskriften kunde inte startas."));
+    Page page;
+    const QRect full = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    page.area = QRectF(0, 0, full.width(), full.height());
+    page.mm = device.logicalDpiY() / 25.4;
+    p.setFont(fontFor({}, kFontPt));
+    page.line = QFontMetricsF(p.font(), &device).height() * 1.35;
+
+    const double footerTop = page.area.bottom() - page.line;
+    const auto boxes = columnBoxes(m_report.columns, page.area.left(), page.area.width());
+    int number = 1;
+
+    const auto footer = [&] {
+        p.setPen(QPen(Qt::black, 0));
+        p.drawLine(QPointF(page.area.left(), footerTop - page.mm),
+                   QPointF(page.area.right(), footerTop - page.mm));
+        const QRectF box(page.area.left(), footerTop, page.area.width(), page.line);
+        drawCell(p, box, Cell::plain(footerText()), kFontPt - 1);
+        Cell pageCell = Cell::plain(QStringLiteral("Sida: %1").arg(number));
+        pageCell.alignment = Qt::AlignRight;
+        drawCell(p, box, pageCell, kFontPt - 1);
+    };
+    const auto header = [&](double y) {
+        for (int c = 0; c < m_report.columns.size(); ++c) {
+            Cell h = Cell::strong(m_report.columns[c].header);
+            h.alignment = m_report.columns[c].alignment;
+            drawCell(p, QRectF(boxes[c].first, y, boxes[c].second - page.mm, page.line), h,
+                     kFontPt);
+        }
+        p.setPen(QPen(Qt::black, 0));
+        p.drawLine(QPointF(page.area.left(), y + page.line),
+                   QPointF(page.area.right(), y + page.line));
+        return y + page.line + page.mm;
+    };
+
+    // Title band.
+    double y = page.area.top();
+    double logoWidth = 0;
+    if (!m_report.logo.isNull()) {
+        const double h = 18 * page.mm;
+        const double w = h * m_report.logo.width() / std::max(1, m_report.logo.height());
+        p.drawImage(QRectF(page.area.right() - w, y, w, h), m_report.logo);
+        logoWidth = w + 3 * page.mm;
+    }
+    const double titleWidth = page.area.width() - logoWidth;
+    // Title lines flow: each cell as wide as its text, wrapping where the line is full.
+    for (int l = 0; l < m_report.titleBand.size(); ++l) {
+        const double points = l == 0 ? kTitlePt : kFontPt;
+        const double h = page.line * points / kFontPt;
+        double x = 0;
+        for (const Cell &cell : m_report.titleBand[l]) {
+            if (cell.text.isEmpty())
+                continue;
+            const double w = std::min(
+                QFontMetricsF(fontFor(cell, points), &device).horizontalAdvance(cell.text) +
+                    page.mm,
+                titleWidth);
+            if (x > 0 && x + w > titleWidth) {
+                x = 0;
+                y += h;
+            }
+            drawCell(p, QRectF(page.area.left() + x, y, w, h), cell, points);
+            x += w + 4 * page.mm;
+        }
+        y += h;
+    }
+    if (!m_report.logo.isNull())
+        y = std::max(y, page.area.top() + 18 * page.mm);
+    y += 2 * page.mm;
+
+    if (!m_report.columns.isEmpty())
+        y = header(y);
+    for (const Line &row : m_report.rows) {
+        if (stop && stop()) {
+            p.end();
+            return -1;
+        }
+        if (y + page.line > footerTop - 2 * page.mm) {
+            footer();
+            device.newPage();
+            ++number;
+            y = header(page.area.top());
+        }
+        for (int c = 0; c < row.size() && c < boxes.size(); ++c) {
+            Cell cell = row[c];
+            if (cell.alignment == Qt::AlignLeft)
+                cell.alignment = m_report.columns[c].alignment;
+            drawCell(p, QRectF(boxes[c].first, y, boxes[c].second - page.mm, page.line), cell,
+                     kFontPt);
+        }
+        y += page.line;
+    }
+    footer();
+    p.end();
+    return number;
+}
+
+void exportPdf(const Report &report, const QString &path, const DocumentInfo &info,
+               QDateTime printedAt)
+{
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(300);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setTitle(info.title);
+        writer.setCreator(QStringLiteral("Orvia"));
+        ReportRenderer(report, std::move(printedAt)).paint(writer);
+    }
+    // The writer knows only a title and a creator; author and subject follow as an update.
+    addDocumentInfo(path, info);
+}
+
+bool print(const Report &report, QPrinter &printer, const std::function<bool()> &stop)
+{
+    const int pages = ReportRenderer(report).paint(printer, stop);
+    if (pages < 0) {
+        printer.abort();
+        return false;
+    }
+    return true;
+}
+
+} // namespace orvia::report

@@ -1,0 +1,158 @@
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace orvia::report {
+namespace {
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pageText(const QString &pdf, int page)
+{
+    const QString n = QString::number(page);
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n,
+                                             QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
+}
+
+Report sample(int rows)
+{
+    Report r;
+    r.name = QStringLiteral("ProvRapport");
+    r.orientation = QPageLayout::Landscape;
+    r.footerOwner = QStringLiteral("Åby skola");
+    // Values are text, never templates.
+    r.titleBand = {{Cell::strong(QStringLiteral("Elev \"Kalle\" {namn} [markning] - Resultat"))},
+                   {Cell::plain(QStringLiteral("Antal svar: %1").arg(rows))}};
+    r.columns = {{QString(), 1, Qt::AlignRight},
+                 {QStringLiteral("Rätt svar"), 5},
+                 {QStringLiteral("Stavat ord"), 5}};
+    for (int i = 1; i <= rows; ++i)
+        r.rows.append({Cell::strong(QString::number(i)),
+                       Cell::plain(QStringLiteral("ord%1").arg(i)),
+                       Cell::redItalic(QStringLiteral("fel%1").arg(i))});
+    return r;
+}
+
+TEST(Report, APdfHoldsItsPropertiesAndEveryLineAsTextOnNumberedPages)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("rapport.pdf"));
+    const QDateTime printed(QDate(2026, 3, 4), QTime(10, 11, 12));
+    exportPdf(sample(120), pdf,
+              {QStringLiteral("Orvia programmen"), QStringLiteral("Orvia"),
+               QStringLiteral("PDF export för Åsa")},
+              printed);
+
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Orvia programmen\n"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Author:\\s+Orvia\n"))));
+    EXPECT_TRUE(
+        info.contains(QRegularExpression(QStringLiteral("Subject:\\s+PDF export för Åsa\n"))));
+    const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    ASSERT_TRUE(pages.hasMatch());
+    const int count = pages.captured(1).toInt();
+    EXPECT_GT(count, 1);
+    const auto size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
+    ASSERT_TRUE(size.hasMatch());
+    EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()); // landscape
+
+    const QString first = pageText(pdf, 1);
+    EXPECT_TRUE(first.contains(QStringLiteral("Elev \"Kalle\" {namn} [markning] - Resultat")));
+    // The text layout joins the footer's two spaces; the footer itself keeps them.
+    EXPECT_TRUE(first.contains(QRegularExpression(
+        QStringLiteral("Orvia Programmen, Åby skola - 2026-03-04\\s+10:11:12"))));
+    const Report r = sample(1);
+    EXPECT_EQ(ReportRenderer(r, printed).footerText(),
+              QStringLiteral("Orvia Programmen, Åby skola - 2026-03-04  10:11:12"));
+    EXPECT_TRUE(first.contains(QStringLiteral("Sida: 1")));
+    QString all;
+    for (int page = 1; page <= count; ++page) {
+        const QString text = pageText(pdf, page);
+        EXPECT_TRUE(text.contains(QStringLiteral("Rätt svar"))) << "header on page " << page;
+        EXPECT_TRUE(text.contains(QStringLiteral("Sida: %1").arg(page)));
+        all += text;
+    }
+    EXPECT_FALSE(pageText(pdf, 2).contains(QStringLiteral("Antal svar"))); // title once
+    for (int i = 1; i <= 120; ++i) {
+        EXPECT_TRUE(
+            all.contains(QRegularExpression(QStringLiteral("\\b%1\\s+ord%1\\s+fel%1\\b").arg(i))))
+            << i;
+    }
+}
+
+TEST(Report, PaintingStopsWhenAskedAndSaysSo)
+{
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("stopped.pdf")));
+    int asked = 0;
+    const Report r = sample(200);
+    EXPECT_EQ(ReportRenderer(r).paint(writer, [&] { return ++asked > 50; }), -1);
+    EXPECT_EQ(asked, 51);
+}
+
+TEST(Report, APrintJobStoppedByEscapeIsAbandoned)
+{
+    QTemporaryDir dir;
+    const Report r = sample(200);
+    for (const bool stopped : {false, true}) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("job%1.pdf").arg(stopped)));
+        int asked = 0;
+        EXPECT_EQ(print(r, printer, [&] { return stopped && ++asked > 10; }), !stopped);
+    }
+    EXPECT_TRUE(run(QStringLiteral("pdftotext"),
+                    {dir.filePath(QStringLiteral("job0.pdf")), QStringLiteral("-")})
+                    .contains(QStringLiteral("fel200")));
+}
+
+TEST(Report, ThePreviewExportsAPdfAndOpensIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.pdf"));
+    PreviewServices services;
+    services.pdfInfo = {QStringLiteral("Orvia programmen"), QStringLiteral("Orvia"),
+                        QStringLiteral("PDF export")};
+    services.choosePdfFile = [&](QWidget *) { return path; };
+    QStringList opened;
+    services.openFile = [&](const QString &p) { opened << p; };
+    QString previewName;
+    QTimer::singleShot(100, [&] {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        previewName = preview->objectName();
+        if (auto *pdf = preview->findChild<QAction *>(QStringLiteral("PdfExport")))
+            pdf->trigger();
+        preview->reject();
+    });
+    showPreview(sample(3), services, nullptr);
+    EXPECT_EQ(previewName, QStringLiteral("ProvRapport"));
+    EXPECT_EQ(opened, QStringList{path});
+    EXPECT_TRUE(run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")})
+                    .contains(QStringLiteral("fel3")));
+    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {path}).contains(QStringLiteral("PDF export")));
+}
+
+} // namespace
+} // namespace orvia::report

@@ -1,0 +1,333 @@
+#include "training/resultwindow.h"
+
+#include "data/tclientmodule1.h"
+#include "platform/ui/dialogservice.h"
+#include "platform/ui/styledgrid.h"
+#include "platform/ui/waitcursor.h"
+#include "training/resultpictures.h"
+#include "training/resultsaving.h"
+#include "training/resultscoring.h"
+#include "training/resultwindowtexts.h"
+#include "training/trainingsession.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvia {
+
+using dataset::Dataset;
+namespace t = texts::result;
+
+namespace {
+
+QString shortDate(const QDate &date)
+{
+    return QLocale(QLocale::Swedish, QLocale::Sweden).toString(date, QLocale::ShortFormat);
+}
+
+} // namespace
+
+ResultWindow::ResultWindow(TClientModule1 &module, TrainingSession &session,
+                           Dependencies dependencies, const char16_t *answersDataset,
+                           QWidget *parent)
+    : QDialog(parent), m_module(module), m_session(session), m_deps(std::move(dependencies)),
+      m_answersDataset(answersDataset)
+{
+    setWindowTitle(t::initialCaption);
+}
+
+ResultWindow::~ResultWindow() = default;
+
+QLabel *ResultWindow::makeLabel(const char *name)
+{
+    auto *l = new QLabel(this);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+void ResultWindow::build(const QList<QLabel *> &counts, ui::StyledGrid *grid)
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *head = new QGridLayout;
+    head->setHorizontalSpacing(18);
+    m_title = makeLabel("OvningLab");
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 2);
+    m_title->setFont(bold);
+    m_date = makeLabel("LDatum");
+    m_pres = makeLabel("LPres");
+    m_allCorrected = makeLabel("LAllaRattade");
+    m_allCorrected->setText(t::allCorrected);
+    head->addWidget(m_title, 0, 0, 1, 3);
+    head->addWidget(m_date, 0, 3);
+    head->addWidget(m_pres, 0, 4);
+    head->addWidget(m_allCorrected, 0, 5, 1, 2);
+    for (int i = 0; i < counts.size(); ++i)
+        head->addWidget(counts[i], 1, i);
+    layout->addLayout(head);
+
+    auto *buttons = new QHBoxLayout;
+    const auto button = [&](const QString &text, const char *name) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    m_poang = button(t::scoreButton, "PoangBtn");
+    m_ratta = button(t::correctButton, "RattaBtn");
+    m_spara = button(t::saveButton, "SparaBtn");
+    m_utskrift = button(t::printButton, "UtskriftBtn");
+    m_stang = button(t::closeButton, "StangBtn");
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(m_poang, &QPushButton::clicked, this, &ResultWindow::PoangBtnClick);
+    connect(m_ratta, &QPushButton::clicked, this, &ResultWindow::RattaBtnClick);
+    connect(m_spara, &QPushButton::clicked, this, &ResultWindow::SparaBtnClick);
+    connect(m_utskrift, &QPushButton::clicked, this, &ResultWindow::UtskriftBtnClick);
+    connect(m_stang, &QPushButton::clicked, this, &ResultWindow::StangBtnClick);
+
+    m_grid = grid;
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { gridDoubleClicked(index.row()); });
+    layout->addWidget(m_grid, 1);
+}
+
+Dataset &ResultWindow::answers() const
+{
+    return *m_module.dataset(m_answersDataset);
+}
+
+bool ResultWindow::isFresh() const
+{
+    return !m_session.ownResultView && !m_session.studentResultView;
+}
+
+bool ResultWindow::heardOnly() const
+{
+    return presentationOf(m_session.visual, m_session.auditory) == Presentation::Auditory;
+}
+
+void ResultWindow::showResult()
+{
+    if (!m_session.correctionRun) {
+        closeCategories();
+        Dataset &a = answers();
+        // Categories of the previous stored result get one more try before it goes.
+        const bool stored = a.param(QStringLiteral("RESULTATID")).toInt() > 0;
+        if (stored && a.isOpen() && !isVisible() && !resultsaving::sendCategories(a) &&
+            m_deps.dialogs)
+            m_deps.dialogs->notify(t::categoriesLost, ui::DialogIcon::Warning);
+        a.close();
+        m_savedLogId = 0;
+        m_closingAfterSave = false;
+        const bool fresh = isFresh();
+        for (QPushButton *b : {m_spara, m_poang, m_ratta})
+            b->setEnabled(fresh);
+        if (fresh) {
+            setWindowTitle((m_deps.userName ? m_deps.userName() : QString()) + t::captionSuffix);
+            m_title->setText(m_session.trained.rubrik);
+            m_date->setText(shortDate(QDate::currentDate()));
+            m_pres->setText(presentationText(presentationOf(m_session.visual, m_session.auditory)));
+            m_score->hide();
+            m_allCorrected->hide();
+            fillFresh();
+        } else {
+            Dataset &log =
+                *m_module.dataset(m_session.ownResultView ? u"MinResLogCDS" : u"ElevLoggarCDS");
+            const QString name = m_session.ownResultView
+                                     ? (m_deps.userName ? m_deps.userName() : QString())
+                                     : log.text(u"namn");
+            setWindowTitle(name + t::captionSuffix);
+            m_title->setText(log.text(u"rubrik"));
+            m_pres->setText(log.text(u"presval"));
+            m_date->setText(shortDate(log.dateTime(u"datum").date()));
+            m_score->setText(t::scorePrefix + QString::number(log.integer(u"point")));
+            m_score->show();
+            m_allCorrected->setVisible(log.integer(u"rattat") == 1);
+            fillStored(log);
+            a.setParam(QStringLiteral("RESULTATID"), log.value(u"reslogid"));
+            a.open();
+        }
+    }
+    fillCounts();
+    show();
+    raise();
+    activateWindow();
+    m_grid->setFocus();
+}
+
+void ResultWindow::showScore(const QString &text)
+{
+    m_score->setText(text);
+    m_score->show();
+    m_poang->setEnabled(false);
+}
+
+void ResultWindow::RattaBtnClick()
+{
+    if (m_poang->isEnabled())
+        computeScore();
+    m_session.correctionRun = true;
+    m_session.allCorrected = true;
+    if (m_deps.startCorrectionRun)
+        m_deps.startCorrectionRun();
+}
+
+void ResultWindow::correctionRunEnded()
+{
+    if (m_session.allCorrected)
+        m_allCorrected->show();
+    m_ratta->setEnabled(false);
+    fillCounts();
+}
+
+void ResultWindow::save()
+{
+    m_spara->setEnabled(false);
+    ui::WaitCursor wait;
+    if (m_poang->isEnabled())
+        computeScore();
+    Dataset &a = answers();
+    try {
+        if (m_savedLogId <= 0) {
+            m_savedLogId =
+                resultsaving::sendLog(*m_module.dataset(u"MinResLogCDS"), [this](Dataset &log) {
+                    const TrainedExercise &trained = m_session.trained;
+                    log.setInteger(u"ovnid", trained.ovnid);
+                    log.setInteger(u"pgm", trained.program);
+                    log.setText(u"rubrik", trained.rubrik);
+                    log.setDateTime(u"datum", QDateTime::currentDateTime());
+                    log.setInteger(u"gjorda", m_session.tally.answered);
+                    log.setInteger(u"antratt", m_session.tally.correct);
+                    log.setInteger(u"f4", m_session.tally.f4);
+                    log.setInteger(u"f5", m_session.tally.f5);
+                    log.setInteger(u"point", roundedScore(m_session.tally.score));
+                    log.setInteger(u"rattat", m_allCorrected->isVisible() ? 1 : 0);
+                    log.setText(u"presval", m_pres->text());
+                    fillLog(log);
+                });
+        }
+        if (a.isOpen())
+            resultsaving::sendAnswers(a, m_savedLogId);
+    } catch (...) {
+        // Nothing is lost: the window keeps the result and the student can try again.
+        wait.restore();
+        m_spara->setEnabled(true);
+        if (m_deps.dialogs)
+            m_deps.dialogs->notify(t::saveFailed, ui::DialogIcon::Warning);
+        throw;
+    }
+    resultsaving::applyRemovalRule(m_module, m_session.trained, m_session.tally.correct,
+                                   m_module.dataset(u"TraningTable")->recordCount(), removalTime(),
+                                   m_deps.dialogs);
+}
+
+void ResultWindow::SparaBtnClick()
+{
+    if (!isFresh() || !m_spara->isEnabled())
+        return;
+    save();
+    m_closingAfterSave = true;
+    close();
+}
+
+void ResultWindow::UtskriftBtnClick()
+{
+    if (m_poang->isEnabled() && isFresh())
+        computeScore();
+    ui::WaitCursor wait;
+    const report::Report r = buildReport();
+    wait.restore();
+    if (m_deps.showReport)
+        m_deps.showReport(r);
+}
+
+void ResultWindow::closeCategories()
+{
+    if (m_categories)
+        m_categories->close();
+}
+
+void ResultWindow::gridDoubleClicked(int row)
+{
+    Dataset &a = answers();
+    if (!a.isOpen() || row < 0 || row >= a.recordCount())
+        return;
+    if (a.valueAt(row, a.fieldIndex(u"feltypid")).isNull())
+        return;
+    if (isFresh()) {
+        if (m_deps.dialogs)
+            m_deps.dialogs->notify(t::saveFirst, ui::DialogIcon::Information);
+        return;
+    }
+    closeCategories();
+    a.moveTo(row + 1);
+    m_categories = openCategories(a);
+    connect(m_categories, &QObject::destroyed, m_grid->viewport(),
+            [this] { m_grid->viewport()->update(); });
+    m_categories->show();
+}
+
+void ResultWindow::closeEvent(QCloseEvent *event)
+{
+    closeCategories();
+    if (isFresh() && m_spara->isEnabled() && !m_closingAfterSave) {
+        const bool yes =
+            m_deps.dialogs && m_deps.dialogs->askYesNo(t::saveQuestion + QStringLiteral("?"),
+                                                       ui::DialogIcon::Question);
+        if (yes) {
+            try {
+                save();
+            } catch (const std::exception &error) {
+                // The window stays with the result; the error is handled as any other, but
+                // not thrown through the closing, which would leave the window unclosable.
+                event->ignore();
+                if (m_deps.reportError)
+                    m_deps.reportError(QString::fromUtf8(error.what()));
+                return;
+            }
+        } else {
+            m_spara->setEnabled(false);
+            if (answers().isOpen())
+                answers().cancelUpdates();
+        }
+    }
+    m_closingAfterSave = false;
+    QDialog::closeEvent(event);
+}
+
+void ResultWindow::hideEvent(QHideEvent *event)
+{
+    // However the window goes away (the completed-exercises page only hides it), the
+    // categories chosen in it are sent.
+    closeCategories();
+    if (!isFresh() && !resultsaving::sendCategories(answers()) && m_deps.dialogs)
+        m_deps.dialogs->notify(t::categoriesNotSent, ui::DialogIcon::Warning);
+    QDialog::hideEvent(event);
+}
+
+void ResultWindow::addReportTitle(report::Report &r, const QList<QLabel *> &counts) const
+{
+    using report::Cell;
+    r.footerOwner = m_deps.organisation ? m_deps.organisation() : QString();
+    r.logo = reportLogo();
+    r.titleBand.append({Cell::strong(windowTitle())});
+    r.titleBand.append(
+        {Cell::plain(m_date->text()), Cell::plain(m_title->text()), Cell::plain(m_pres->text()),
+         Cell::plain(m_allCorrected->isVisible() ? m_allCorrected->text() : QString())});
+    QList<Cell> line;
+    for (QLabel *l : counts)
+        line.append(Cell::plain(l == m_score && !m_score->isVisible() ? QString() : l->text()));
+    r.titleBand.append(line);
+}
+
+} // namespace orvia

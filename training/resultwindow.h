@@ -1,0 +1,118 @@
+#pragma once
+
+#include "platform/report/report.h"
+#include "training/tfelkatform.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace orvia {
+
+class TClientModule1;
+struct TrainingSession;
+namespace dataset {
+class Dataset;
+}
+namespace ui {
+class DialogService;
+class StyledGrid;
+} // namespace ui
+
+// What the spelling and the reading result windows share: the header, the buttons, the three
+// modes chosen by the session's view flags, saving (log, answers under its key, removal rule)
+// with everything kept when the server does not take it, closing with its question, and
+// categorising a stored result's wrong answers, which are sent whenever the window is hidden.
+class ResultWindow : public QDialog {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        ui::DialogService *dialogs = nullptr;
+        std::function<QString()> userName;     // the main window's name label
+        std::function<QString()> organisation; // the main window's organisation label
+        std::function<void()> startCorrectionRun;
+        std::function<void(const report::Report &)> showReport;  // the preview
+        std::function<void(const QString &message)> reportError; // the application's handler
+    };
+
+    ~ResultWindow() override;
+
+    // Fills the window by the session's view flags and shows it without blocking; during a
+    // correction run only the counts are refreshed.
+    void showResult();
+    // The runner's correction run is over.
+    void correctionRunEnded();
+
+    // Handlers, public so tests run them as the buttons do.
+    void PoangBtnClick() { computeScore(); }
+    void RattaBtnClick();
+    void SparaBtnClick();
+    void UtskriftBtnClick();
+    void StangBtnClick() { close(); }
+    void gridDoubleClicked(int row);
+
+    // The printout of what the window shows.
+    virtual report::Report buildReport() = 0;
+    bool isFresh() const;
+    ui::StyledGrid *grid() const { return m_grid; }
+
+protected:
+    ResultWindow(TClientModule1 &module, TrainingSession &session, Dependencies dependencies,
+                 const char16_t *answersDataset, QWidget *parent);
+
+    // The header with the window's count labels in their order, then the buttons and the grid.
+    void build(const QList<QLabel *> &counts, ui::StyledGrid *grid);
+    QLabel *makeLabel(const char *name);
+
+    // Fresh: the common labels are set; build the answers from the training table.
+    virtual void fillFresh() = 0;
+    // Stored: the common labels are set from `log`; take the window's own values from it.
+    virtual void fillStored(dataset::Dataset &log) = 0;
+    virtual void fillCounts() = 0;
+    virtual void computeScore() = 0;
+    virtual void fillLog(dataset::Dataset &log) = 0;
+    // The display time the removal rule compares.
+    virtual int removalTime() const = 0;
+    virtual CategoryDialog *openCategories(dataset::Dataset &answers) = 0;
+
+    void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+    dataset::Dataset &answers() const;
+    bool heardOnly() const;
+    // The score label after a computation.
+    void showScore(const QString &text);
+    // Cells of the title band every result printout starts with.
+    void addReportTitle(report::Report &r, const QList<QLabel *> &counts) const;
+
+    TClientModule1 &m_module;
+    TrainingSession &m_session;
+    Dependencies m_deps;
+
+    QLabel *m_title = nullptr;
+    QLabel *m_date = nullptr;
+    QLabel *m_pres = nullptr;
+    QLabel *m_allCorrected = nullptr;
+    QLabel *m_score = nullptr;
+    QPushButton *m_poang = nullptr;
+    QPushButton *m_ratta = nullptr;
+    QPushButton *m_spara = nullptr;
+    QPushButton *m_utskrift = nullptr;
+    QPushButton *m_stang = nullptr;
+    ui::StyledGrid *m_grid = nullptr;
+    QPointer<CategoryDialog> m_categories;
+
+private:
+    void save();
+    void closeCategories();
+
+    const char16_t *m_answersDataset;
+    int m_savedLogId = 0; // a log already on the server whose answers are still to go
+    bool m_closingAfterSave = false;
+};
+
+} // namespace orvia

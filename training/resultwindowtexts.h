@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+// Texts the two result windows and their categorisation dialogs share.
+namespace orvia::texts::result {
+
+inline const QString scoreButton = QStringLiteral("Poäng");
+inline const QString correctButton = QStringLiteral("Rätta fel");
+inline const QString saveButton = QStringLiteral("Spara och Stäng");
+inline const QString printButton = QStringLiteral("Utskrift");
+inline const QString closeButton = QStringLiteral("Stäng");
+inline const QString initialCaption = QStringLiteral("Resultat");
+inline const QString answeredPrefix = QStringLiteral("Antal svar: ");
+inline const QString correctPrefix = QStringLiteral("Antal rätt: ");
+inline const QString scorePrefix = QStringLiteral("Poäng: ");
+inline const QString f4Prefix = QStringLiteral("F4: ");
+inline const QString f5Prefix = QStringLiteral("F5: ");
+inline const QString separator = QStringLiteral(": ");
+inline const QString copy = QStringLiteral("Kopiera");
+
+inline const QString captionSuffix = QStringLiteral(" - Resultat från övning");
+inline const QString saveQuestion = QStringLiteral("Vill du spara resultatet");
+inline const QString allCorrected = QStringLiteral("Alla fel rättade");
+inline const QString saveFirst =
+    QStringLiteral("Resultatet behöver först sparas innan det går att kategorisera de felstavade "
+                   "orden under Genomförda övningar.");
+inline const QString removedBefore =
+    QStringLiteral("Bra jobbat med övningen! Den är nu borttagen från \"Övningar att göra\" "
+                   "eftersom du hade ");
+inline const QString removedMiddle = QStringLiteral("% rätt och en genomsnittlig visningstid på ");
+inline const QString removedAfter = QStringLiteral(" ms.");
+// Said when the server did not take the result; the window keeps it for another try.
+inline const QString saveFailed =
+    QStringLiteral("Resultatet kunde inte sparas. Det finns kvar i fönstret; försök igen med "
+                   "\"Spara och Stäng\".");
+inline const QString categoriesNotSent =
+    QStringLiteral("Felkategorierna kunde inte sparas. De finns kvar och skickas när resultatet "
+                   "stängs nästa gång.");
+// Said when another result replaces one whose categories still could not be sent.
+inline const QString categoriesLost =
+    QStringLiteral("Felkategorierna för det förra resultatet kunde inte sparas och är borta.");
+
+inline QString removedMessage(int percent, int averageTime)
+{
+    return removedBefore + QString::number(percent) + removedMiddle + QString::number(averageTime) +
+           removedAfter;
+}
+
+} // namespace orvia::texts::result

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "training/resultwindow.h"
+
+namespace orvia {
+
+// The spelling result window: the answers of a session just trained (fresh), or of a stored
+// log of the student's own or of a teacher's student. Computes the score, starts the correction
+// run, prints, saves the log and its answers and may take the exercise off the to-do list.
+class TResForm : public ResultWindow {
+    Q_OBJECT
+public:
+    TResForm(TClientModule1 &module, TrainingSession &session, Dependencies dependencies,
+             QWidget *parent = nullptr);
+
+    report::Report buildReport() override;
+    TFelKatForm *categoryDialog() const { return qobject_cast<TFelKatForm *>(m_categories); }
+
+protected:
+    void fillFresh() override;
+    void fillStored(dataset::Dataset &log) override;
+    void fillCounts() override;
+    void computeScore() override;
+    void fillLog(dataset::Dataset &log) override;
+    int removalTime() const override;
+    CategoryDialog *openCategories(dataset::Dataset &answers) override;
+
+private:
+    bool answeredRow(int row) const { return row < m_shownAnswered; }
+
+    QLabel *m_answered = nullptr;
+    QLabel *m_correct = nullptr;
+    QLabel *m_time = nullptr;
+    QLabel *m_f4 = nullptr;
+    QLabel *m_f5 = nullptr;
+    QLabel *m_f6 = nullptr;
+
+    int m_averageTime = 0;  // shown
+    int m_savedAverage = 0; // stored with the log (the scoring time when only heard)
+    int m_shownAnswered = 0;
+};
+
+} // namespace orvia

@@ -1,0 +1,257 @@
+#include "training/tzeresform.h"
+
+#include "training/errortypes.h"
+
+#include "data/tclientmodule1.h"
+#include "platform/dataset/tablemodel.h"
+#include "platform/ui/styledgrid.h"
+#include "training/resultpictures.h"
+#include "training/resultscoring.h"
+#include "training/resultwindowtexts.h"
+#include "training/trainingsession.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace orvia {
+
+using dataset::Dataset;
+namespace t = texts::result;
+
+namespace {
+
+const QColor kOddRow(0xFF, 0xFF, 0xE0);
+const QColor kEvenRow(0xF4, 0xF7, 0xFC);
+const QColor kRightText(0x00, 0x80, 0x00);
+
+enum Column { Number, Shown, RightPos, Right, AnswerPos, Answer, Category, Time, Decision, F4, F5 };
+
+QVariant valueAt(const Dataset &a, int row, const char16_t *field)
+{
+    return a.valueAt(row, a.fieldIndex(field));
+}
+
+// An error-type code on the current answer: a positive code is a category (with its flag
+// when the catalogue has one); anything else leaves the answer to be categorised by hand.
+void applyErrorType(Dataset &answer, int code)
+{
+    if (code <= 0) {
+        answer.setInteger(u"feltypid", 0);
+        return;
+    }
+    const QString flag = errortypes::answerFlag(code);
+    if (!flag.isEmpty())
+        answer.setBoolean(flag, true);
+    answer.setInteger(u"feltypid", 1);
+}
+
+} // namespace
+
+TZeResForm::TZeResForm(TClientModule1 &module, TrainingSession &session, Dependencies dependencies,
+                       QWidget *parent)
+    : ResultWindow(module, session, std::move(dependencies), u"MinaZeSvarCDS", parent)
+{
+    setObjectName(QStringLiteral("TZeResForm"));
+    m_answered = makeLabel("AntSvarLab");
+    m_correct = makeLabel("AntRattLab");
+    m_time = makeLabel("VisTidLab");
+    m_decision = makeLabel("BesTidLab");
+    m_score = makeLabel("PoangLab");
+    m_f4 = makeLabel("F4Lab");
+    m_f5 = makeLabel("F5Lab");
+
+    auto *grid = new ui::StyledGrid(this);
+    grid->setObjectName(QStringLiteral("ZeResDBGrid"));
+    const QString pos = QStringLiteral("P");
+    auto *model = new dataset::DatasetTableModel(
+        &answers(),
+        {{QString(), QStringLiteral("-")},
+         {QStringLiteral("visat"), QStringLiteral("Visade ord")},
+         {QStringLiteral("rattpos"), pos},
+         {QStringLiteral("rattsvar"), QStringLiteral("Rätt alternativ")},
+         {QStringLiteral("svarpos"), pos},
+         {QStringLiteral("elevsvar"), QStringLiteral("Svar")},
+         {QStringLiteral("feltypid"), QStringLiteral("FK")},
+         {QStringLiteral("vistid"), QStringLiteral("Vis.tid")},
+         {QStringLiteral("beslutstid"), QStringLiteral("Bes.tid")},
+         {QStringLiteral("f4"), QStringLiteral("F4")},
+         {QStringLiteral("f5"), QStringLiteral("F5")}},
+        grid);
+    grid->setModel(model);
+    model->followSelection(grid->selectionModel());
+    grid->setLabelColumn(Number);
+    grid->setPictureColumn(Category, categoryPictures(), QSize(16, 16));
+    grid->setRowTints(kOddRow, kEvenRow, 2);
+    for (int c :
+         {int(Number), int(RightPos), int(AnswerPos), int(Time), int(Decision), int(F4), int(F5)})
+        grid->setColumnStyle(c, false, Qt::AlignRight | Qt::AlignVCenter);
+    grid->setStyleHook([this](const QModelIndex &index, ui::StyledGrid::CellStyle &style) {
+        // Like the tints, the colours need at least two answers to mean anything.
+        if ((index.column() != AnswerPos && index.column() != Answer) ||
+            index.model()->rowCount() < 2)
+            return;
+        const Dataset &a = answers();
+        const int row = index.row();
+        if (valueAt(a, row, u"visat").toString().isEmpty())
+            return;
+        const bool right = valueAt(a, row, u"rattpos") == valueAt(a, row, u"svarpos");
+        style.italic = !right;
+        style.text = right ? kRightText : QColor(Qt::red);
+    });
+    grid->setColumnWidth(Number, 40);
+    grid->setColumnWidth(Shown, 160);
+    grid->setColumnWidth(RightPos, 28);
+    grid->setColumnWidth(Right, 140);
+    grid->setColumnWidth(AnswerPos, 28);
+    grid->setColumnWidth(Answer, 140);
+    grid->setColumnWidth(Category, 36);
+    for (int c : {int(Time), int(Decision)})
+        grid->setColumnWidth(c, 64);
+    for (int c : {int(F4), int(F5)})
+        grid->setColumnWidth(c, 40);
+    build({m_answered, m_correct, m_time, m_decision, m_score, m_f4, m_f5}, grid);
+    resize(960, 560);
+}
+
+void TZeResForm::fillStored(Dataset &log)
+{
+    m_meanTime = log.integer(u"medtid");
+    m_decisionSeconds = log.integer(u"totbestid");
+}
+
+void TZeResForm::fillFresh()
+{
+    const TrainedExercise &trained = m_session.trained;
+    SessionTally &tally = m_session.tally;
+    m_decisionSeconds = decisionSeconds(tally.decisionTenths);
+
+    Dataset *table = m_module.dataset(u"TraningTable");
+    Dataset &a = answers();
+    table->setIndexField(QStringLiteral("visordning"));
+    int displaySum = 0;
+    const bool categorise = trained.program >= 3 && trained.program <= 5;
+    if (table->recordCount() > tally.answered + 1 && table->locate(u"visordning", 3)) {
+        a.setParam(QStringLiteral("RESULTATID"), -1);
+        a.open();
+        a.disableControls();
+        for (; !table->eof(); table->next()) {
+            a.append();
+            a.setInteger(u"reslogid", -1);
+            a.setValue(u"ordid", table->value(u"ordid"));
+            a.setValue(u"f4", table->value(u"f4"));
+            a.setValue(u"f5", table->value(u"f5"));
+            a.setValue(u"vistid", table->value(u"vistid"));
+            a.setValue(u"beslutstid", table->value(u"zebeslutstid"));
+            a.setText(u"visat", table->text(u"zevisat"));
+            a.setText(u"rattsvar", table->text(u"zerattsvar"));
+            a.setValue(u"rattpos", table->value(u"zerattpos"));
+            const QString chosen = table->text(u"vkelevsvar");
+            a.setText(u"elevsvar", chosen);
+            a.setValue(u"svarpos", table->value(u"zesvarpos"));
+            displaySum += table->integer(u"vistid");
+            if (!chosen.isEmpty() && chosen != table->text(u"zerattsvar")) {
+                a.setInteger(u"feltypid", 0);
+                for (int k = 0; categorise && k < 4; ++k) {
+                    if (chosen == table->text(QStringLiteral("od%1").arg(k + 2))) {
+                        applyErrorType(a, trained.errorTypes[k]);
+                        break;
+                    }
+                }
+            }
+            a.post();
+        }
+        a.first();
+        a.enableControls();
+    }
+    if (heardOnly())
+        displaySum = 0;
+    m_meanTime = readingMeanTime(displaySum, tally.answered);
+    tally.averageTime = m_meanTime;
+    if (tally.correct == tally.answered)
+        m_ratta->setEnabled(false);
+}
+
+void TZeResForm::fillCounts()
+{
+    const SessionTally &tally = m_session.tally;
+    m_answered->setText(t::answeredPrefix + QString::number(tally.answered));
+    m_correct->setText(t::correctPrefix + QString::number(tally.correct));
+    m_f4->setText(t::f4Prefix + QString::number(tally.f4));
+    m_f5->setText(t::f5Prefix + QString::number(tally.f5));
+    m_time->setText(QStringLiteral("Vis.tid(med): ") + QString::number(m_meanTime) +
+                    QStringLiteral(" ms"));
+    m_decision->setText(QStringLiteral("Bes.tid(tot): ") + QString::number(m_decisionSeconds) +
+                        QStringLiteral(" sek"));
+    m_grid->viewport()->update();
+}
+
+void TZeResForm::computeScore()
+{
+    SessionTally &tally = m_session.tally;
+    if (heardOnly() && tally.answered > 0)
+        m_meanTime = kHeardReadingTime;
+    ReadingScoreInput in;
+    in.correct = tally.correct;
+    in.wrong = tally.wrong;
+    in.answered = tally.answered;
+    in.meanTime = m_meanTime;
+    in.level = exerciseLevel(m_session.trained.niva, false);
+    in.presentation = presentationOf(m_session.visual, m_session.auditory);
+    in.f5Total = tally.f5;
+    in.decisionTenths = tally.decisionTenths;
+    tally.score = readingScore(in);
+    showScore(t::scorePrefix + QString::number(roundedScore(tally.score)));
+}
+
+void TZeResForm::fillLog(Dataset &log)
+{
+    log.setInteger(u"medtid", m_meanTime);
+    log.setInteger(u"totbestid", m_decisionSeconds);
+}
+
+int TZeResForm::removalTime() const
+{
+    return heardOnly() ? 1 : m_meanTime;
+}
+
+CategoryDialog *TZeResForm::openCategories(Dataset &a)
+{
+    return new TZeFelKatForm(a, this);
+}
+
+report::Report TZeResForm::buildReport()
+{
+    using report::Cell;
+    report::Report r;
+    r.name = QStringLiteral("ZeResultatReport");
+    addReportTitle(r, {m_answered, m_correct, m_time, m_decision, m_score, m_f4, m_f5});
+    const Qt::Alignment right = Qt::AlignRight;
+    r.columns = {{QString(), 1, right},
+                 {QStringLiteral("Visade ord"), 5},
+                 {QString(), 1, right},
+                 {QStringLiteral("Rätt alternativ"), 5},
+                 {QString(), 1, right},
+                 {QStringLiteral("Svar"), 5},
+                 {QStringLiteral("Vis.tid"), 2, right},
+                 {QStringLiteral("Bes.tid"), 2, right},
+                 {QStringLiteral("F4"), 1, right},
+                 {QStringLiteral("F5"), 1, right}};
+    const Dataset &a = answers();
+    if (!a.isOpen())
+        return r;
+    for (int row = 0; row < a.recordCount(); ++row) {
+        const auto at = [&](const char16_t *f) { return valueAt(a, row, f).toString(); };
+        const bool wrong = at(u"rattpos") != at(u"svarpos");
+        const auto marked = [wrong](const QString &s) {
+            return wrong ? Cell::redItalic(s) : Cell::plain(s);
+        };
+        r.rows.append({Cell::strong(QString::number(row + 1)), Cell::plain(at(u"visat")),
+                       Cell::plain(at(u"rattpos")), Cell::plain(at(u"rattsvar")),
+                       marked(at(u"svarpos")), marked(at(u"elevsvar")), Cell::plain(at(u"vistid")),
+                       Cell::plain(at(u"beslutstid")), Cell::plain(at(u"f4")),
+                       Cell::plain(at(u"f5"))});
+    }
+    return r;
+}
+
+} // namespace orvia

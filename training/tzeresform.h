@@ -1,0 +1,43 @@
+#pragma once
+
+#include "training/resultwindow.h"
+
+namespace orvia {
+
+// The reading result window, programs 2 to 6: fresh from the reading runner, or a stored log
+// of the student's own or of a teacher's student. Builds one answer per counted word from the
+// training table (categorising wrong alternatives of programs 3 to 5 by the exercise's codes),
+// scores, prints, saves, and may take the exercise off the to-do list.
+class TZeResForm : public ResultWindow {
+    Q_OBJECT
+public:
+    TZeResForm(TClientModule1 &module, TrainingSession &session, Dependencies dependencies,
+               QWidget *parent = nullptr);
+
+    report::Report buildReport() override;
+    TZeFelKatForm *categoryDialog() const { return qobject_cast<TZeFelKatForm *>(m_categories); }
+    int meanTime() const { return m_meanTime; }
+    int decisionSecondsTotal() const { return m_decisionSeconds; }
+
+protected:
+    void fillFresh() override;
+    void fillStored(dataset::Dataset &log) override;
+    void fillCounts() override;
+    void computeScore() override;
+    void fillLog(dataset::Dataset &log) override;
+    int removalTime() const override;
+    CategoryDialog *openCategories(dataset::Dataset &answers) override;
+
+private:
+    QLabel *m_answered = nullptr;
+    QLabel *m_correct = nullptr;
+    QLabel *m_time = nullptr;
+    QLabel *m_decision = nullptr;
+    QLabel *m_f4 = nullptr;
+    QLabel *m_f5 = nullptr;
+
+    int m_meanTime = 0;
+    int m_decisionSeconds = 0;
+};
+
+} // namespace orvia
