@@ -62,5 +62,4 @@ int removalPercent(int correct, int trainingRows);
 int removalTimeLimit(int program);
 bool earnsRemoval(int percent, int averageTime, int limit);
 
-
 } // namespace orvia

@@ -1,10 +1,9 @@
 #include "training/tzeresform.h"
 
-#include "training/errortypes.h"
-
 #include "data/tclientmodule1.h"
 #include "platform/dataset/tablemodel.h"
 #include "platform/ui/styledgrid.h"
+#include "training/errortypes.h"
 #include "training/resultpictures.h"
 #include "training/resultscoring.h"
 #include "training/resultwindowtexts.h"

@@ -7,6 +7,7 @@
 #include "training/adaptation.h"
 #include "training/exercisestart.h"
 #include "training/trainingsession.h"
+#include "training/tzeresform.h"
 #include "training/tzevisaform.h"
 
 #include <QApplication>
@@ -115,7 +116,9 @@ TEST(Program, AReadingExerciseOfEachProgramIsTrainedStartToFinish)
             if (auto *ready = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
                 ready->accept();
         });
-        dialogs.answerNext(false); // "Vill du se resultatet?" at the end
+        // "Vill du se resultatet?" at the end: one program goes on to its result window.
+        const bool seeResult = pgm == 3;
+        dialogs.answerNext(seeResult);
         program.exerciseStart().start();
         QElapsedTimer guard;
         guard.start();
@@ -166,6 +169,28 @@ TEST(Program, AReadingExerciseOfEachProgramIsTrainedStartToFinish)
         EXPECT_EQ(t.correct, words - 2 - wrong);
         EXPECT_EQ(t.decisionTenths, tenths);
         EXPECT_GT(wrong, 0);
+
+        if (seeResult) {
+            // "Ja" opened the reading result window; "Spara och Stäng" stores the log and
+            // every counted answer on the server.
+            TZeResForm &result = program.readingResult();
+            ASSERT_TRUE(result.isVisible());
+            result.findChild<QPushButton *>(QStringLiteral("SparaBtn"))->click();
+            EXPECT_FALSE(result.isVisible());
+            dataset::Dataset *logs = data.dataset(u"MinResLogCDS");
+            logs->close();
+            logs->open();
+            logs->last();
+            ASSERT_GT(logs->integer(u"reslogid"), 0);
+            EXPECT_EQ(logs->integer(u"pgm"), pgm);
+            EXPECT_EQ(logs->integer(u"gjorda"), words - 2);
+            EXPECT_EQ(logs->integer(u"antratt"), words - 2 - wrong);
+            dataset::Dataset *answers = data.dataset(u"MinaZeSvarCDS");
+            answers->close();
+            answers->setParam(QStringLiteral("RESULTATID"), logs->value(u"reslogid"));
+            answers->open();
+            EXPECT_EQ(answers->recordCount(), words - 2);
+        }
     }
     test.close();
 }
