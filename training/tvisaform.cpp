@@ -87,7 +87,15 @@ void TVisaForm::build()
 
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("BottomBar"));
-    auto *barLayout = new QHBoxLayout(bar);
+    // Two rows: in one the labels and the speech controls and six buttons do not fit a
+    // 1280-pixel screen, and the window would grow past it with "Nästa" out of reach.
+    auto *barRows = new QVBoxLayout(bar);
+    barRows->setContentsMargins(0, 0, 0, 0);
+    auto *barLayout = new QHBoxLayout;
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    barRows->addLayout(barLayout);
+    barRows->addLayout(buttonRow);
     const auto label = [&](const char *name) {
         auto *l = new QLabel(bar);
         l->setObjectName(QString::fromLatin1(name));
@@ -135,7 +143,7 @@ void TVisaForm::build()
         auto *b = new QPushButton(text, bar);
         b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, handler);
-        barLayout->addWidget(b);
+        buttonRow->addWidget(b);
         return b;
     };
     m_digi = button(rt::recording, "DigiBtn", &TVisaForm::DigiBtnClick);
