@@ -85,6 +85,14 @@ struct Entry {
     bool folder = false;
 };
 
+// "." or "./": the archive's root, which a package made with "tar -C staging ." holds.
+bool isRootEntry(archive_entry *entry)
+{
+    const char *raw = archive_entry_pathname(entry);
+    const QByteArray name = raw ? QByteArray(raw) : QByteArray();
+    return name == "." || name == "./";
+}
+
 QList<Entry> listEntries(const QString &package, const UpdateInstaller::Limits &limits)
 {
     ArchiveReader reader(package);
@@ -98,6 +106,10 @@ QList<Entry> listEntries(const QString &package, const UpdateInstaller::Limits &
             archive_entry_symlink(entry))
             refuse(QStringLiteral("Uppdateringspaketet innehåller något annat än filer."));
         const QString path = relativePath(entry);
+        if (path.isEmpty() && type == AE_IFDIR && isRootEntry(entry)) {
+            archive_read_data_skip(reader.get()); // "./", the program folder itself
+            continue;
+        }
         if (path.isEmpty())
             refuse(QStringLiteral("Uppdateringspaketet pekar utanför programmets mapp."));
         if (type == AE_IFREG) {
@@ -118,7 +130,10 @@ void extract(const QString &package, const QString &staging, const UpdateInstall
     qint64 total = 0;
     QByteArray buffer(65536, Qt::Uninitialized);
     while (archive_entry *entry = reader.next()) {
-        const QString target = QDir(staging).filePath(relativePath(entry));
+        const QString relative = relativePath(entry);
+        if (relative.isEmpty() && isRootEntry(entry))
+            continue;
+        const QString target = QDir(staging).filePath(relative);
         if (archive_entry_filetype(entry) == AE_IFDIR) {
             QDir().mkpath(target);
             continue;

@@ -78,27 +78,27 @@ void HttpClient::whenIdle(std::function<void()> step)
 
 HttpResponse HttpClient::head(const QUrl &url, const Headers &headers)
 {
-    return inFlight([&] { return send(QByteArrayLiteral("HEAD"), url, {}, headers); });
+    return send(QByteArrayLiteral("HEAD"), url, {}, headers);
 }
 
 HttpResponse HttpClient::get(const QUrl &url, const Headers &headers)
 {
-    return inFlight([&] { return send(QByteArrayLiteral("GET"), url, {}, headers); });
+    return send(QByteArrayLiteral("GET"), url, {}, headers);
 }
 
 HttpResponse HttpClient::post(const QUrl &url, const QByteArray &body, const Headers &headers)
 {
-    return inFlight([&] { return send(QByteArrayLiteral("POST"), url, body, headers); });
+    return send(QByteArrayLiteral("POST"), url, body, headers);
 }
 
 HttpResponse HttpClient::put(const QUrl &url, const QByteArray &body, const Headers &headers)
 {
-    return inFlight([&] { return send(QByteArrayLiteral("PUT"), url, body, headers); });
+    return send(QByteArrayLiteral("PUT"), url, body, headers);
 }
 
 HttpResponse HttpClient::deleteResource(const QUrl &url, const Headers &headers)
 {
-    return inFlight([&] { return send(QByteArrayLiteral("DELETE"), url, {}, headers); });
+    return send(QByteArrayLiteral("DELETE"), url, {}, headers);
 }
 
 HttpResponse HttpClient::download(const QUrl &url,
@@ -129,6 +129,12 @@ HttpResponse HttpClient::getLimited(const QUrl &url, qint64 maxBytes, const Head
 
 HttpResponse HttpClient::send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
                               const Headers &headers)
+{
+    return inFlight([&] { return doSend(verb, url, body, headers); });
+}
+
+HttpResponse HttpClient::doSend(const QByteArray &verb, const QUrl &url, const QByteArray &body,
+                                const Headers &headers)
 {
     return exchange(verb, url, body, headers, Transfer{});
 }

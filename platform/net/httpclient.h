@@ -57,8 +57,10 @@ public:
     HttpResponse put(const QUrl &url, const QByteArray &body, const Headers &headers = {});
     HttpResponse deleteResource(const QUrl &url, const Headers &headers = {});
 
-    virtual HttpResponse send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
-                              const Headers &headers);
+    // Every request goes through here (the blob store's too), so that every one counts as
+    // in flight while it waits.
+    HttpResponse send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
+                      const Headers &headers);
 
     // The wait for an answer lets timers run, so a timer's work could start in the middle of a
     // request (and reconnect or close what the request stands on). Such work asks here first.
@@ -66,6 +68,11 @@ public:
     // Runs `step` now when no request is in flight, else once the outermost one has returned
     // (posted, so that its caller has finished with the answer first).
     void whenIdle(std::function<void()> step);
+
+protected:
+    // The exchange itself; tests put a slow or scripted network here.
+    virtual HttpResponse doSend(const QByteArray &verb, const QUrl &url, const QByteArray &body,
+                                const Headers &headers);
 
 private:
     struct Transfer {

@@ -130,9 +130,14 @@ SessionContext SessionStore::authenticate(const QString &token)
     // one seen within the idle time); and it is worth no wait: when the database is busy
     // writing, the next request touches it.
     if (known->lastSeen.secsTo(t) >= kTouchSeconds) {
+        QSqlDatabase db = m_database.connection();
+        // SQLite would wait for a writer up to the busy time-out; this write is not worth it.
+        // (On PostgreSQL it locks only this session's row.)
+        const bool sqlite = m_database.dialect() == Dialect::Sqlite;
+        if (sqlite)
+            execDirect(db, QStringLiteral("PRAGMA busy_timeout = 0"));
         try {
-            Sql(m_database.connection(),
-                QStringLiteral("UPDATE sessioner SET senast = :t WHERE sessionid = :s"))
+            Sql(db, QStringLiteral("UPDATE sessioner SET senast = :t WHERE sessionid = :s"))
                 .bind(QStringLiteral(":t"), toDatabase(t))
                 .bind(QStringLiteral(":s"), ctx.sessionId)
                 .exec();
@@ -141,6 +146,9 @@ SessionContext SessionStore::authenticate(const QString &token)
             if (error.kind() != wire::ErrorKind::Busy)
                 throw;
         }
+        if (sqlite)
+            execDirect(db, QStringLiteral("PRAGMA busy_timeout = %1")
+                               .arg(m_database.settings().busyTimeoutMs));
     }
     QMutexLocker lock(&m_knownLock);
     if (m_known.size() > 20000)

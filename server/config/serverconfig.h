@@ -30,8 +30,9 @@ struct HttpLimits {
     int maxConnections = 1024;
     qsizetype maxHeaderBytes = 16 * 1024;
     qsizetype maxBodyBytes = 8 * 1024 * 1024;
-    int requestMs = 30000; // from the first byte of a request to its last
-    int idleMs = 60000;    // a kept-alive connection with no request
+    qint64 maxHeldBodyBytes = qint64(256) << 20; // all connections' bodies together
+    int requestMs = 30000;                       // from the first byte of a request to its last
+    int idleMs = 60000;                          // a kept-alive connection with no request
 };
 
 // orvia-server's own settings file.

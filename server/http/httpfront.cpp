@@ -11,11 +11,11 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QtConcurrent>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
-#include <QtConcurrent>
 
 namespace orvia::server {
 namespace {
@@ -71,8 +71,11 @@ class Connection final : public QObject {
 public:
     using Dispatch = std::function<void(HttpRequest, QPointer<Connection>)>;
 
-    Connection(QTcpSocket *socket, const HttpLimits &limits, Dispatch dispatch, QObject *parent)
-        : QObject(parent), m_socket(socket), m_limits(limits), m_dispatch(std::move(dispatch))
+    // `bodyBudget` is what all connections together may still hold of request bodies.
+    Connection(QTcpSocket *socket, const HttpLimits &limits, qint64 &bodyBudget, Dispatch dispatch,
+               QObject *parent)
+        : QObject(parent), m_socket(socket), m_limits(limits), m_bodyBudget(bodyBudget),
+          m_dispatch(std::move(dispatch))
     {
         m_socket->setParent(this);
         // The socket reads no further ahead than one piece: a large body stays on the wire
@@ -82,16 +85,27 @@ public:
         connect(&m_deadline, &QTimer::timeout, this, [this] { closeNow(); });
         connect(m_socket, &QTcpSocket::readyRead, this, &Connection::read);
         connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        // An answer still going out on a slow line is no idle connection: its clock starts
+        // again with every piece written.
+        connect(m_socket, &QIODevice::bytesWritten, this, [this] {
+            if (!m_busy && !m_inRequest)
+                m_deadline.start(m_closeAfter ? m_limits.requestMs : m_limits.idleMs);
+        });
         m_deadline.start(m_limits.idleMs);
     }
+
+    ~Connection() override { releaseBody(); }
 
     void answer(const HttpResponse &response)
     {
         m_busy = false;
+        releaseBody();
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                           reasonOf(response.status) + "\r\nContent-Type: " + response.contentType +
                           "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                          (m_closeAfter ? "\r\nConnection: close\r\n\r\n" : "\r\n\r\n");
+                          (m_closeAfter        ? "\r\nConnection: close\r\n\r\n"
+                           : m_http10KeepAlive ? "\r\nConnection: keep-alive\r\n\r\n"
+                                               : "\r\n\r\n");
         m_socket->write(head);
         if (!m_headOnly)
             m_socket->write(response.body);
@@ -105,6 +119,8 @@ public:
             return;
         }
         if (m_closeAfter) {
+            // A peer that stops reading must not hold its slot for ever.
+            m_deadline.start(m_limits.requestMs);
             m_socket->disconnectFromHost();
             return;
         }
@@ -113,6 +129,8 @@ public:
     }
 
 private:
+    void releaseBody() { m_bodyBudget += std::exchange(m_heldBody, 0); }
+
     void closeNow()
     {
         m_socket->abort();
@@ -181,9 +199,17 @@ private:
         m_request.method = requestLine[0];
         m_request.path = QUrl(QString::fromLatin1(requestLine[1])).path();
         m_headOnly = m_request.method == "HEAD";
-        m_closeAfter = requestLine[2] == "HTTP/1.0";
+        const bool http10 = requestLine[2] == "HTTP/1.0";
+        m_closeAfter = http10;
+        m_http10KeepAlive = false;
         m_contentLength = 0;
+        bool haveLength = false;
         for (qsizetype i = 1; i < lines.size(); ++i) {
+            // A folded line (starting with a blank) could smuggle a header into another one.
+            if (lines[i].startsWith(' ') || lines[i].startsWith('\t')) {
+                refuse(400, QStringLiteral("Remote error: malformed request"));
+                return false;
+            }
             const QByteArray line = lines[i].trimmed();
             const qsizetype colon = line.indexOf(':');
             if (colon <= 0)
@@ -192,11 +218,13 @@ private:
             const QByteArray value = line.mid(colon + 1).trimmed();
             if (name == "content-length") {
                 bool ok = false;
-                m_contentLength = value.toLongLong(&ok);
-                if (!ok || m_contentLength < 0) {
+                const qint64 length = value.toLongLong(&ok);
+                if (!ok || length < 0 || (haveLength && length != m_contentLength)) {
                     refuse(400, QStringLiteral("Remote error: malformed request"));
                     return false;
                 }
+                m_contentLength = length;
+                haveLength = true;
             } else if (name == "transfer-encoding") {
                 refuse(411, QStringLiteral("Remote error: a length is required"));
                 return false;
@@ -204,13 +232,17 @@ private:
                 m_request.authorization = value;
             } else if (name == "connection") {
                 const QByteArray v = value.toLower();
-                if (v == "close")
+                if (v == "close") {
                     m_closeAfter = true;
-                else if (v == "keep-alive")
+                } else if (v == "keep-alive" && http10) {
                     m_closeAfter = false;
+                    m_http10KeepAlive = true;
+                }
             }
         }
-        if (m_contentLength > m_limits.maxBodyBytes) {
+        // A login is a few hundred bytes; only a session's requests may carry large bodies.
+        const bool login = m_request.path.endsWith(QLatin1String("/session"));
+        if (m_contentLength > (login ? kMaxLoginBytes : m_limits.maxBodyBytes)) {
             refuse(413, QStringLiteral("Remote error: request too large"));
             return false;
         }
@@ -222,6 +254,17 @@ private:
             m_closeAfter = true;
             m_unreadBody = true;
         }
+        // What all connections hold of bodies together is bounded too: past it the server is
+        // busy, which the program knows how to say.
+        if (m_contentLength > m_bodyBudget) {
+            m_closeAfter = true;
+            m_unreadBody = true;
+            m_busy = true;
+            answer(refusal(503, QStringLiteral("Remote error: the server is busy")));
+            return false;
+        }
+        m_heldBody = m_contentLength;
+        m_bodyBudget -= m_heldBody;
         return true;
     }
 
@@ -236,8 +279,12 @@ private:
         m_dispatch(std::move(request), QPointer<Connection>(this));
     }
 
+    static constexpr qint64 kMaxLoginBytes = 16 * 1024;
+
     QTcpSocket *m_socket;
     const HttpLimits &m_limits;
+    qint64 &m_bodyBudget;
+    qint64 m_heldBody = 0;
     Dispatch m_dispatch;
     QTimer m_deadline;
     QByteArray m_buffer;
@@ -250,12 +297,14 @@ private:
     bool m_closeAfter = false;
     bool m_unreadBody = false;
     bool m_draining = false;
+    bool m_http10KeepAlive = false;
 };
 
 } // namespace
 
 HttpFront::HttpFront(const ServerConfig &config, RequestHandler &handler, QObject *parent)
-    : QObject(parent), m_config(config), m_handler(handler), m_limits(config.http)
+    : QObject(parent), m_config(config), m_handler(handler), m_limits(config.http),
+      m_bodyBudget(config.http.maxHeldBodyBytes)
 {
     m_pool.setMaxThreadCount(config.workerThreads);
     m_pool.setExpiryTimeout(-1); // keep threads, and with them their database connections
@@ -271,14 +320,16 @@ void HttpFront::accept()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         if (m_connections >= m_limits.maxConnections) {
+            m_handshaking.remove(socket);
             socket->abort();
             socket->deleteLater();
             continue;
         }
         ++m_connections;
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_handshaking.remove(socket);
         auto *connection = new Connection(
-            socket, m_limits,
+            socket, m_limits, m_bodyBudget,
             [this](HttpRequest request, QPointer<Connection> to) {
                 // The answer goes back through the front, which outlives every worker; the
                 // connection may have gone meanwhile.
@@ -315,6 +366,18 @@ quint16 HttpFront::listen()
         ssl.setProtocol(QSsl::TlsV1_2OrLater);
         server->setSslConfiguration(ssl);
         server->setHandshakeTimeout(m_limits.requestMs);
+        // Sockets in their handshake count against the cap as well: one that never says hello
+        // holds a descriptor until the handshake time-out.
+        connect(server.get(), &QSslServer::startedEncryptionHandshake, this,
+                [this](QSslSocket *socket) {
+                    if (m_connections + m_handshaking.size() >= m_limits.maxConnections) {
+                        socket->abort();
+                        return;
+                    }
+                    m_handshaking.insert(socket);
+                    connect(socket, &QObject::destroyed, this,
+                            [this](QObject *gone) { m_handshaking.remove(gone); });
+                });
         m_server = std::move(server);
     } else if (!m_config.listenAddress.isLoopback()) {
         throw Error(QStringLiteral("Plain HTTP is only served on a loopback address"));

@@ -4,6 +4,7 @@
 #include "server/http/requesthandler.h"
 
 #include <QObject>
+#include <QSet>
 #include <QThreadPool>
 
 #include <memory>
@@ -35,6 +36,8 @@ private:
     QThreadPool m_pool;
     std::unique_ptr<QTcpServer> m_server;
     int m_connections = 0;
+    QSet<QObject *> m_handshaking; // encrypted sockets not yet announced
+    qint64 m_bodyBudget;           // what all connections may still hold of bodies
 };
 
 } // namespace orvia::server

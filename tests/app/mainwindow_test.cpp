@@ -324,6 +324,18 @@ TEST(UpdateInstaller, InstallsOnlyAVerifiedPackageOfThisProduct)
     EXPECT_FALSE(QFile::exists(QDir(program).filePath(QStringLiteral("ORVIA-PRODUCT"))));
     EXPECT_EQ(read(QDir(program).filePath(QStringLiteral("orvia.orvia-old"))), QByteArray("kept"));
     EXPECT_FALSE(QFileInfo::exists(UpdateInstaller::workFolderOf(program)));
+
+    // A package made of a whole staging folder ("tar -C staging .") holds its root "./".
+    const QString staging = dir.filePath(QStringLiteral("whole"));
+    writeFile(QDir(staging).filePath(QStringLiteral("orvia")), "newest program");
+    writeFile(QDir(staging).filePath(QStringLiteral("ORVIA-PRODUCT")), product.toUtf8());
+    QProcess tar;
+    tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), QStringLiteral("-"),
+                                      QStringLiteral("-C"), staging, QStringLiteral(".")});
+    ASSERT_TRUE(tar.waitForFinished());
+    const QByteArray whole = tar.readAllStandardOutput();
+    installer.install(whole, sha(whole));
+    EXPECT_EQ(read(QDir(program).filePath(QStringLiteral("orvia"))), QByteArray("newest program"));
 }
 
 TEST(UpdateInstaller, ARefusedOrFailedInstallLeavesTheProgramFolderAsItWas)

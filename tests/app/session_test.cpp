@@ -238,8 +238,8 @@ public:
     using HttpClient::HttpClient;
     QStringList log;
     int delayMs = 0;
-    net::HttpResponse send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
-                           const net::Headers &headers) override
+    net::HttpResponse doSend(const QByteArray &verb, const QUrl &url, const QByteArray &body,
+                             const net::Headers &headers) override
     {
         const QString name = url.path().section(QLatin1Char('/'), -2);
         log << QStringLiteral("begin ") + name;
@@ -248,7 +248,7 @@ public:
             QTimer::singleShot(delayMs, &wait, &QEventLoop::quit);
             wait.exec(QEventLoop::ExcludeUserInputEvents);
         }
-        net::HttpResponse r = HttpClient::send(verb, url, body, headers);
+        net::HttpResponse r = HttpClient::doSend(verb, url, body, headers);
         log << QStringLiteral("end ") + name;
         return r;
     }

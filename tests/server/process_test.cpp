@@ -330,6 +330,20 @@ TEST(ServerProcess, RequestsAreJudgedByTheirHeadersAndConnectionsKeepToTheirLimi
     EXPECT_TRUE(noToken.contains("sessionEnded"));
     EXPECT_LT(server.residentKiB() - before, 32 * 1024) << "the server's memory grew";
 
+    // A login is small, a folded header line or two different lengths are no request.
+    const QByteArray login = "POST /datasnap/D10RestISAPI.dll/datasnap/session HTTP/1.1\r\n";
+    EXPECT_TRUE(rawExchange(server.port(), login + "Content-Length: 65536\r\n\r\n", 65536)
+                    .startsWith("HTTP/1.1 413"));
+    EXPECT_TRUE(
+        rawExchange(server.port(),
+                    "POST " + path + " HTTP/1.1\r\nX: a\r\n Authorization: Bearer t\r\n\r\n", 0)
+            .startsWith("HTTP/1.1 400"));
+    EXPECT_TRUE(
+        rawExchange(server.port(),
+                    "POST " + path + " HTTP/1.1\r\nContent-Length: 0\r\nContent-Length: 40\r\n\r\n",
+                    40)
+            .startsWith("HTTP/1.1 400"));
+
     // A request that drips in is ended at its deadline; so is a connection that says nothing.
     QTcpSocket drip;
     drip.connectToHost(QHostAddress::LocalHost, server.port());

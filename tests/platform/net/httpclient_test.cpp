@@ -88,3 +88,29 @@ TEST(HttpClient, AnswersPastTheirCapAreRefusedWithoutBeingKept)
         }
     }
 }
+
+TEST(HttpClient, EveryRequestCountsAsInFlightWhileItWaits)
+{
+    // The blob store sends through send() itself: its requests must hold back the keep-alive
+    // and the error reactions as the server's do.
+    struct Probe final : net::HttpClient {
+        using HttpClient::HttpClient;
+        QList<bool> seen;
+
+    protected:
+        net::HttpResponse doSend(const QByteArray &, const QUrl &, const QByteArray &,
+                                 const net::Headers &) override
+        {
+            seen << requestInFlight();
+            return {200, {}, {}, {}};
+        }
+    };
+    Probe http(net::HttpClient::Options{});
+    int ranAfter = 0;
+    http.send("PUT", QUrl(QStringLiteral("http://127.0.0.1:1/x")), "body", {});
+    http.get(QUrl(QStringLiteral("http://127.0.0.1:1/y")));
+    EXPECT_EQ(http.seen, (QList<bool>{true, true}));
+    EXPECT_FALSE(http.requestInFlight());
+    http.whenIdle([&] { ++ranAfter; });
+    EXPECT_EQ(ranAfter, 1); // idle: at once
+}
