@@ -8,6 +8,7 @@ BUILD="${ORVIA_BUILD_DIR:-$ROOT/build}"
 "$ROOT/scripts/build.sh" >/dev/null
 source "$ROOT/scripts/lib/postgres.sh"
 trap pg_stop EXIT
+trap 'exit 130' INT TERM
 pg_start
 export QT_QPA_PLATFORM=offscreen
 echo "== dataset engine"; "$BUILD/bin/dataset_bench"

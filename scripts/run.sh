@@ -88,6 +88,7 @@ stop_all() {
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
 }
 trap stop_all EXIT
+trap 'exit 130' INT TERM
 
 wait_for_port() {
     for _ in $(seq 100); do

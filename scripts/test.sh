@@ -20,6 +20,8 @@ cleanup() {
     rm -rf "$TEST_HOME"
 }
 trap cleanup EXIT
+# A run that is interrupted or timed out still stops what it started.
+trap 'exit 130' INT TERM
 export HOME="$TEST_HOME" XDG_DATA_HOME="$TEST_HOME/data" XDG_RUNTIME_DIR="$TEST_HOME/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
