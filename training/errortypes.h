@@ -43,7 +43,7 @@ inline bool categorises(int code)
 }
 
 // The codes all four wrong-alternative columns get when the exercise's program is chosen;
-// nothing for "Ej spec." (0), which leaves them as they are.
+// nothing for program 0 (no program chosen), which leaves them as they are.
 std::optional<int> codeForProgram(int program);
 
 // The code of a wrong answer taken from alternative field `field` (2..5 for od2..od5) at

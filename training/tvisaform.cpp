@@ -175,48 +175,9 @@ void TVisaForm::build()
     }
 }
 
-QVariant TVisaForm::row(QStringView field) const
-{
-    return m_module.dataset(u"TraningTable")->value(field);
-}
-
-void TVisaForm::setRow(QStringView field, const QVariant &value)
-{
-    Dataset *table = m_module.dataset(u"TraningTable");
-    table->edit();
-    table->setValue(field, value);
-    table->post();
-}
-
-int TVisaForm::displayOrder() const
-{
-    return row(u"visordning").toInt();
-}
-
-int TVisaForm::rowCount() const
-{
-    return m_module.dataset(u"TraningTable")->recordCount();
-}
-
 bool TVisaForm::speechOn() const
 {
     return m_settings.speechSwitchedOn;
-}
-
-void TVisaForm::readSettings()
-{
-    const int program = m_session.currentProgram;
-    Dataset *presentation = m_module.dataset(u"OberPlatIniCDS");
-    m_settings = Settings{};
-    if (presentation->isOpen() && presentation->locate(u"program", program)) {
-        m_settings.pressFactor = presentation->integer(u"pressfactor");
-        m_settings.startTime = presentation->integer(u"vistid");
-        m_settings.minTime = presentation->integer(u"mintid");
-        m_settings.maxTime = presentation->integer(u"maxtid");
-    }
-    Dataset *speech = m_module.dataset(u"LjudIniCDS");
-    m_settings.speechSwitchedOn =
-        speech->isOpen() && !speech->isEmpty() && speech->integer(u"usesynt") == 1;
 }
 
 void TVisaForm::layOut()
@@ -273,7 +234,7 @@ void TVisaForm::stopTimers()
 
 void TVisaForm::setUp()
 {
-    readSettings();
+    m_settings = RunnerSettings::read(m_module, m_session.currentProgram);
     // The whole screen, also where no window manager maximises for us.
     if (const QScreen *display = screen())
         setGeometry(display->availableGeometry());
@@ -356,7 +317,7 @@ void TVisaForm::setUp()
     m_tidsval->setVisible(!auditoryOnly);
     m_tidstyr->setVisible(!auditoryOnly);
 
-    if (!m_deps.askReady(rowCount())) {
+    if (!m_deps.askReady(m_rows.count())) {
         close();
         return;
     }
@@ -371,17 +332,18 @@ void TVisaForm::presentWord()
     ++m_presentation;
     if (!m_session.retake) {
         for (const char16_t *f : {u"f4", u"f5", u"f6"})
-            setRow(f, 0);
+            m_rows.set(f, 0);
     }
-    m_soundFile = recordings::soundFileName(row(u"helord").toString());
+    m_soundFile = recordings::soundFileName(m_rows.value(u"helord").toString());
     m_session.recordingAvailable =
         m_deps.recordings && m_deps.recordings->recordingExists(m_container, m_soundFile);
 
     m_lastPart = 0;
     for (int k = 1; k <= 8; ++k) {
-        const QString text =
-            row(k == 1 ? QStringView(u"od1_ratt") : QStringView(QStringLiteral("od%1").arg(k)))
-                .toString();
+        const QString text = m_rows
+                                 .value(k == 1 ? QStringView(u"od1_ratt")
+                                               : QStringView(QStringLiteral("od%1").arg(k)))
+                                 .toString();
         m_parts[k - 1]->setText(text);
         if (!text.isEmpty())
             m_lastPart = k;
@@ -391,7 +353,7 @@ void TVisaForm::presentWord()
     m_groupShown = false;
     m_gapTimer->setInterval(150);
 
-    const int order = displayOrder();
+    const int order = m_rows.displayOrder();
     if (order == 3 && !m_session.retake && !m_session.correctionRun)
         m_session.tally.clear(); // the test words are not counted
     if (order <= 2) {
@@ -402,7 +364,8 @@ void TVisaForm::presentWord()
     } else {
         m_nasta->setEnabled(false);
         m_label1->setText(rt::wordNumber);
-        m_label5->setText(QString::number(order - 2) + rt::of + QString::number(rowCount() - 2));
+        m_label5->setText(QString::number(order - 2) + rt::of +
+                          QString::number(m_rows.count() - 2));
     }
     hideParts();
     if (m_session.visual)
@@ -425,7 +388,7 @@ void TVisaForm::speakWord()
         }
     }
     if (m_deps.speech)
-        m_deps.speech->speak(row(u"helord").toString());
+        m_deps.speech->speak(m_rows.value(u"helord").toString());
 }
 
 void TVisaForm::recordingFailed(const std::exception &error)
@@ -512,7 +475,7 @@ void TVisaForm::goAnswerReady()
 void TVisaForm::showWholeWord()
 {
     QLabel *first = m_parts[0];
-    first->setText(row(u"helord").toString());
+    first->setText(m_rows.value(u"helord").toString());
     first->adjustSize();
     first->move(m_area->width() / 4, first->y());
     first->show();
@@ -537,7 +500,7 @@ void TVisaForm::RattaBtnClick()
 
     const QString answer = normalizedAnswer(m_edit->text());
     m_edit->setText(answer);
-    const QString word = row(u"helord").toString();
+    const QString word = m_rows.value(u"helord").toString();
     const bool right = answer == word;
 
     if (m_session.correctionRun) {
@@ -555,9 +518,9 @@ void TVisaForm::RattaBtnClick()
 
     m_ratta->setEnabled(false);
     SessionTally &t = m_session.tally;
-    t.f4 += row(u"f4").toInt();
-    t.f5 += row(u"f5").toInt();
-    t.f6 += row(u"f6").toInt();
+    t.f4 += m_rows.value(u"f4").toInt();
+    t.f5 += m_rows.value(u"f5").toInt();
+    t.f6 += m_rows.value(u"f6").toInt();
     ++t.answered;
     int outcome = 0;
     if (!right) {
@@ -566,13 +529,13 @@ void TVisaForm::RattaBtnClick()
         outcome = isNearMiss(answer, word) ? 1 : 0;
     } else {
         ++t.correct;
-        outcome = row(u"f5").toInt() == 0 ? 2 : 1;
+        outcome = m_rows.value(u"f5").toInt() == 0 ? 2 : 1;
     }
-    setRow(u"vkelevsvar", answer);
-    setRow(u"vistid", m_session.visual ? m_displayTime : 0);
+    m_rows.set(u"vkelevsvar", answer);
+    m_rows.set(u"vistid", m_session.visual ? m_displayTime : 0);
     if (m_settings.pressFactor > 0) {
         m_displayTime =
-            adaptDisplayTime(m_session.history, outcome, displayOrder(), m_displayTime,
+            adaptDisplayTime(m_session.history, outcome, m_rows.displayOrder(), m_displayTime,
                              {m_settings.pressFactor, m_settings.minTime, m_settings.maxTime});
         m_timer1->setInterval(m_displayTime);
         m_tidsval->setText(rt::displayTimeText(m_displayTime));
@@ -583,7 +546,7 @@ void TVisaForm::RattaBtnClick()
 
 void TVisaForm::NastaBtnClick()
 {
-    if (m_session.correctionRun && m_edit->text() != row(u"helord").toString())
+    if (m_session.correctionRun && m_edit->text() != m_rows.value(u"helord").toString())
         m_session.allCorrected = false;
     m_session.retake = false;
     m_edit->clear();
@@ -609,7 +572,7 @@ void TVisaForm::TaOmBtnClick()
     if (!m_taOm->isEnabled())
         return;
     m_ratta->setEnabled(false);
-    setRow(u"f5", row(u"f5").toInt() + 1);
+    m_rows.set(u"f5", m_rows.value(u"f5").toInt() + 1);
     m_rattFel->hide();
     m_skrivOrdet->hide();
     m_session.retake = true;
@@ -621,7 +584,7 @@ void TVisaForm::DigiBtnClick()
     if (m_session.recordingAvailable && m_deps.recordings) {
         try {
             m_deps.recordings->playRecording(m_container, m_soundFile);
-            setRow(u"f4", row(u"f4").toInt() + 1);
+            m_rows.set(u"f4", m_rows.value(u"f4").toInt() + 1);
         } catch (const std::exception &error) {
             recordingFailed(error);
         }
@@ -631,7 +594,7 @@ void TVisaForm::DigiBtnClick()
 
 void TVisaForm::DittSvarBtnClick()
 {
-    setRow(u"f6", row(u"f6").toInt() + 1);
+    m_rows.set(u"f6", m_rows.value(u"f6").toInt() + 1);
     if (m_deps.speech)
         m_deps.speech->speak(m_edit->text());
     m_edit->setFocus();
@@ -652,7 +615,7 @@ void TVisaForm::onF5()
     m_taOm->setFocus();
     // As "Ta om", but the verdict stays as it is.
     m_ratta->setEnabled(false);
-    setRow(u"f5", row(u"f5").toInt() + 1);
+    m_rows.set(u"f5", m_rows.value(u"f5").toInt() + 1);
     m_skrivOrdet->hide();
     m_session.retake = true;
     presentWord();
@@ -693,7 +656,7 @@ void TVisaForm::closeEvent(QCloseEvent *event)
     ++m_presentation;
     if (m_session.correctionRun) {
         m_session.correctionRun = false;
-    } else if (m_module.dataset(u"TraningTable")->recordCount() > 0 && displayOrder() > 2 &&
+    } else if (m_module.dataset(u"TraningTable")->recordCount() > 0 && m_rows.displayOrder() > 2 &&
                m_deps.dialogs) {
         const bool wantResult =
             m_deps.dialogs->askYesNo(rt::closingQuestion, ui::DialogIcon::Question);
@@ -726,11 +689,13 @@ void TVisaForm::nextWrongWord()
 {
     Dataset *table = m_module.dataset(u"TraningTable");
     const int answered = m_session.tally.answered;
-    while (!table->eof() && row(u"vkelevsvar").toString() == row(u"helord").toString() &&
-           displayOrder() < answered + 3)
+    while (!table->eof() &&
+           m_rows.value(u"vkelevsvar").toString() == m_rows.value(u"helord").toString() &&
+           m_rows.displayOrder() < answered + 3)
         table->next();
-    if (!table->eof() && row(u"vkelevsvar").toString() != row(u"helord").toString() &&
-        displayOrder() <= answered + 2) {
+    if (!table->eof() &&
+        m_rows.value(u"vkelevsvar").toString() != m_rows.value(u"helord").toString() &&
+        m_rows.displayOrder() <= answered + 2) {
         presentWord();
         return;
     }

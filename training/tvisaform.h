@@ -1,5 +1,6 @@
 #pragma once
 
+#include "training/runnerdata.h"
 #include "training/runnertimer.h"
 
 #include <QDialog>
@@ -83,7 +84,6 @@ protected:
 private:
     void build();
     void layOut();
-    void readSettings();
     void hideParts();
     void placeParts();
     void speakWord();
@@ -93,10 +93,6 @@ private:
     void showWholeWord();
     void stopTimers();
     bool speechOn() const;
-    QVariant row(QStringView field) const;
-    void setRow(QStringView field, const QVariant &value);
-    int displayOrder() const;
-    int rowCount() const;
     void onF4();
     void onF5();
     void onF6();
@@ -130,13 +126,8 @@ private:
     RunnerTimer *m_pauseTimer = nullptr;
     RunnerTimer *m_gapTimer = nullptr;
 
-    struct Settings {
-        int pressFactor = 0;
-        int startTime = 1000;
-        int minTime = 50;
-        int maxTime = 10000;
-        bool speechSwitchedOn = false;
-    } m_settings;
+    RunnerSettings m_settings;
+    TrainingRows m_rows{m_module};
 
     int m_displayTime = 1000;
     int m_nextPart = 1;

@@ -170,29 +170,6 @@ void TZeVisaForm::build()
     connect(m_gapTimer, &RunnerTimer::timeout, this, &TZeVisaForm::MellanTimerTimer);
 }
 
-QVariant TZeVisaForm::row(QStringView field) const
-{
-    return m_module.dataset(u"TraningTable")->value(field);
-}
-
-void TZeVisaForm::setRow(QStringView field, const QVariant &value)
-{
-    Dataset *table = m_module.dataset(u"TraningTable");
-    table->edit();
-    table->setValue(field, value);
-    table->post();
-}
-
-int TZeVisaForm::displayOrder() const
-{
-    return row(u"visordning").toInt();
-}
-
-int TZeVisaForm::rowCount() const
-{
-    return m_module.dataset(u"TraningTable")->recordCount();
-}
-
 qint64 TZeVisaForm::now() const
 {
     return m_deps.clock ? m_deps.clock() : m_monotonic.elapsed();
@@ -207,23 +184,9 @@ int TZeVisaForm::draw(int n)
 QString TZeVisaForm::target() const
 {
     // Cut like the alternatives, so a long correct answer can still be chosen.
-    const QString full = row(m_program == kWordProgram ? u"helord" : u"od1_ratt").toString();
+    const QString full =
+        m_rows.value(m_program == kWordProgram ? u"helord" : u"od1_ratt").toString();
     return full.left(kAlternativeLength);
-}
-
-void TZeVisaForm::readSettings()
-{
-    Dataset *presentation = m_module.dataset(u"OberPlatIniCDS");
-    m_settings = Settings{};
-    if (presentation->isOpen() && presentation->locate(u"program", m_session.currentProgram)) {
-        m_settings.pressFactor = presentation->integer(u"pressfactor");
-        m_settings.startTime = presentation->integer(u"vistid");
-        m_settings.minTime = presentation->integer(u"mintid");
-        m_settings.maxTime = presentation->integer(u"maxtid");
-    }
-    Dataset *speech = m_module.dataset(u"LjudIniCDS");
-    m_settings.speechSwitchedOn =
-        speech->isOpen() && !speech->isEmpty() && speech->integer(u"usesynt") == 1;
 }
 
 void TZeVisaForm::stopTimers()
@@ -273,7 +236,7 @@ void TZeVisaForm::resetPanelLabels()
 
 void TZeVisaForm::setUp()
 {
-    readSettings();
+    m_settings = RunnerSettings::read(m_module, m_session.currentProgram);
     // The whole screen, also where no window manager maximises for us.
     if (const QScreen *display = screen())
         setGeometry(display->availableGeometry());
@@ -335,7 +298,7 @@ void TZeVisaForm::setUp()
     m_tidsval->setVisible(!auditoryOnly);
     m_tidstyr->setVisible(!auditoryOnly);
 
-    if (!m_deps.askReady(rowCount())) {
+    if (!m_deps.askReady(m_rows.count())) {
         close();
         return;
     }
@@ -360,7 +323,7 @@ bool TZeVisaForm::shuffle()
         m_slotField[s - 1] = a.field;
         m_aOrd[s - 1]->setText(a.text);
         if (a.text == wanted)
-            setRow(u"zerattpos", s);
+            m_rows.set(u"zerattpos", s);
     }
     return true;
 }
@@ -377,26 +340,27 @@ void TZeVisaForm::presentRow()
     m_taOm->setEnabled(false);
     const bool again = m_session.retake || m_session.correctionRun;
     if (!again) {
-        setRow(u"f4", 0);
-        setRow(u"f5", 0);
-        setRow(u"zebeslutstid", 0);
+        m_rows.set(u"f4", 0);
+        m_rows.set(u"f5", 0);
+        m_rows.set(u"zebeslutstid", 0);
     }
 
     // Only the filled fields become alternatives, each remembering its field: an empty field
     // in the middle must not push a real alternative out.
     m_alternatives.clear();
     for (int field = 1; field <= kSlots; ++field) {
-        const QString text = row(alternativeField(field)).toString().left(kAlternativeLength);
+        const QString text =
+            m_rows.value(alternativeField(field)).toString().left(kAlternativeLength);
         if (!text.isEmpty())
             m_alternatives.append({text, field});
     }
     if (!m_deps.random)
         m_random.seed(quint32(QDateTime::currentMSecsSinceEpoch() ^ m_monotonic.nsecsElapsed()));
-    if (row(u"helord").toString().isEmpty()) {
+    if (m_rows.value(u"helord").toString().isEmpty()) {
         if (m_program == kWordProgram && !again && !m_alternatives.isEmpty())
-            setRow(u"helord", m_alternatives[draw(alternativesCount()) - 1].text);
+            m_rows.set(u"helord", m_alternatives[draw(alternativesCount()) - 1].text);
         else if (m_program == kDiagnosProgram)
-            setRow(u"helord", row(u"od1_ratt"));
+            m_rows.set(u"helord", m_rows.value(u"od1_ratt"));
     }
     if (!shuffle()) {
         if (m_deps.dialogs)
@@ -404,7 +368,7 @@ void TZeVisaForm::presentRow()
         return;
     }
 
-    const QString helord = row(u"helord").toString();
+    const QString helord = m_rows.value(u"helord").toString();
     m_soundFile = recordings::soundFileName(helord);
     m_session.recordingAvailable =
         m_deps.recordings && m_deps.recordings->recordingExists(m_container, m_soundFile);
@@ -417,7 +381,7 @@ void TZeVisaForm::presentRow()
                           m_visOrd->height());
     m_punkt->move(m_visOrd->x() - kFixationOffset, m_visOrd->y());
 
-    const int order = displayOrder();
+    const int order = m_rows.displayOrder();
     if (order == 3 && !again)
         m_session.tally.clear(); // what the test words counted goes
     if (order <= 2) {
@@ -427,7 +391,8 @@ void TZeVisaForm::presentRow()
             m_nasta->setEnabled(false);
     } else {
         m_label1->setText(rt::wordNumber);
-        m_label5->setText(QString::number(order - 2) + rt::of + QString::number(rowCount() - 2));
+        m_label5->setText(QString::number(order - 2) + rt::of +
+                          QString::number(m_rows.count() - 2));
         m_nasta->setEnabled(false);
         m_avbryt->setEnabled(false);
     }
@@ -461,7 +426,7 @@ void TZeVisaForm::speakTarget()
         }
     }
     if (m_deps.speech)
-        m_deps.speech->speak(row(u"helord").toString());
+        m_deps.speech->speak(m_rows.value(u"helord").toString());
 }
 
 void TZeVisaForm::PaustimerTimer()
@@ -591,8 +556,9 @@ void TZeVisaForm::takeAnswer(int slot)
     if (!m_keyPreview || m_answerGiven || slot < 1 || slot > alternativesCount())
         return;
     m_answerGiven = true;
-    setRow(u"zebeslutstid", row(u"zebeslutstid").toLongLong() + (now() - m_decisionStart));
-    setRow(u"zesvarpos", slot);
+    m_rows.set(u"zebeslutstid",
+               m_rows.value(u"zebeslutstid").toLongLong() + (now() - m_decisionStart));
+    m_rows.set(u"zesvarpos", slot);
     m_nasta->setEnabled(true);
     m_avbryt->setEnabled(true);
     m_digi->setEnabled(false);
@@ -601,12 +567,12 @@ void TZeVisaForm::takeAnswer(int slot)
     const QString shown = m_visOrd->text();
     const QString right = target();
     const QString chosen = m_aOrd[slot - 1]->text();
-    setRow(u"zevisat", shown);
-    setRow(u"zerattsvar", right);
-    setRow(u"vkelevsvar", chosen);
+    m_rows.set(u"zevisat", shown);
+    m_rows.set(u"zerattsvar", right);
+    m_rows.set(u"vkelevsvar", chosen);
     const bool isRight = chosen == right;
     QLabel *chosenLabel = m_aOrd[slot - 1];
-    const int rightSlot = row(u"zerattpos").toInt();
+    const int rightSlot = m_rows.value(u"zerattpos").toInt();
     if (!isRight && rightSlot >= 1 && rightSlot <= kSlots)
         paintVerdict(m_aOrd[rightSlot - 1], true);
     paintVerdict(chosenLabel, isRight);
@@ -623,24 +589,24 @@ void TZeVisaForm::takeAnswer(int slot)
     }
 
     SessionTally &t = m_session.tally;
-    t.f4 += row(u"f4").toInt();
-    t.f5 += row(u"f5").toInt();
-    t.decisionTenths += int(roundHalfEven(row(u"zebeslutstid").toLongLong(), 100));
+    t.f4 += m_rows.value(u"f4").toInt();
+    t.f5 += m_rows.value(u"f5").toInt();
+    t.decisionTenths += int(roundHalfEven(m_rows.value(u"zebeslutstid").toLongLong(), 100));
     ++t.answered;
     int outcome = 0;
     if (!isRight) {
         ++t.wrong;
         if (const auto code =
                 errortypes::codeOfAlternative(m_program, m_slotField[slot - 1], m_codes))
-            setRow(u"feltypid", *code);
+            m_rows.set(u"feltypid", *code);
     } else {
         ++t.correct;
-        outcome = row(u"f5").toInt() == 0 ? 2 : 1;
+        outcome = m_rows.value(u"f5").toInt() == 0 ? 2 : 1;
     }
-    setRow(u"vistid", m_session.visual ? m_displayTime : 0);
+    m_rows.set(u"vistid", m_session.visual ? m_displayTime : 0);
     if (m_settings.pressFactor > 0) {
         m_displayTime =
-            adaptDisplayTime(m_session.history, outcome, displayOrder(), m_displayTime,
+            adaptDisplayTime(m_session.history, outcome, m_rows.displayOrder(), m_displayTime,
                              {m_settings.pressFactor, m_settings.minTime, m_settings.maxTime});
         m_tidsval->setText(rt::displayTimeText(m_displayTime));
     }
@@ -672,7 +638,7 @@ void TZeVisaForm::playWordRecording()
         return;
     try {
         m_deps.recordings->playRecording(m_container, m_soundFile);
-        setRow(u"f4", row(u"f4").toInt() + 1);
+        m_rows.set(u"f4", m_rows.value(u"f4").toInt() + 1);
     } catch (const std::exception &error) {
         recordingFailed(error);
     }
@@ -697,9 +663,10 @@ void TZeVisaForm::TaOmBtnClick()
         return;
     // Once answered, the decision was already counted.
     if (!m_answerGiven)
-        setRow(u"zebeslutstid", row(u"zebeslutstid").toLongLong() + (now() - m_decisionStart));
+        m_rows.set(u"zebeslutstid",
+                   m_rows.value(u"zebeslutstid").toLongLong() + (now() - m_decisionStart));
     m_taOm->setEnabled(false);
-    setRow(u"f5", row(u"f5").toInt() + 1);
+    m_rows.set(u"f5", m_rows.value(u"f5").toInt() + 1);
     m_session.retake = true;
     presentRow();
 }
@@ -710,14 +677,15 @@ void TZeVisaForm::onF5()
         return;
     m_taOm->setFocus();
     m_taOm->setEnabled(false);
-    setRow(u"f5", row(u"f5").toInt() + 1);
+    m_rows.set(u"f5", m_rows.value(u"f5").toInt() + 1);
     m_session.retake = true;
     presentRow();
 }
 
 void TZeVisaForm::NastaBtnClick()
 {
-    if (m_session.correctionRun && row(u"vkelevsvar").toString() != row(u"zerattsvar").toString())
+    if (m_session.correctionRun &&
+        m_rows.value(u"vkelevsvar").toString() != m_rows.value(u"zerattsvar").toString())
         m_session.allCorrected = false;
     m_session.retake = false;
     for (QPushButton *b : {m_digi, m_taOm, m_avbryt})
@@ -790,7 +758,8 @@ void TZeVisaForm::closeEvent(QCloseEvent *event)
 {
     stopTimers();
     ++m_presentation;
-    if (!m_session.correctionRun && rowCount() > 0 && displayOrder() > 2 && m_deps.dialogs) {
+    if (!m_session.correctionRun && m_rows.count() > 0 && m_rows.displayOrder() > 2 &&
+        m_deps.dialogs) {
         const bool wantResult =
             m_deps.dialogs->askYesNo(rt::closingQuestion, ui::DialogIcon::Question);
         m_session.correctionRun = false;
@@ -825,11 +794,11 @@ void TZeVisaForm::nextWrongWord()
     Dataset *table = m_module.dataset(u"TraningTable");
     const int answered = m_session.tally.answered;
     const auto wrong = [&] {
-        return row(u"vkelevsvar").toString() != row(u"zerattsvar").toString();
+        return m_rows.value(u"vkelevsvar").toString() != m_rows.value(u"zerattsvar").toString();
     };
-    while (!table->eof() && !wrong() && displayOrder() < answered + 3)
+    while (!table->eof() && !wrong() && m_rows.displayOrder() < answered + 3)
         table->next();
-    if (!table->eof() && wrong() && displayOrder() <= answered + 2) {
+    if (!table->eof() && wrong() && m_rows.displayOrder() <= answered + 2) {
         presentRow();
         return;
     }

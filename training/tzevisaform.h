@@ -1,5 +1,6 @@
 #pragma once
 
+#include "training/runnerdata.h"
 #include "training/runnertimer.h"
 
 #include <QDialog>
@@ -105,7 +106,6 @@ private:
     };
 
     void build();
-    void readSettings();
     void layOutPanel();
     void placeLabels();
     void resetPanelLabels();
@@ -120,10 +120,6 @@ private:
     int draw(int n);
     qint64 now() const;
     QString target() const;
-    QVariant row(QStringView field) const;
-    void setRow(QStringView field, const QVariant &value);
-    int displayOrder() const;
-    int rowCount() const;
     void onF4();
     void onF5();
 
@@ -156,13 +152,8 @@ private:
     RunnerTimer *m_pauseTimer = nullptr;
     RunnerTimer *m_gapTimer = nullptr;
 
-    struct Settings {
-        int pressFactor = 0;
-        int startTime = 1000;
-        int minTime = 50;
-        int maxTime = 10000;
-        bool speechSwitchedOn = false;
-    } m_settings;
+    RunnerSettings m_settings;
+    TrainingRows m_rows{m_module};
 
     // Of the exercise being trained, read at the start.
     int m_program = 0;

@@ -101,15 +101,6 @@ HttpResponse HttpClient::deleteResource(const QUrl &url, const Headers &headers)
     return send(QByteArrayLiteral("DELETE"), url, {}, headers);
 }
 
-HttpResponse HttpClient::download(const QUrl &url,
-                                  const std::function<void(qint64, qint64)> &progress)
-{
-    return inFlight([&] {
-        return exchange(QByteArrayLiteral("GET"), url, {}, {},
-                        Transfer{progress, nullptr, -1, true});
-    });
-}
-
 HttpResponse HttpClient::downloadTo(const QUrl &url, QIODevice &sink, qint64 maxBytes,
                                     const std::function<void(qint64, qint64)> &progress)
 {

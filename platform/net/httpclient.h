@@ -43,12 +43,9 @@ public:
 
     HttpResponse head(const QUrl &url, const Headers &headers = {});
     HttpResponse get(const QUrl &url, const Headers &headers = {});
-    // A GET that reports (received, total) as the answer arrives; total is -1 while unknown.
-    // Its time-out counts from the last byte received (a slow line is no failure, a stalled
-    // one is).
-    HttpResponse download(const QUrl &url, const std::function<void(qint64, qint64)> &progress);
-    // The same, with the body written to `sink` as it arrives (the answer's body stays empty)
-    // and refused past `maxBytes`.
+    // A GET whose body is written to `sink` as it arrives (the answer's body stays empty),
+    // refused past `maxBytes`; `progress` gets (received, total), total -1 while unknown. Its
+    // time-out counts from the last byte received: a slow line is no failure, a stalled one is.
     HttpResponse downloadTo(const QUrl &url, QIODevice &sink, qint64 maxBytes,
                             const std::function<void(qint64, qint64)> &progress);
     // A GET whose answer is refused past `maxBytes` before it is all in memory.
