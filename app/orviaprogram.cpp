@@ -105,6 +105,8 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
             m_showSpellingResult();
     };
     runner.correctionRunEnded = [this] { m_spellingResult->correctionRunEnded(); };
+    const auto realTime = [] { return std::make_unique<realtime::RealtimeScope>(); };
+    runner.raisePriority = realTime;
     m_spellingRunner =
         std::make_unique<TVisaForm>(*m_clientModule, *m_training, runner, m_mainWindow.get());
     // Beside it the reading runner of programs 2 to 6, on the same speech and recordings.
@@ -117,6 +119,7 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
             m_showReadingResult();
     };
     reading.correctionRunEnded = [this] { m_readingResult->correctionRunEnded(); };
+    reading.raisePriority = realTime;
     m_readingRunner =
         std::make_unique<TZeVisaForm>(*m_clientModule, *m_training, reading, m_mainWindow.get());
 
