@@ -29,6 +29,8 @@ PACKAGES=(
     poppler-utils fonts-dejavu-core
     # servers and certificates; Node.js runs the blob store emulator
     postgresql openssl curl nodejs
+    # several servers behind a TLS load balancer, as a district runs them
+    haproxy
 )
 
 missing=()
