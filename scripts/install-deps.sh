@@ -31,6 +31,8 @@ PACKAGES=(
     postgresql openssl curl nodejs
     # several servers behind a TLS load balancer, as a district runs them
     haproxy
+    # Debian packages and their checks
+    lintian desktop-file-utils appstream
 )
 
 missing=()
