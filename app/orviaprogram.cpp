@@ -348,6 +348,8 @@ void OrviaProgram::showUserDetails()
 
 bool OrviaProgram::checkForUpdate()
 {
+    if (!m_settings.selfUpdate)
+        return false;
     const QUrl url = m_published->updateControlUrl();
     if (!m_published->exists(url))
         return false;
