@@ -24,6 +24,8 @@ public:
     {
         auto *editor = new QLineEdit(parent);
         editor->setFrame(false);
+        if (const int limit = m_grid->columnMaxLength(index.column()); limit > 0)
+            editor->setMaxLength(limit);
         const QPersistentModelIndex at(index);
         QObject::connect(editor, &QLineEdit::textEdited, editor, [this, at](const QString &text) {
             if (!at.isValid())

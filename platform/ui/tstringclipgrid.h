@@ -19,6 +19,10 @@ public:
     QString cellText(int row, int column) const;
     void setCellText(int row, int column, const QString &text);
 
+    // Typing stops at this many characters in the column; 0 for no limit.
+    void setColumnMaxLength(int column, int length) { m_maxLengths[column] = length; }
+    int columnMaxLength(int column) const { return m_maxLengths.value(column); }
+
     bool isCellEditing() const { return m_cellEditing; }
     // Off reduces the selection to the current cell and closes an open editor.
     void setCellEditing(bool on);
@@ -58,6 +62,7 @@ private:
 
     DialogService &m_dialogs;
     bool m_cellEditing = false;
+    QHash<int, int> m_maxLengths;
 };
 
 } // namespace orvia::ui
