@@ -78,6 +78,9 @@ BookWindow::BookWindow(Services services, int rows, int columns, QWidget *parent
     m_grid->setVerticalHeaderLabels(labels);
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_grid->verticalHeader()->setMinimumSectionSize(1);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->installEventFilter(this);
 
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(QStringLiteral("TabControl1"));
@@ -412,6 +415,25 @@ void BookWindow::showExercise(int index)
         m_heading->setEditText(heading(m_current));
     }
     exerciseShown(m_current);
+}
+
+bool BookWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::Resize)
+        fitRows();
+    return QWidget::eventFilter(watched, event);
+}
+
+void BookWindow::fitRows()
+{
+    const int inner = m_grid->height() - 2 * m_grid->frameWidth();
+    const int height = std::clamp(inner / (m_grid->rowCount() + 1), 8, 30);
+    m_grid->verticalHeader()->setDefaultSectionSize(height);
+    m_grid->horizontalHeader()->setFixedHeight(height);
+    // The font's height counts its line spacing, about a fifth more than the pixel size.
+    QFont font = m_grid->font();
+    font.setPixelSize(std::max(6, qRound(0.91 * height / 1.2)));
+    m_grid->setFont(font);
 }
 
 void BookWindow::showEvent(QShowEvent *event)

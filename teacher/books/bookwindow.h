@@ -120,8 +120,11 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The header and every row share the grid's height, at most 30 pixels each.
+    void fitRows();
     // True when the action may go on: nothing changed, "Nej", or the book was saved.
     bool askToSave();
     bool gridFocused() const;
