@@ -389,11 +389,14 @@ void BookWindow::paste()
 
 void BookWindow::rebuildTabs()
 {
+    // Labels only follow positions, so only the count changes. A tab bar's cost per added tab
+    // grows with its tabs: the ones already there are kept.
     const QSignalBlocker quiet(m_tabs);
-    while (m_tabs->count() > 0)
-        m_tabs->removeTab(0);
-    for (int i = 0; i < exerciseCount(); ++i)
-        m_tabs->addTab(texts::exerciseTab + QLatin1Char(' ') + QString::number(i + 1));
+    while (m_tabs->count() > exerciseCount())
+        m_tabs->removeTab(m_tabs->count() - 1);
+    while (m_tabs->count() < exerciseCount())
+        m_tabs->addTab(texts::exerciseTab + QLatin1Char(' ') +
+                       QString::number(m_tabs->count() + 1));
 }
 
 void BookWindow::showExercise(int index)
