@@ -442,6 +442,7 @@ void BookWindow::fitRows()
 void BookWindow::showEvent(QShowEvent *event)
 {
     m_paste->setEnabled(!QApplication::clipboard()->text().isEmpty());
+    m_speak->setEnabled(!m_services.speechOn || m_services.speechOn());
     QWidget::showEvent(event);
 }
 

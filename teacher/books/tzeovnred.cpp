@@ -36,8 +36,19 @@ const QStringList &TZeOvnRed::typeNames()
     return names;
 }
 
+namespace {
+
+// This window speaks whether or not synthesis is switched on for training.
+BookWindow::Services alwaysSpeaking(BookWindow::Services services)
+{
+    services.speechOn = {};
+    return services;
+}
+
+} // namespace
+
 TZeOvnRed::TZeOvnRed(Services services, QWidget *parent)
-    : BookWindow(std::move(services), bookRows, 5, parent)
+    : BookWindow(alwaysSpeaking(std::move(services)), bookRows, 5, parent)
 {
     setObjectName(QStringLiteral("TZeOvnRed"));
     setWindowTitle(texts::readingCaption);

@@ -370,3 +370,32 @@ TEST(TZeOvnRed, CellsKeepTheirLimitsAndBooksRoundTrip)
     EXPECT_EQ(again.book(), w.book());
     EXPECT_EQ(writeReadingBook(again.book()), bytesOf(path));
 }
+
+TEST(BookWindows, TalsyntesSpeaksTheCurrentCellUnlessSwitchedOff)
+{
+    for (bool reading : {false, true}) {
+        SCOPED_TRACE(reading);
+        Fixture f;
+        QStringList spoken;
+        BookWindow::Services s = f.services();
+        s.speak = [&spoken](const QString &text) { spoken.append(text); };
+        s.speechOn = [] { return false; };
+        std::unique_ptr<BookWindow> w;
+        if (reading)
+            w = std::make_unique<TZeOvnRed>(s);
+        else
+            w = std::make_unique<TOvnRed>(s);
+        w->NyBtnClick();
+        w->show();
+        QAction *speak = nullptr;
+        for (QAction *a : w->grid().findChildren<QAction *>())
+            if (a->text() == QStringLiteral("Talsyntes"))
+                speak = a;
+        ASSERT_NE(speak, nullptr);
+        EXPECT_EQ(speak->isEnabled(), reading) << "the reading book speaks regardless";
+        w->grid().setCellText(1, 0, QStringLiteral("hus"));
+        w->grid().setCurrentCell(1, 0);
+        speak->trigger();
+        EXPECT_EQ(spoken, reading ? QStringList{"hus"} : QStringList{});
+    }
+}
