@@ -58,6 +58,13 @@ struct ReadingRecord {
     bool operator==(const ReadingRecord &) const = default;
 };
 
+// Exercise numbers are positions in the book: 1..N.
+template <typename Record> void renumber(QList<Record> &book)
+{
+    for (qsizetype i = 0; i < book.size(); ++i)
+        book[i].number = std::uint16_t(i + 1);
+}
+
 // Parse a whole file. Throws orvia::Error (an input/output error in Swedish) for an empty file or
 // one whose length is not a whole number of records; never for the contents of a record.
 // Records are numbered 1..N in file order whatever the file says.

@@ -195,7 +195,7 @@ void TStringClipGrid::startEditing()
 
 void TStringClipGrid::keyPressEvent(QKeyEvent *event)
 {
-    if (!m_cellEditing && state() != QAbstractItemView::EditingState) {
+    if (state() != QAbstractItemView::EditingState) {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             startEditing();
             return;

@@ -50,15 +50,13 @@ void TOvnRed::resetToNewBook()
 void TOvnRed::insertExercise(int position)
 {
     m_book.insert(position, newRecord());
-    for (int i = 0; i < m_book.size(); ++i)
-        m_book[i].number = std::uint16_t(i + 1);
+    renumber(m_book);
 }
 
 void TOvnRed::removeExercise(int position)
 {
     m_book.removeAt(position);
-    for (int i = 0; i < m_book.size(); ++i)
-        m_book[i].number = std::uint16_t(i + 1);
+    renumber(m_book);
 }
 
 QString TOvnRed::loadedTitle(const QString &fileName) const

@@ -103,15 +103,13 @@ void TZeOvnRed::insertExercise(int position)
 {
     const int type = m_book.isEmpty() ? 0 : m_book[current()].type;
     m_book.insert(position, newRecord(type));
-    for (int i = 0; i < m_book.size(); ++i)
-        m_book[i].number = std::uint16_t(i + 1);
+    renumber(m_book);
 }
 
 void TZeOvnRed::removeExercise(int position)
 {
     m_book.removeAt(position);
-    for (int i = 0; i < m_book.size(); ++i)
-        m_book[i].number = std::uint16_t(i + 1);
+    renumber(m_book);
 }
 
 void TZeOvnRed::showRow(int row)
