@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvia::books {
@@ -39,6 +40,18 @@ void HeadingBox::showPopup()
     addItems(m_headings());
     setEditText(text);
     QComboBox::showPopup();
+}
+
+void HeadingBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    // After the choice has been reported.
+    QTimer::singleShot(0, this, [this] {
+        const QString text = currentText();
+        const QSignalBlocker quiet(this);
+        clear();
+        setEditText(text);
+    });
 }
 
 namespace {

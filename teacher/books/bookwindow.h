@@ -29,6 +29,9 @@ class HeadingBox : public QComboBox {
 public:
     explicit HeadingBox(std::function<QStringList()> headings, QWidget *parent = nullptr);
     void showPopup() override;
+    // The list goes again once closed, so Enter on a heading that matches another exercise's
+    // does not jump there.
+    void hidePopup() override;
 
 private:
     std::function<QStringList()> m_headings;

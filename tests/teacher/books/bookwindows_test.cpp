@@ -399,3 +399,29 @@ TEST(BookWindows, TalsyntesSpeaksTheCurrentCellUnlessSwitchedOff)
         EXPECT_EQ(spoken, reading ? QStringList{"hus"} : QStringList{});
     }
 }
+
+TEST(TOvnRed, TheHeadingListShowsAnExerciseAndEnterDoesNotJump)
+{
+    Fixture f;
+    TOvnRed w(f.services());
+    w.NyBtnClick();
+    w.NyOvnBtnClick();
+    w.NyOvnBtnClick();
+    w.show();
+    auto *box = w.findChild<QComboBox *>(QStringLiteral("RubLista"));
+    box->showPopup();
+    ASSERT_EQ(box->count(), 3);
+    box->setCurrentIndex(1);
+    Q_EMIT box->activated(1);
+    box->hidePopup();
+    EXPECT_EQ(w.shownExercise(), 1);
+    QTest::qWait(10); // the list goes once the choice is through
+    EXPECT_EQ(box->count(), 0);
+
+    // The third exercise's heading typed as the first's: Enter keeps the third shown.
+    w.findChild<QTabBar *>(QStringLiteral("TabControl1"))->setCurrentIndex(2);
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("Ny Övning"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(w.shownExercise(), 2);
+}
