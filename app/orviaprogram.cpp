@@ -23,6 +23,8 @@
 #include "platform/ui/waitcursor.h"
 #include "student/tattgoraframe.h"
 #include "student/tminaanvuppgform.h"
+#include "teacher/books/tovnred.h"
+#include "teacher/books/tzeovnred.h"
 #include "training/exercisestart.h"
 #include "training/recordings/recordingservice.h"
 #include "training/recordings/teachersoundstore.h"
@@ -335,6 +337,47 @@ void OrviaProgram::wireMenu()
     connect(w, &THuvudForm::speechSettingsRequested, this, [this] { m_speechDialog->exec(); });
     connect(w, &THuvudForm::updateRequested, this, &OrviaProgram::updateNow);
     connect(w, &THuvudForm::userDetailsRequested, this, &OrviaProgram::showUserDetails);
+}
+
+template <typename Window> Window &OrviaProgram::bookWindow(std::unique_ptr<Window> &window)
+{
+    if (!window) {
+        if (!m_bookDatabase)
+            m_bookDatabase = std::make_unique<books::BookDatabase>(*m_clientModule);
+        books::BookWindow::Services services;
+        services.dialogs = &m_dialogs;
+        services.files = m_bookFileDialogs;
+        services.database = m_bookDatabase.get();
+        services.speak = [this](const QString &text) { m_speech->speak(text); };
+        services.speechOn = [this] { return m_speech->synthesisUsed(); };
+        services.folder = m_settings.bookFolder;
+        window = std::make_unique<Window>(services);
+        connect(window.get(), &books::BookWindow::closed, this, [this] {
+            m_mainWindow->show();
+            m_mainWindow->raise();
+        });
+    }
+    return *window;
+}
+
+books::TOvnRed &OrviaProgram::spellingBookWindow()
+{
+    return bookWindow(m_spellingBook);
+}
+
+books::TZeOvnRed &OrviaProgram::readingBookWindow()
+{
+    return bookWindow(m_readingBook);
+}
+
+void OrviaProgram::openSpellingBook()
+{
+    spellingBookWindow().chooseAndOpen();
+}
+
+void OrviaProgram::openReadingBook()
+{
+    readingBookWindow().chooseAndOpen();
 }
 
 void OrviaProgram::showUserDetails()
