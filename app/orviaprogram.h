@@ -26,6 +26,8 @@ class Session;
 class SpeechState;
 class TTalInstDlg;
 class TAttGoraFrame;
+class TUpplaggFrame;
+class TMinaEleverFrame;
 namespace speech {
 class SpeechEngine;
 class AlertSound;
@@ -108,6 +110,9 @@ public:
     TTalInstDlg &speechDialog() { return *m_speechDialog; }
     // The student's "Till träning" page, owned by the main window.
     TAttGoraFrame &toDoPage() { return *m_toDoPage; }
+    // The teacher's "Upplägg träning" and "Mina elever" pages, owned by the main window.
+    TUpplaggFrame &trainingSetupPage() { return *m_trainingSetupPage; }
+    TMinaEleverFrame &studentsPage() { return *m_studentsPage; }
     // "Användaruppgifter" of the menu, for every role.
     void showUserDetails();
 
@@ -128,6 +133,7 @@ private:
     // Said once a run: the speech service stopped answering and the program goes on without.
     void reportSpeechStalled();
     void wireResults();
+    void wireClassroom();
 
     ClientSettings m_settings;
     ClientEnvironment m_environment;
@@ -164,6 +170,8 @@ private:
     bool m_speechStallReported = false;
     std::unique_ptr<ui::FontColourDialogs> m_fontDialogs;
     TAttGoraFrame *m_toDoPage = nullptr;
+    TUpplaggFrame *m_trainingSetupPage = nullptr;
+    TMinaEleverFrame *m_studentsPage = nullptr;
 };
 
 } // namespace orvia
