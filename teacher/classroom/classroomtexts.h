@@ -54,24 +54,26 @@ inline const QString sendFailed = QStringLiteral(
     "Meddelandet kunde inte skickas. Texten finns kvar och tidigare meddelanden är orörda.");
 inline const QString changeRefused =
     QStringLiteral("Ändringen kunde inte sparas. Listan visar det som finns sparat.");
-inline const QStringList programEntries{
-    QStringLiteral("Ej spec."),
-    QStringLiteral("1 - Vokla"),
-    QStringLiteral("2 - Zerva Ord / Orddel"),
-    QStringLiteral("3 - Zerva Diagnos"),
-    QStringLiteral("4 - Zerva Fras"),
-    QStringLiteral("5 - Zerva Ordförståelse"),
-    QStringLiteral("6 - Zerva Diagnos II")};
-inline const QStringList stageEntries{
-    QStringLiteral("Ej spec."),           QStringLiteral("Grundskolan 1-3"),
-    QStringLiteral("Grundskolan 4-6"),    QStringLiteral("Grundskolan 7-9"),
-    QStringLiteral("Gymnasiet Högskolef."), QStringLiteral("Gymnasiet Yrkesprog."),
-    QStringLiteral("Gymnasiesärskolan"),  QStringLiteral("Vuxenutbildningen")};
+inline const QStringList programEntries{QStringLiteral("Ej spec."),
+                                        QStringLiteral("1 - Vokla"),
+                                        QStringLiteral("2 - Zerva Ord / Orddel"),
+                                        QStringLiteral("3 - Zerva Diagnos"),
+                                        QStringLiteral("4 - Zerva Fras"),
+                                        QStringLiteral("5 - Zerva Ordförståelse"),
+                                        QStringLiteral("6 - Zerva Diagnos II")};
+inline const QStringList stageEntries{QStringLiteral("Ej spec."),
+                                      QStringLiteral("Grundskolan 1-3"),
+                                      QStringLiteral("Grundskolan 4-6"),
+                                      QStringLiteral("Grundskolan 7-9"),
+                                      QStringLiteral("Gymnasiet Högskolef."),
+                                      QStringLiteral("Gymnasiet Yrkesprog."),
+                                      QStringLiteral("Gymnasiesärskolan"),
+                                      QStringLiteral("Vuxenutbildningen")};
 // What each stage entry sends to the selection.
-inline const QStringList stageKeys{
-    QStringLiteral("allastadier"), QStringLiteral("stadgs13"),    QStringLiteral("stadgs46"),
-    QStringLiteral("stadgs79"),    QStringLiteral("stadgyhf"),    QStringLiteral("stadgyyp"),
-    QStringLiteral("stadgysarsk"), QStringLiteral("stadvuxutb")};
+inline const QStringList stageKeys{QStringLiteral("allastadier"), QStringLiteral("stadgs13"),
+                                   QStringLiteral("stadgs46"),    QStringLiteral("stadgs79"),
+                                   QStringLiteral("stadgyhf"),    QStringLiteral("stadgyyp"),
+                                   QStringLiteral("stadgysarsk"), QStringLiteral("stadvuxutb")};
 inline const QStringList timeEntries{
     QStringLiteral("När som helst"), QStringLiteral("Idag eller igår"),
     QStringLiteral("Senaste 7 dagarna"), QStringLiteral("Senaste 30 dagarna"),
@@ -100,26 +102,25 @@ inline const QString birthYear = QStringLiteral("Födelseår");
 inline const QString email = QStringLiteral("E-post");
 inline const QString removeOnGood = QStringLiteral(
     "Bra resultat leder till att övningar tas bort från elevens \"Att göra-lista\".");
-inline const QString requiredNote = QStringLiteral("* Enda obligatoriska uppgiften, minst tre tecken.");
+inline const QString requiredNote =
+    QStringLiteral("* Enda obligatoriska uppgiften, minst tre tecken.");
 inline const QString newStudentPrefix = QStringLiteral("Ny elev ");
 inline const QString settingsHeading = QStringLiteral("Elevens inställningar vid träning");
 inline const QString settingsPerProgram =
     QStringLiteral("Inställningarna nedan gäller för respektive programtyp:");
-inline const QStringList settingsPrograms{
-    QStringLiteral("-"),
-    QStringLiteral("1 - Vokla"),
-    QStringLiteral("2 - Zerva Ord / Orddel"),
-    QStringLiteral("3 - Zerva Diagnos"),
-    QStringLiteral("4 - Zerva Fras"),
-    QStringLiteral("5 - Zerva Ordförståelse"),
-    QStringLiteral("6 - Zerva Diagnos II")};
+inline const QStringList settingsPrograms{QStringLiteral("-"),
+                                          QStringLiteral("1 - Vokla"),
+                                          QStringLiteral("2 - Zerva Ord / Orddel"),
+                                          QStringLiteral("3 - Zerva Diagnos"),
+                                          QStringLiteral("4 - Zerva Fras"),
+                                          QStringLiteral("5 - Zerva Ordförståelse"),
+                                          QStringLiteral("6 - Zerva Diagnos II")};
 inline const QString restoreHint = QStringLiteral("Återställ alla inställningar");
 inline const QString presentation = QStringLiteral("Presentation");
 inline const QString presVisual = QStringLiteral("Visuell - Ord visas på skärmen");
 inline const QString presAuditory = QStringLiteral("Auditiv - Ord läses av dator");
 inline const QString presBoth = QStringLiteral("Auditiv / Visuell");
-inline const QString shuffle =
-    QStringLiteral("Övningsorden ska presenteras i slumpvis ordning.");
+inline const QString shuffle = QStringLiteral("Övningsorden ska presenteras i slumpvis ordning.");
 inline const QString timesGroup = QStringLiteral("Visningstider och tidspress - msek");
 inline const QString displayTime = QStringLiteral("Tid i millisekunder");
 inline const QString pressBetween = QStringLiteral("Tidspress mellan dessa värden:");
@@ -156,10 +157,10 @@ inline QString handedOver(const QString &name, int teacher)
     return QStringLiteral("OK! Eleven har överlämnats till ") + name +
            QStringLiteral(" med Lärar-ID: ") + QString::number(teacher);
 }
-inline const QString idsDiffer = QStringLiteral(
-    "Felaktig inmatning av Lärar-ID. Det är olika Lärar-ID i de bägge rutorna!");
-inline const QString idMissing = QStringLiteral(
-    "Skriv den mottagande lärarens Lärar-ID, ett tal större än 0, i båda rutorna.");
+inline const QString idsDiffer =
+    QStringLiteral("Felaktig inmatning av Lärar-ID. Det är olika Lärar-ID i de bägge rutorna!");
+inline const QString idMissing =
+    QStringLiteral("Skriv den mottagande lärarens Lärar-ID, ett tal större än 0, i båda rutorna.");
 inline const QString handOverRefusedPrefix = QStringLiteral("Eleven har inte överlämnats.\r\n");
 
 } // namespace orvia::texts::classroom

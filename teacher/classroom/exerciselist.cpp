@@ -34,8 +34,8 @@ void ExerciseList::appendAll(const QVariant &owner, Dataset &source)
     const int count = source.recordCount();
     QList<QVariantList> rows;
     for (int r = 0; r < count; ++r)
-        rows.append({source.valueAt(r, ovnid), source.valueAt(r, program),
-                     source.valueAt(r, rubrik)});
+        rows.append(
+            {source.valueAt(r, ovnid), source.valueAt(r, program), source.valueAt(r, rubrik)});
     for (const QVariantList &row : rows)
         append(owner, row[0], row[1], row[2]);
 }

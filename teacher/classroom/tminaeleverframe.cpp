@@ -356,9 +356,8 @@ void TMinaEleverFrame::SparaCDSBtnClick()
 void TMinaEleverFrame::studentScrolled()
 {
     Dataset *students = m_d.module->dataset(u"RedMinaEleverCDS");
-    const QVariant current = students->isOpen() && students->currentRow() >= 0
-                                 ? students->value(u"anvid")
-                                 : QVariant();
+    const QVariant current =
+        students->isOpen() && students->currentRow() >= 0 ? students->value(u"anvid") : QVariant();
     if (current == m_settingsStudent)
         return;
     m_settingsStudent = current;
@@ -384,8 +383,7 @@ void TMinaEleverFrame::TabortElevBtnClick()
     Dataset *students = m_d.module->dataset(u"RedMinaEleverCDS");
     if (!students->isOpen() || students->currentRow() < 0)
         return;
-    if (!m_d.dialogs->askYesNo(t::removeQuestion(students->text(u"namn")),
-                               ui::DialogIcon::Warning))
+    if (!m_d.dialogs->askYesNo(t::removeQuestion(students->text(u"namn")), ui::DialogIcon::Warning))
         return;
     ui::WaitCursor wait;
     // Settings of a student about to go would only be refused afterwards.

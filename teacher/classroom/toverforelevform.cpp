@@ -44,7 +44,8 @@ TOverforElevForm::TOverforElevForm(Dependencies d, QWidget *parent)
     const auto digitsOnly = [this](const char *name) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), e));
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), e));
         e->setMaximumWidth(160);
         return e;
     };
@@ -102,8 +103,9 @@ void TOverforElevForm::OverlamnaBtnClick()
         QString refusal;
         // The data module keeps a refused hand-over to send again; here it is reported and
         // taken back, so the student stays where it was.
-        const auto capture = connect(handOver, &Dataset::reconcileError, this,
-                                     [&refusal](ReconcileError *error) { refusal = error->message; });
+        const auto capture =
+            connect(handOver, &Dataset::reconcileError, this,
+                    [&refusal](ReconcileError *error) { refusal = error->message; });
         int refused = 0;
         try {
             handOver->edit();

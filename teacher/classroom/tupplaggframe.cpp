@@ -116,8 +116,8 @@ TUpplaggFrame::TUpplaggFrame(Dependencies d, QWidget *parent) : QWidget(parent),
     build();
     wireCriteria();
 
-    for (const char16_t *name : {u"GetAllOvnCDS", u"RelOvnPaketCDS", u"ElevToDoCDS",
-                                 u"OvnPaketCDS", u"UpplaggElevCDS"}) {
+    for (const char16_t *name :
+         {u"GetAllOvnCDS", u"RelOvnPaketCDS", u"ElevToDoCDS", u"OvnPaketCDS", u"UpplaggElevCDS"}) {
         Dataset *rows = ds(name);
         for (auto signal : {&Dataset::afterOpen, &Dataset::afterClose, &Dataset::afterScroll,
                             &Dataset::afterApply, &Dataset::afterRefresh, &Dataset::afterPost,
@@ -244,8 +244,7 @@ QWidget *TUpplaggFrame::buildSelection()
     bottom->addWidget(m_allCount);
     bottom->addStretch();
     m_showAll = button(box, "VisaOvnBtn1", t::showExercise);
-    connect(m_showAll, &QPushButton::clicked, this,
-            [this] { showExercise(*ds(u"GetAllOvnCDS")); });
+    connect(m_showAll, &QPushButton::clicked, this, [this] { showExercise(*ds(u"GetAllOvnCDS")); });
     bottom->addWidget(m_showAll);
     m_allToPackage = arrowButton(box, "TillPaketBtn", QStyle::SP_ArrowRight, t::toPackageHint);
     connect(m_allToPackage, &QToolButton::clicked, this, &TUpplaggFrame::TillPaketBtnClick);
@@ -276,8 +275,8 @@ QWidget *TUpplaggFrame::buildPackages()
     m_newPackage = button(box, "NyttPaketBtn", t::newPackage);
     m_rename = button(box, "BytNamnBtn", t::rename);
     m_deletePackage = button(box, "TabortPaketBtn", t::deletePackage);
-    m_savePackages = arrowButton(box, "SparaMinaPaketBtn", QStyle::SP_DialogSaveButton,
-                                 t::savePackagesHint);
+    m_savePackages =
+        arrowButton(box, "SparaMinaPaketBtn", QStyle::SP_DialogSaveButton, t::savePackagesHint);
     connect(m_newPackage, &QPushButton::clicked, this, &TUpplaggFrame::NyttPaketBtnClick);
     connect(m_rename, &QPushButton::clicked, this, &TUpplaggFrame::BytNamnBtnClick);
     connect(m_deletePackage, &QPushButton::clicked, this, &TUpplaggFrame::TabortPaketBtnClick);
@@ -319,17 +318,17 @@ QWidget *TUpplaggFrame::buildPackages()
     connect(m_packageDown, &QToolButton::clicked, this, &TUpplaggFrame::FlyttaNerBtnClick);
     m_packageRowToStudent =
         arrowButton(box, "PaketTillToDoBtn", QStyle::SP_ArrowRight, t::toStudentHint);
-    m_packageToStudent = arrowButton(box, "AllaPaketTillToDoBtn", QStyle::SP_MediaSeekForward,
-                                     t::wholePackageHint);
+    m_packageToStudent =
+        arrowButton(box, "AllaPaketTillToDoBtn", QStyle::SP_MediaSeekForward, t::wholePackageHint);
     connect(m_packageRowToStudent, &QToolButton::clicked, this,
             &TUpplaggFrame::PaketTillToDoBtnClick);
     connect(m_packageToStudent, &QToolButton::clicked, this,
             &TUpplaggFrame::AllaPaketTillToDoBtnClick);
-    for (QWidget *w : {static_cast<QWidget *>(m_showPackageRow),
-                       static_cast<QWidget *>(m_removePackageRow),
-                       static_cast<QWidget *>(m_packageUp), static_cast<QWidget *>(m_packageDown),
-                       static_cast<QWidget *>(m_packageRowToStudent),
-                       static_cast<QWidget *>(m_packageToStudent)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_showPackageRow), static_cast<QWidget *>(m_removePackageRow),
+          static_cast<QWidget *>(m_packageUp), static_cast<QWidget *>(m_packageDown),
+          static_cast<QWidget *>(m_packageRowToStudent),
+          static_cast<QWidget *>(m_packageToStudent)})
         bottom->addWidget(w);
     column->addLayout(bottom);
     return box;
@@ -372,12 +371,11 @@ QWidget *TUpplaggFrame::buildStudent()
     m_toDoCount->setObjectName(QStringLiteral("AntToDoLab"));
     bottom->addWidget(m_toDoCount);
     bottom->addStretch();
-    m_toDoRowToPackage = arrowButton(box, "ToDoTillPaketBtn", QStyle::SP_ArrowLeft,
-                                     t::toPackageHint);
-    m_toDoToPackage = arrowButton(box, "AllaToDoTillPaketBtn", QStyle::SP_MediaSeekBackward,
-                                  t::wholeToDoHint);
-    connect(m_toDoRowToPackage, &QToolButton::clicked, this,
-            &TUpplaggFrame::ToDoTillPaketBtnClick);
+    m_toDoRowToPackage =
+        arrowButton(box, "ToDoTillPaketBtn", QStyle::SP_ArrowLeft, t::toPackageHint);
+    m_toDoToPackage =
+        arrowButton(box, "AllaToDoTillPaketBtn", QStyle::SP_MediaSeekBackward, t::wholeToDoHint);
+    connect(m_toDoRowToPackage, &QToolButton::clicked, this, &TUpplaggFrame::ToDoTillPaketBtnClick);
     connect(m_toDoToPackage, &QToolButton::clicked, this,
             &TUpplaggFrame::AllaToDoTillPaketBtnClick);
     m_toDoUp = arrowButton(box, "ToDoFlyttaUppBtn", QStyle::SP_ArrowUp, t::orderHint);
@@ -429,8 +427,8 @@ void TUpplaggFrame::wireCriteria()
                 combo->setCurrentIndex(0);
         });
     }
-    for (auto [edit, all] : {std::pair{m_heading, m_allHeadings},
-                             std::pair{m_author, m_allAuthors}}) {
+    for (auto [edit, all] :
+         {std::pair{m_heading, m_allHeadings}, std::pair{m_author, m_allAuthors}}) {
         connect(edit, &QLineEdit::textChanged, all,
                 [all](const QString &text) { all->setChecked(text.isEmpty()); });
         connect(all, &QCheckBox::toggled, edit, [edit](bool on) {
@@ -621,8 +619,8 @@ void TUpplaggFrame::ListaUrvalBtnClick()
     Dataset *all = ds(u"GetAllOvnCDS");
     all->close();
     const Selection s = selection();
-    m_d.module->serverMethods().GetUrvalOvningar(s.program, s.subject, s.period, s.stage,
-                                                 s.heading, s.author);
+    m_d.module->serverMethods().GetUrvalOvningar(s.program, s.subject, s.period, s.stage, s.heading,
+                                                 s.author);
     all->open();
     updateControls();
 }
@@ -634,14 +632,12 @@ void TUpplaggFrame::reportRefused()
     m_d.dialogs->notify(t::changeRefused, ui::DialogIcon::Warning);
 }
 
-void TUpplaggFrame::copyTo(classroom::ExerciseList &target, const QVariant &owner,
-                           Dataset &source)
+void TUpplaggFrame::copyTo(classroom::ExerciseList &target, const QVariant &owner, Dataset &source)
 {
     if (!target.rows().isOpen() || !source.isOpen() || source.currentRow() < 0)
         return;
     ui::WaitCursor wait;
-    target.append(owner, source.value(u"ovnid"), source.value(u"program"),
-                  source.value(u"rubrik"));
+    target.append(owner, source.value(u"ovnid"), source.value(u"program"), source.value(u"rubrik"));
     if (!target.apply()) {
         wait.restore();
         reportRefused();
@@ -908,11 +904,12 @@ void TUpplaggFrame::rebuildMessages()
     const int sent = messages->fieldIndex(u"skickatnar");
     const int from = messages->fieldIndex(u"frananv");
     for (int r = 0; r < messages->recordCount(); ++r) {
-        auto *item = new QListWidgetItem(
-            messages->valueAt(r, name).toString() + QStringLiteral("   ") +
-                messages->valueAt(r, sent).toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")) +
-                QStringLiteral("\n") + messages->valueAt(r, body).toString(),
-            m_messages);
+        auto *item =
+            new QListWidgetItem(messages->valueAt(r, name).toString() + QStringLiteral("   ") +
+                                    messages->valueAt(r, sent).toDateTime().toString(
+                                        QStringLiteral("yyyy-MM-dd hh:mm")) +
+                                    QStringLiteral("\n") + messages->valueAt(r, body).toString(),
+                                m_messages);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setCheckState(messages->valueAt(r, seen).toBool() ? Qt::Checked : Qt::Unchecked);
         if (!me.isValid() || messages->valueAt(r, from) != me)

@@ -100,8 +100,7 @@ private:
     void showStudentBox();
     void showPackageBox();
     void rebuildMessages();
-    void copyTo(classroom::ExerciseList &target, const QVariant &owner,
-                dataset::Dataset &source);
+    void copyTo(classroom::ExerciseList &target, const QVariant &owner, dataset::Dataset &source);
     void copyAllTo(classroom::ExerciseList &target, const QVariant &owner,
                    dataset::Dataset &source);
     void showExercise(dataset::Dataset &list);
