@@ -396,7 +396,7 @@ void TAttGoraFrame::toDoProgramChosen(int program, bool settingsRowsExist)
     if (settingsRowsExist)
         loadDisplaySettings();
     else
-        m_d.start->restoreDefaults(program); // loads the display settings when done
+        m_d.start->restoreMissingDefaults(program); // loads the display settings when done
     showPresentationControls();
 }
 

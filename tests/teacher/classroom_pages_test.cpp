@@ -44,11 +44,10 @@ public:
         dataset::Table all = MemoryProvider::open(params);
         if (ownerField.isEmpty())
             return all;
-        const int field = int(std::find_if(all.fields.begin(), all.fields.end(),
-                                           [this](const dataset::FieldDef &f) {
-                                               return f.name == ownerField;
-                                           }) -
-                              all.fields.begin());
+        const int field =
+            int(std::find_if(all.fields.begin(), all.fields.end(),
+                             [this](const dataset::FieldDef &f) { return f.name == ownerField; }) -
+                all.fields.begin());
         QVariant owner;
         for (const auto &p : params) {
             if (p.name == ownerParam)

@@ -64,6 +64,13 @@ template <typename T> T *child(QWidget *page, const char *name)
     return w;
 }
 
+// Typed key by key, letters outside ASCII too.
+void type(QWidget *w, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 void choose(QComboBox *combo, int index)
 {
     combo->setCurrentIndex(index);
@@ -148,7 +155,7 @@ TEST(ClassroomProgram, ATeachersSetupReachesTheStudentAndTheStudentMovesToAnothe
             if (!dialog)
                 return;
             dialog->nameEdit()->selectAll();
-            QTest::keyClicks(dialog->nameEdit(), packageName);
+            type(dialog->nameEdit(), packageName);
             QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
         });
         QTest::mouseClick(child<QPushButton>(setup, "NyttPaketBtn"), Qt::LeftButton);
