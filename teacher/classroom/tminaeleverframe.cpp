@@ -104,7 +104,7 @@ void TMinaEleverFrame::build()
     m_grid->setRowTints(kOddRow, kEvenRow);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setColumnWidth(0, 220);
+    m_grid->setColumnWidth(0, 190);
     left->addWidget(m_grid, 1);
     layout->addLayout(left, 2);
 

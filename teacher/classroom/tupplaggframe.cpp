@@ -436,6 +436,12 @@ void TUpplaggFrame::wireCriteria()
                 edit->clear();
         });
     }
+    // A reloaded subject list must not show a subject while "Alla" is ticked.
+    for (auto signal : {&Dataset::viewReset, &Dataset::afterOpen, &Dataset::afterRefresh})
+        connect(ds(u"BokamnenCDS"), signal, m_subject, [this] {
+            if (m_allSubjects->isChecked())
+                m_subject->setCurrentIndex(-1);
+        });
     connect(m_allSubjects, &QCheckBox::toggled, this, [this](bool on) {
         if (!on)
             return;

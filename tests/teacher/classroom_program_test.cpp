@@ -117,13 +117,14 @@ TEST(ClassroomProgram, ATeachersSetupReachesTheStudentAndTheStudentMovesToAnothe
         ASSERT_NE(students, nullptr);
         Dataset *mine = data.dataset(u"RedMinaEleverCDS");
         const int before = mine->recordCount();
-        QTest::mouseClick(child<QPushButton>(students, "NyElevBtn"), Qt::LeftButton);
+        // click() rather than a mouse click: the pages of a window never shown have no size.
+        child<QPushButton>(students, "NyElevBtn")->click();
         ASSERT_EQ(mine->recordCount(), before + 1);
         EXPECT_EQ(mine->text(u"namn"), QStringLiteral("Ny elev %1").arg(before + 1));
         auto *name = child<QLineEdit>(students, "NamnDBEdit");
         name->selectAll();
         QTest::keyClicks(name, QStringLiteral("Tove Test"));
-        QTest::mouseClick(child<QPushButton>(students, "SparaCDSBtn"), Qt::LeftButton);
+        child<QPushButton>(students, "SparaCDSBtn")->click();
         student = mine->integer(u"anvid");
         ASSERT_GT(student, 0);
         EXPECT_EQ(mine->text(u"namn"), QStringLiteral("Tove Test"));
@@ -132,7 +133,7 @@ TEST(ClassroomProgram, ATeachersSetupReachesTheStudentAndTheStudentMovesToAnothe
         auto *display = child<QSpinBox>(students, "VisTidSpinEdit");
         ASSERT_TRUE(display->isEnabled());
         display->setValue(1250);
-        QTest::mouseClick(child<QPushButton>(students, "SparaCDSBtn"), Qt::LeftButton);
+        child<QPushButton>(students, "SparaCDSBtn")->click();
         EXPECT_EQ(data.dataset(u"OberPlatIniCDS")->changeCount(), 0);
         QTest::qWait(50);
         saveShot(&window, "students-page.png");
@@ -147,7 +148,7 @@ TEST(ClassroomProgram, ATeachersSetupReachesTheStudentAndTheStudentMovesToAnothe
         choose(child<QComboBox>(setup, "ElevLookupCombo"), pick->currentRow());
         EXPECT_EQ(data.dataset(u"ElevToDoCDS")->recordCount(), 0);
 
-        QTest::mouseClick(child<QPushButton>(setup, "ListaUrvalBtn"), Qt::LeftButton);
+        child<QPushButton>(setup, "ListaUrvalBtn")->click();
         Dataset *all = data.dataset(u"GetAllOvnCDS");
         ASSERT_GE(all->recordCount(), 2);
         QTimer::singleShot(100, [&] {
@@ -156,28 +157,28 @@ TEST(ClassroomProgram, ATeachersSetupReachesTheStudentAndTheStudentMovesToAnothe
                 return;
             dialog->nameEdit()->selectAll();
             type(dialog->nameEdit(), packageName);
-            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            dialog->okButton()->click();
         });
-        QTest::mouseClick(child<QPushButton>(setup, "NyttPaketBtn"), Qt::LeftButton);
+        child<QPushButton>(setup, "NyttPaketBtn")->click();
         EXPECT_EQ(data.dataset(u"OvnPaketCDS")->text(u"paketnamn"), packageName);
         EXPECT_EQ(child<QComboBox>(setup, "PaketNamnLookupCombo")->currentText(), packageName);
         for (int row : {1, 2}) {
             all->moveTo(row);
             exercises.append(all->integer(u"ovnid"));
-            QTest::mouseClick(child<QToolButton>(setup, "TillPaketBtn"), Qt::LeftButton);
+            child<QToolButton>(setup, "TillPaketBtn")->click();
         }
         EXPECT_EQ(data.dataset(u"RelOvnPaketCDS")->recordCount(), 2);
-        QTest::mouseClick(child<QToolButton>(setup, "AllaPaketTillToDoBtn"), Qt::LeftButton);
+        child<QToolButton>(setup, "AllaPaketTillToDoBtn")->click();
         Dataset *toDo = data.dataset(u"ElevToDoCDS");
         ASSERT_EQ(toDo->recordCount(), 2);
         toDo->first();
-        QTest::mouseClick(child<QToolButton>(setup, "ToDoFlyttaNerBtn"), Qt::LeftButton);
+        child<QToolButton>(setup, "ToDoFlyttaNerBtn")->click();
         EXPECT_EQ(toDo->integer(u"ovnid"), exercises[0]);
         EXPECT_EQ(toDo->recNo(), 2);
 
         auto *memo = child<QPlainTextEdit>(setup, "MedTextMemo");
         memo->setPlainText(QStringLiteral("Börja med den andra övningen!"));
-        QTest::mouseClick(child<QToolButton>(setup, "SkickaBtn"), Qt::LeftButton);
+        child<QToolButton>(setup, "SkickaBtn")->click();
         EXPECT_TRUE(memo->toPlainText().isEmpty());
         QTest::qWait(50);
         saveShot(&window, "training-setup-page.png");
@@ -229,15 +230,14 @@ TEST(ClassroomProgram, ATeachersSetupReachesTheStudentAndTheStudentMovesToAnothe
         Dataset *mine = program.clientModule().dataset(u"RedMinaEleverCDS");
         ASSERT_TRUE(mine->locate(u"anvid", student));
         QTest::keyClicks(child<QLineEdit>(students, "NollStallPwEdit"), QStringLiteral("orvlas"));
-        QTest::mouseClick(child<QPushButton>(students, "OverforElevBtn"), Qt::LeftButton);
+        child<QPushButton>(students, "OverforElevBtn")->click();
         TOverforElevForm *form = students->handOverForm();
         ASSERT_TRUE(form->isVisible());
         QTest::keyClicks(form->idEdit(), QString::number(secondTeacher));
         QTest::keyClicks(form->repeatEdit(), QString::number(secondTeacher));
         QTest::qWait(50);
         saveShot(form, "hand-over.png");
-        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("OverlamnaBtn")),
-                          Qt::LeftButton);
+        form->findChild<QPushButton *>(QStringLiteral("OverlamnaBtn"))->click();
         EXPECT_EQ(test.dialogs.texts().last(),
                   QStringLiteral("OK! Eleven har överlämnats till Per Pedagog med Lärar-ID: %1")
                       .arg(secondTeacher));
