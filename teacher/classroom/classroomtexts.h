@@ -108,13 +108,8 @@ inline const QString newStudentPrefix = QStringLiteral("Ny elev ");
 inline const QString settingsHeading = QStringLiteral("Elevens inställningar vid träning");
 inline const QString settingsPerProgram =
     QStringLiteral("Inställningarna nedan gäller för respektive programtyp:");
-inline const QStringList settingsPrograms{QStringLiteral("-"),
-                                          QStringLiteral("1 - Vokla"),
-                                          QStringLiteral("2 - Zerva Ord / Orddel"),
-                                          QStringLiteral("3 - Zerva Diagnos"),
-                                          QStringLiteral("4 - Zerva Fras"),
-                                          QStringLiteral("5 - Zerva Ordförståelse"),
-                                          QStringLiteral("6 - Zerva Diagnos II")};
+inline const QStringList settingsPrograms =
+    QStringList{QStringLiteral("-")} + programEntries.mid(1);
 inline const QString restoreHint = QStringLiteral("Återställ alla inställningar");
 inline const QString presentation = QStringLiteral("Presentation");
 inline const QString presVisual = QStringLiteral("Visuell - Ord visas på skärmen");

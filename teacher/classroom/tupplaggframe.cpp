@@ -7,6 +7,7 @@
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/styledgrid.h"
 #include "platform/ui/waitcursor.h"
+#include "student/messagelist.h"
 #include "student/tattgoraframe.h"
 #include "teacher/classroom/classroomtexts.h"
 #include "teacher/classroom/tpaketnamndlg.h"
@@ -37,7 +38,6 @@ namespace {
 
 const QColor kOddRow(223, 235, 255);
 const QColor kEvenRow(244, 247, 252);
-const QColor kOtherSide(223, 235, 255);
 
 QToolButton *arrowButton(QWidget *parent, const char *name, QStyle::StandardPixmap picture,
                          const QString &hint)
@@ -898,31 +898,13 @@ void TUpplaggFrame::rebuildMessages()
 {
     if (m_messagesFrozen)
         return;
-    m_messages->clear();
-    Dataset *messages = ds(u"ElevMeddCDS");
-    if (!messages->isOpen() || !studentChosen())
+    if (!studentChosen()) {
+        m_messages->clear();
         return;
-    Dataset *meRow = ds(u"MinaAnvUppgCDS");
-    const QVariant me = meRow->isOpen() ? meRow->value(u"anvid") : QVariant();
-    const int name = messages->fieldIndex(u"namn");
-    const int seen = messages->fieldIndex(u"visat");
-    const int body = messages->fieldIndex(u"medtext");
-    const int sent = messages->fieldIndex(u"skickatnar");
-    const int from = messages->fieldIndex(u"frananv");
-    for (int r = 0; r < messages->recordCount(); ++r) {
-        auto *item =
-            new QListWidgetItem(messages->valueAt(r, name).toString() + QStringLiteral("   ") +
-                                    messages->valueAt(r, sent).toDateTime().toString(
-                                        QStringLiteral("yyyy-MM-dd hh:mm")) +
-                                    QStringLiteral("\n") + messages->valueAt(r, body).toString(),
-                                m_messages);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        item->setCheckState(messages->valueAt(r, seen).toBool() ? Qt::Checked : Qt::Unchecked);
-        if (!me.isValid() || messages->valueAt(r, from) != me)
-            item->setBackground(kOtherSide);
     }
-    if (messages->currentRow() >= 0)
-        m_messages->setCurrentRow(messages->currentRow());
+    Dataset *me = ds(u"MinaAnvUppgCDS");
+    showMessageThread(m_messages, *ds(u"ElevMeddCDS"),
+                      me->isOpen() ? me->value(u"anvid") : QVariant());
 }
 
 } // namespace orvia
