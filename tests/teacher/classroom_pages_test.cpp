@@ -3,6 +3,7 @@
 #include "platform/dataset/memoryprovider.h"
 #include "platform/speech/alertsound.h"
 #include "platform/ui/scripteddialogservice.h"
+#include "student/tvisatidform.h"
 #include "teacher/classroom/tminaeleverframe.h"
 #include "teacher/classroom/toverforelevform.h"
 #include "teacher/classroom/tpaketnamndlg.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -382,6 +384,15 @@ TEST(TrainingSetup, ANewPackageIsChosenByItsKeyWhereverTheListPutsIt)
     EXPECT_EQ(w.find<QComboBox>(w.setup.get(), "PaketNamnLookupCombo")->currentText(),
               QStringLiteral("Läsläxor"));
 
+    // "Byt namn" edits in place; "Spara till databas" sends it.
+    w.nameTyped = QStringLiteral("Läsläxor v2");
+    w.setup->BytNamnBtnClick();
+    EXPECT_EQ(packages->changeCount(), 1);
+    w.setup->SparaMinaPaketBtnClick();
+    EXPECT_EQ(packages->changeCount(), 0);
+    EXPECT_EQ(w.provider(u"OvnPaketCDS").table.records.first().values[1].toString(),
+              QStringLiteral("Läsläxor v2"));
+
     // Without a typed name it keeps the suggested one.
     w.nameTyped.clear();
     w.setup->NyttPaketBtnClick();
@@ -564,6 +575,16 @@ TEST(StudentsPage, SettingsComeFromTheDefaultsAndNeverEditAnotherProgramsRow)
     maximum->setValue(2500);
     EXPECT_EQ(settings->integer(u"vistid"), 2500);
     EXPECT_EQ(display->value(), 2500);
+
+    // The reset brings the defaults back; the tester shows the display time.
+    QTest::mouseClick(w.find<QToolButton>(w.students.get(), "IniDefBtn"), Qt::LeftButton);
+    EXPECT_EQ(settings->integer(u"vistid"), 900);
+    EXPECT_EQ(settings->integer(u"maxtid"), 3000);
+    EXPECT_EQ(settings->changeCount(), 0);
+    w.students->Button1Click();
+    EXPECT_TRUE(w.students->timeTest()->isVisible());
+    EXPECT_EQ(w.students->timeTest()->timer()->interval(), 900);
+    w.students->timeTest()->hide();
 
     // Program 5 has no defaults: the program-2 row stays untouched and nothing is editable.
     w.students->SparaCDSBtnClick();
