@@ -284,7 +284,7 @@ TEST(ToDoPage, AProgramWithoutStoredDisplaySettingsGetsThoseDefaultsOnThePage)
     EXPECT_EQ(presentation->integer(u"program"), 3);
     EXPECT_EQ(presentation->integer(u"pres"), 1);
     EXPECT_EQ(w.find<QSpinBox>("VisTidSpinEdit")->value(), 600);
-    EXPECT_TRUE(w.find<QWidget>("GroupBox5")->isHidden()); // auditory only
+    EXPECT_TRUE(w.find<QWidget>("GroupBox5")->isHidden());           // auditory only
     EXPECT_EQ(w.provider(u"PlatBerIniCDS").table.records.size(), 2); // sent at once
 }
 
