@@ -228,16 +228,31 @@ TEST(ClassroomProgram, ATeachersSetupReachesTheStudentAndTheStudentMovesToAnothe
         window.pages()->setCurrentWidget(window.page(QStringLiteral("EleverPage")));
         auto *students = window.findChild<TMinaEleverFrame *>(QStringLiteral("TMinaEleverFrame"));
         Dataset *mine = program.clientModule().dataset(u"RedMinaEleverCDS");
-        ASSERT_TRUE(mine->locate(u"anvid", student));
-        QTest::keyClicks(child<QLineEdit>(students, "NollStallPwEdit"), QStringLiteral("orvlas"));
-        child<QPushButton>(students, "OverforElevBtn")->click();
         TOverforElevForm *form = students->handOverForm();
-        ASSERT_TRUE(form->isVisible());
-        QTest::keyClicks(form->idEdit(), QString::number(secondTeacher));
-        QTest::keyClicks(form->repeatEdit(), QString::number(secondTeacher));
-        QTest::qWait(50);
-        saveShot(form, "hand-over.png");
-        form->findChild<QPushButton *>(QStringLiteral("OverlamnaBtn"))->click();
+        const auto handOverTo = [&](const QString &id, bool picture) {
+            ASSERT_TRUE(mine->locate(u"anvid", student));
+            QTest::keyClicks(child<QLineEdit>(students, "NollStallPwEdit"),
+                             QStringLiteral("orvlas"));
+            child<QPushButton>(students, "OverforElevBtn")->click();
+            ASSERT_TRUE(form->isVisible());
+            QTest::keyClicks(form->idEdit(), id);
+            QTest::keyClicks(form->repeatEdit(), id);
+            if (picture) {
+                QTest::qWait(50);
+                saveShot(form, "hand-over.png");
+            }
+            form->findChild<QPushButton *>(QStringLiteral("OverlamnaBtn"))->click();
+        };
+        // A teacher the school does not have: the server's refusal is shown, the student stays.
+        handOverTo(QStringLiteral("999999"), false);
+        EXPECT_EQ(test.dialogs.texts().last(),
+                  QStringLiteral("Eleven har inte överlämnats.\r\nDet finns ingen lärare med "
+                                 "Lärar-ID 999999 i din organisation. Eleven har inte "
+                                 "överlämnats."));
+        EXPECT_TRUE(mine->locate(u"anvid", student));
+        EXPECT_EQ(program.clientModule().dataset(u"OverlamnaCDS")->changeCount(), 0);
+
+        handOverTo(QString::number(secondTeacher), true);
         EXPECT_EQ(test.dialogs.texts().last(),
                   QStringLiteral("OK! Eleven har överlämnats till Per Pedagog med Lärar-ID: %1")
                       .arg(secondTeacher));
