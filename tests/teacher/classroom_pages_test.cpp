@@ -652,3 +652,28 @@ TEST(StudentsPage, TheHandOverChecksTheIdAndReportsARefusal)
             EXPECT_TRUE(w.dialogs.texts().last().endsWith(QStringLiteral(" med Lärar-ID: 77")));
     }
 }
+
+TEST(TrainingSetup, AChosenStudentWhoLeavesTheTeacherIsNoLongerShown)
+{
+    World w;
+    w.toDoRows({10});
+    w.setup->chooseStudent(0);
+    auto *box = w.find<QComboBox>(w.setup.get(), "ElevLookupCombo");
+    EXPECT_EQ(box->currentText(), QStringLiteral("Alva"));
+    EXPECT_TRUE(w.find<QToolButton>(w.setup.get(), "SkickaBtn")->isEnabled());
+
+    // Elias goes: Alva stays chosen.
+    w.provider(u"UpplaggElevCDS").table.records.removeLast();
+    w.ds(u"UpplaggElevCDS")->refresh();
+    EXPECT_TRUE(w.ds(u"ElevToDoCDS")->isOpen());
+    EXPECT_EQ(box->currentText(), QStringLiteral("Alva"));
+
+    // Alva is handed over: her list and messages close, the box asks for a student.
+    w.provider(u"UpplaggElevCDS").table.records.removeFirst();
+    w.ds(u"UpplaggElevCDS")->refresh();
+    EXPECT_FALSE(w.ds(u"ElevToDoCDS")->isOpen());
+    EXPECT_FALSE(w.ds(u"ElevMeddCDS")->isOpen());
+    EXPECT_EQ(box->currentIndex(), -1);
+    EXPECT_EQ(box->placeholderText(), QStringLiteral("Välj elev!"));
+    EXPECT_FALSE(w.find<QToolButton>(w.setup.get(), "SkickaBtn")->isEnabled());
+}
