@@ -25,6 +25,8 @@
 #include "student/tminaanvuppgform.h"
 #include "teacher/books/tovnred.h"
 #include "teacher/books/tzeovnred.h"
+#include "teacher/classroom/tminaeleverframe.h"
+#include "teacher/classroom/tupplaggframe.h"
 #include "training/exercisestart.h"
 #include "training/recordings/recordingservice.h"
 #include "training/recordings/teachersoundstore.h"
@@ -158,12 +160,30 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     };
     m_roleLoader->hooks().prepareSpeech = [this] { m_speechDialog->startSpeech(); };
     m_exerciseStart->hooks().runReading = [this] { m_readingRunner->setUp(); };
+    wireClassroom();
 
     wireSession();
     wireStartup();
     wireMenu();
     connect(m_mainWindow.get(), &THuvudForm::firstShown, this, &OrviaProgram::runStartupSequence,
             Qt::QueuedConnection);
+}
+
+void OrviaProgram::wireClassroom()
+{
+    // The exercise viewer is connected where it is built; until then "Visa" shows nothing.
+    m_trainingSetupPage = new TUpplaggFrame({m_clientModule.get(), &m_dialogs, {}, {}});
+    m_mainWindow->setFrame(QStringLiteral("OvnPaketPage"), m_trainingSetupPage);
+    m_studentsPage = new TMinaEleverFrame({m_clientModule.get(), &m_dialogs, m_alertSound.get(),
+                                           m_settings.lockCode,
+                                           [this] { m_trainingSetupPage->studentsChanged(); }});
+    m_mainWindow->setFrame(QStringLiteral("EleverPage"), m_studentsPage);
+    m_roleLoader->hooks().studentPickListReset = [this] {
+        m_trainingSetupPage->studentListOpened();
+    };
+    m_roleLoader->hooks().packagePickListReset = [this] {
+        m_trainingSetupPage->packageListOpened();
+    };
 }
 
 void OrviaProgram::wireResults()

@@ -26,6 +26,8 @@ class Session;
 class SpeechState;
 class TTalInstDlg;
 class TAttGoraFrame;
+class TUpplaggFrame;
+class TMinaEleverFrame;
 namespace speech {
 class SpeechEngine;
 class AlertSound;
@@ -114,6 +116,9 @@ public:
     TTalInstDlg &speechDialog() { return *m_speechDialog; }
     // The student's "Till träning" page, owned by the main window.
     TAttGoraFrame &toDoPage() { return *m_toDoPage; }
+    // The teacher's "Upplägg träning" and "Mina elever" pages, owned by the main window.
+    TUpplaggFrame &trainingSetupPage() { return *m_trainingSetupPage; }
+    TMinaEleverFrame &studentsPage() { return *m_studentsPage; }
     // "Användaruppgifter" of the menu, for every role.
     void showUserDetails();
 
@@ -144,6 +149,7 @@ private:
     void reportSpeechStalled();
     void wireResults();
     template <typename Window> Window &bookWindow(std::unique_ptr<Window> &window);
+    void wireClassroom();
 
     ClientSettings m_settings;
     ClientEnvironment m_environment;
@@ -184,6 +190,8 @@ private:
     std::unique_ptr<books::BookDatabase> m_bookDatabase;
     std::unique_ptr<books::TOvnRed> m_spellingBook;
     std::unique_ptr<books::TZeOvnRed> m_readingBook;
+    TUpplaggFrame *m_trainingSetupPage = nullptr;
+    TMinaEleverFrame *m_studentsPage = nullptr;
 };
 
 } // namespace orvia

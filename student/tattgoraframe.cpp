@@ -7,6 +7,7 @@
 #include "platform/ui/storedfont.h"
 #include "platform/ui/styledgrid.h"
 #include "platform/ui/waitcursor.h"
+#include "student/messagelist.h"
 #include "student/studenttexts.h"
 #include "student/tvisatidform.h"
 #include "training/exercisestart.h"
@@ -41,7 +42,6 @@ namespace {
 constexpr int kTitleLength = 35;
 const QColor kOddRow(223, 235, 255);
 const QColor kEvenRow(244, 247, 252);
-const QColor kTeacherMessage(223, 235, 255);
 
 QSpinBox *spin(QWidget *parent, const char *name, int min, int max, int step, bool typing)
 {
@@ -396,7 +396,7 @@ void TAttGoraFrame::toDoProgramChosen(int program, bool settingsRowsExist)
     if (settingsRowsExist)
         loadDisplaySettings();
     else
-        m_d.start->restoreDefaults(program); // loads the display settings when done
+        m_d.start->restoreMissingDefaults(program); // loads the display settings when done
     showPresentationControls();
 }
 
@@ -614,34 +614,9 @@ void TAttGoraFrame::rebuildMessages()
 {
     if (m_messagesFrozen)
         return;
-    m_messages->clear();
-    Dataset *messages = m_d.module->dataset(u"ElevMeddCDS");
-    if (!messages->isOpen())
-        return;
-    const QVariant me = m_d.module->dataset(u"MinaAnvUppgCDS")->isOpen()
-                            ? m_d.module->dataset(u"MinaAnvUppgCDS")->value(u"anvid")
-                            : QVariant();
-    const int name = messages->fieldIndex(u"namn");
-    const int seen = messages->fieldIndex(u"visat");
-    const int body = messages->fieldIndex(u"medtext");
-    const int sent = messages->fieldIndex(u"skickatnar");
-    const int from = messages->fieldIndex(u"frananv");
-    for (int r = 0; r < messages->recordCount(); ++r) {
-        const QDateTime when = messages->valueAt(r, sent).toDateTime();
-        auto *item =
-            new QListWidgetItem(messages->valueAt(r, name).toString() + QStringLiteral("   ") +
-                                    when.toString(QStringLiteral("yyyy-MM-dd hh:mm")) +
-                                    QStringLiteral("\n") + messages->valueAt(r, body).toString(),
-                                m_messages);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        item->setCheckState(messages->valueAt(r, seen).toBool() ? Qt::Checked : Qt::Unchecked);
-        // The student's own messages go without the list's item background.
-        const bool own = me.isValid() && messages->valueAt(r, from) == me;
-        if (!own)
-            item->setBackground(kTeacherMessage);
-    }
-    if (messages->currentRow() >= 0)
-        m_messages->setCurrentRow(messages->currentRow());
+    Dataset *me = m_d.module->dataset(u"MinaAnvUppgCDS");
+    showMessageThread(m_messages, *m_d.module->dataset(u"ElevMeddCDS"),
+                      me->isOpen() ? me->value(u"anvid") : QVariant());
 }
 
 void TAttGoraFrame::showTeacherName()

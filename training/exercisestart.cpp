@@ -133,6 +133,16 @@ void ExerciseStart::start()
 
 void ExerciseStart::restoreDefaults(int program)
 {
+    restore(program, false);
+}
+
+void ExerciseStart::restoreMissingDefaults(int program)
+{
+    restore(program, true);
+}
+
+void ExerciseStart::restore(int program, bool onlyMissing)
+{
     struct Pair {
         const char16_t *defaults;
         const char16_t *user;
@@ -160,7 +170,10 @@ void ExerciseStart::restoreDefaults(int program)
         Dataset *user = m_module.dataset(p.user);
         if (!user->isOpen())
             user->open();
-        if (user->locate(u"program", program))
+        const bool exists = user->locate(u"program", program);
+        if (exists && onlyMissing)
+            continue;
+        if (exists)
             user->edit();
         else
             user->append();

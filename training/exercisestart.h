@@ -35,9 +35,13 @@ public:
     void loadExercise();
     // The default display and presentation settings of a program into the user's rows.
     void restoreDefaults(int program);
+    // The same for only those of the two rows that are missing: settings a teacher has made
+    // for the student stay.
+    void restoreMissingDefaults(int program);
 
 private:
     void fillTrainingTable();
+    void restore(int program, bool onlyMissing);
 
     TClientModule1 &m_module;
     TrainingSession &m_session;

@@ -246,7 +246,7 @@ TEST(ToDoPage, StoredDisplaySettingsAreDecodedAndAReadingRowHidesTheSpellingCont
     EXPECT_TRUE(w.find<QWidget>("GroupBox5")->isHidden());
 }
 
-TEST(ToDoPage, AProgramWithoutStoredDisplaySettingsGetsItsDefaultsOnThePage)
+TEST(ToDoPage, AProgramWithoutStoredDisplaySettingsGetsThoseDefaultsOnThePage)
 {
     World w;
     w.provider(u"PlatBerIniCDS").table.records.removeLast(); // program 3 has none
@@ -279,11 +279,12 @@ TEST(ToDoPage, AProgramWithoutStoredDisplaySettingsGetsItsDefaultsOnThePage)
     EXPECT_EQ(display->integer(u"plattform"), 3);
     EXPECT_EQ(w.page->font1Sample()->text(), QStringLiteral("1: Georgia"));
     EXPECT_EQ(w.page->backPanel()->palette().color(QPalette::Window), QColor(Qt::black));
+    // The stored presentation row of program 3 (a teacher may have set it) stays as it was.
     Dataset *presentation = w.ds(u"OberPlatIniCDS");
     EXPECT_EQ(presentation->integer(u"program"), 3);
-    EXPECT_EQ(presentation->integer(u"pres"), 2);
-    EXPECT_EQ(w.find<QSpinBox>("VisTidSpinEdit")->value(), 700);
-    EXPECT_FALSE(w.find<QWidget>("GroupBox5")->isHidden());
+    EXPECT_EQ(presentation->integer(u"pres"), 1);
+    EXPECT_EQ(w.find<QSpinBox>("VisTidSpinEdit")->value(), 600);
+    EXPECT_TRUE(w.find<QWidget>("GroupBox5")->isHidden());           // auditory only
     EXPECT_EQ(w.provider(u"PlatBerIniCDS").table.records.size(), 2); // sent at once
 }
 

@@ -94,6 +94,13 @@ void TestServer::stop()
     m_process.waitForFinished(5000);
 }
 
+QString TestServer::command(QStringList arguments) const
+{
+    arguments << QStringLiteral("--config") << m_config;
+    QString output;
+    return run(arguments, m_dir.path(), &output) ? output : QString();
+}
+
 QString TestServer::credentialFile(const QString &name) const
 {
     return m_dir.filePath(QStringLiteral("idf/") + name);

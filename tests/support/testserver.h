@@ -37,6 +37,9 @@ public:
     QString databasePath() const { return m_dir.filePath(QStringLiteral("orvia.db")); }
     QString
     credentialFile(const QString &name) const; // "larare.idf", "elev.idf", "administrator.idf"
+    // Runs an operator command of the server on its database ("add-login", "issue-login", …);
+    // its output, or an empty string when it failed.
+    QString command(QStringList arguments) const;
 
 private:
     QTemporaryDir m_dir;
