@@ -43,6 +43,12 @@ class TZeResForm;
 namespace report {
 struct Report;
 }
+namespace admin {
+class CredentialIssuer;
+class SoundStoreCodeFiles;
+class TElevKontonFrame;
+class THanteraLarareFrame;
+} // namespace admin
 namespace ui {
 class DialogService;
 class FontColourDialogs;
@@ -68,6 +74,12 @@ public:
     ApplicationErrorHandler &errorHandler() { return *m_errorHandler; }
     LoginFiles &loginFiles() { return *m_loginFiles; }
     LoginFileDialogs &loginFileDialogs() { return *m_loginFileDialogs; }
+    // Other open and save dialogs for credential files (tests choose the files themselves).
+    void setLoginFileDialogs(std::unique_ptr<LoginFileDialogs> dialogs)
+    {
+        dialogs->setInitialFolder(m_loginFileDialogs->initialFolder());
+        m_loginFileDialogs = std::move(dialogs);
+    }
     Session &sessionControl() { return *m_sessionControl; }
     RoleLoader &roleLoader() { return *m_roleLoader; }
     TAboutBox &aboutBox() { return *m_aboutBox; }
@@ -108,6 +120,9 @@ public:
     TTalInstDlg &speechDialog() { return *m_speechDialog; }
     // The student's "Till träning" page, owned by the main window.
     TAttGoraFrame &toDoPage() { return *m_toDoPage; }
+    // The teacher's "Inloggningskonton" and the administrator's "Lärare och Inloggningskonton".
+    admin::TElevKontonFrame &studentAccountsPage() { return *m_studentAccountsPage; }
+    admin::THanteraLarareFrame &teachersPage() { return *m_teachersPage; }
     // "Användaruppgifter" of the menu, for every role.
     void showUserDetails();
 
@@ -128,6 +143,7 @@ private:
     // Said once a run: the speech service stopped answering and the program goes on without.
     void reportSpeechStalled();
     void wireResults();
+    void wireAccounts();
 
     ClientSettings m_settings;
     ClientEnvironment m_environment;
@@ -164,6 +180,10 @@ private:
     bool m_speechStallReported = false;
     std::unique_ptr<ui::FontColourDialogs> m_fontDialogs;
     TAttGoraFrame *m_toDoPage = nullptr;
+    std::unique_ptr<admin::CredentialIssuer> m_credentialIssuer;
+    std::unique_ptr<admin::SoundStoreCodeFiles> m_codeFiles;
+    admin::TElevKontonFrame *m_studentAccountsPage = nullptr;
+    admin::THanteraLarareFrame *m_teachersPage = nullptr;
 };
 
 } // namespace orvia

@@ -1,7 +1,7 @@
 #include "app/login/taktiverakodform.h"
 
 #include "app/clientenvironment.h"
-#include "app/login/logincode.h"
+#include "common/logincode.h"
 #include "app/login/loginfiles.h"
 #include "app/login/logintexts.h"
 #include "common/error.h"

@@ -1,6 +1,6 @@
 // Login codes, session start, keep-alive and reconnect against the real server and blob store.
 #include "app/clientenvironment.h"
-#include "app/login/logincode.h"
+#include "common/logincode.h"
 #include "app/login/loginfiles.h"
 #include "app/login/logintexts.h"
 #include "app/login/taktiverakodform.h"
