@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -63,13 +64,21 @@ template <typename T> T *child(QWidget *w, const char *name)
     return found;
 }
 
-// Runs `act` on the issuing dialog once it is showing, then closes it.
+// Runs `act` on the issuing dialog once it is showing, then closes it. The server's requests
+// run timers while they wait, so a plain zero timer could fire before the dialog opens.
 void whenIssuing(admin::TSparaElevInloggForm *dialog, std::function<void()> act)
 {
-    QTimer::singleShot(0, dialog, [dialog, act = std::move(act)] {
+    auto *timer = new QTimer(dialog);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, dialog, [timer, dialog, act = std::move(act)] {
+        if (!dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
         act();
         dialog->reject();
     });
+    timer->start();
 }
 
 // A program of its own that logs in with a file; its role, or -1 when the login failed.
@@ -169,7 +178,7 @@ TEST(LoginAccounts, ACodeFromTheTeacherLogsTheStudentInUntilTheSecretIsRenewed)
     // An anonymous reader reaches the exact file, but cannot list or inspect the container.
     net::HttpClient &http = program.clientModule().http();
     EXPECT_EQ(http.get(blob::publicBlobUrl(azurite.endpoint(), own, codeFile)).status, 200);
-    for (const QString query :
+    for (const QString &query :
          {QStringLiteral("?restype=container&comp=list"), QStringLiteral("?restype=container"),
           QStringLiteral("?comp=list")}) {
         const net::HttpResponse r = http.get(QUrl(azurite.endpoint() + u'/' + own + query));

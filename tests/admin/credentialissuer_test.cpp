@@ -90,7 +90,7 @@ TEST(CredentialFileNames, NamesFromTheDatabaseStayInTheFolder)
             << name.toStdString();
     }
     // A code file's name is a blob name the code can carry, whatever the login id holds.
-    for (const QString id :
+    for (const QString &id :
          {QStringLiteral("17"), QStringLiteral("../x y"), QStringLiteral("å/ä")}) {
         const QString file = CredentialIssuer::codeFileName(id, QStringLiteral("g"));
         EXPECT_TRUE(file.startsWith(QStringLiteral("idf_")));
