@@ -252,6 +252,50 @@ TEST(LoginAccounts, ACodeFromTheTeacherLogsTheStudentInUntilTheSecretIsRenewed)
         form.activate();
         EXPECT_EQ(late.dialogs.texts(), QStringList{texts::codeInvalid});
     }
+
+    // Freeing the account takes its new code's file out of the store.
+    whenIssuing(dialog, [&] {
+        QTest::mouseClick(child<QPushButton>(dialog, "SkapaKodBtn"), Qt::LeftButton);
+    });
+    QTest::mouseClick(issue, Qt::LeftButton);
+    const QString newCodeFile = admin::CredentialIssuer::codeFileName(accounts->text(u"inloggid"),
+                                                                      accounts->text(u"loginguid"));
+    ASSERT_EQ(http.head(blob::publicBlobUrl(azurite.endpoint(), own, newCodeFile)).status, 200);
+    const QString loginid = accounts->text(u"inloggid");
+    QTest::keyClicks(child<QLineEdit>(&page, "NollStallPwEdit"), kLock);
+    teacher.dialogs.answerNext(true);
+    QTest::mouseClick(child<QPushButton>(&page, "NollStallKontotBtn"), Qt::LeftButton);
+    EXPECT_EQ(teacher.dialogs.texts().last(),
+              texts::admin::freeQuestionTeacher(QStringLiteral("Vera Ny")));
+    EXPECT_TRUE(accounts->isNull(u"anvid"));
+    EXPECT_EQ(http.head(blob::publicBlobUrl(azurite.endpoint(), own, newCodeFile)).status, 404);
+    EXPECT_TRUE(program.clientModule()
+                    .dataset(u"GetLoginEleverCDS")
+                    ->locate(u"namn", QStringLiteral("Vera Ny")));
+
+    // The administrator hands the free account to another teacher meanwhile: the renewal is
+    // refused, and no dialog hands out the credentials the account had.
+    {
+        auto office = orvia::testing::dataModuleFor(server, QStringLiteral("administrator.idf"));
+        Dataset *all = office->dataset(u"AdmElevInloggCDS");
+        Dataset *others = office->dataset(u"AdmGetLicLarareCDS");
+        all->open();
+        others->open();
+        ASSERT_TRUE(all->locate(u"inloggid", loginid));
+        ASSERT_TRUE(others->locate(u"namn", QStringLiteral("Per Pedagog")));
+        all->edit();
+        all->setValue(u"tillhorlarare", others->value(u"anvid"));
+        all->post();
+        ASSERT_EQ(all->applyUpdates(0), 0);
+    }
+    bool dialogShown = false;
+    whenIssuing(dialog, [&] { dialogShown = true; });
+    QTest::keyClicks(child<QLineEdit>(&page, "NollStallPwEdit"), kLock);
+    teacher.dialogs.answerNext(true);
+    QTest::mouseClick(child<QPushButton>(&page, "BytNyckelBtn"), Qt::LeftButton);
+    EXPECT_EQ(teacher.dialogs.texts().last(), texts::admin::renewFailed);
+    QTest::qWait(30);
+    EXPECT_FALSE(dialogShown);
 }
 
 // The administrator saves a teacher's credential file from the teachers' side of the page, and
@@ -296,6 +340,25 @@ TEST(LoginAccounts, TheAdministratorIssuesATeacherFileThatLogsIn)
     QString name;
     EXPECT_EQ(roleAfterLogin(server, QDir(files.path()).filePath(saved[0]), adjust, &name), 1);
     EXPECT_EQ(name, QStringLiteral("Per Pedagog"));
+
+    // A student account renewed behind the lock: the new file logs in, the old one no more.
+    Dataset *studentAccounts = program.clientModule().dataset(u"AdmElevInloggCDS");
+    ASSERT_TRUE(studentAccounts->locate(u"beskrivning", QStringLiteral("Elevkonto 1")));
+    const QString student = studentAccounts->text(u"namn");
+    QTest::mouseClick(child<QPushButton>(&page, "ElevAktFilBtn"), Qt::LeftButton);
+    const QString studentFile =
+        QDir(files.path())
+            .filePath(admin::CredentialIssuer::proposedFileName(
+                student, program.session().markn, studentAccounts->text(u"inloggid")));
+    const QString oldFile = files.filePath(QStringLiteral("old.keep"));
+    ASSERT_TRUE(QFile::copy(studentFile, oldFile));
+    QTest::keyClicks(child<QLineEdit>(&page, "NollStallPwEdit"), kLock);
+    administrator.dialogs.answerNext(true);
+    QTest::mouseClick(child<QPushButton>(&page, "BytNyckelBtn"), Qt::LeftButton);
+    EXPECT_EQ(administrator.dialogs.texts().last(), texts::admin::needsCopy(student));
+    EXPECT_EQ(roleAfterLogin(server, studentFile, adjust, &name), 0);
+    EXPECT_EQ(name, student);
+    EXPECT_NE(roleAfterLogin(server, oldFile, adjust), 0);
 
     // Three characters are enough for a name; it reaches both lists.
     auto *nameEdit = child<QLineEdit>(&page, "NamnDBEdit");
