@@ -1,12 +1,12 @@
 #include "admin/televkontonframe.h"
 
+#include "admin/accountrows.h"
 #include "admin/admintexts.h"
 #include "admin/credentialissuer.h"
 #include "admin/lockfield.h"
 #include "admin/tsparaelevinloggform.h"
 #include "data/tclientmodule1.h"
 #include "platform/dataset/fieldbinding.h"
-#include "platform/dataset/tablemodel.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/styledgrid.h"
 #include "platform/ui/waitcursor.h"
@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -76,20 +75,12 @@ void TElevKontonFrame::build()
     left->addWidget(heading);
     m_grid = new ui::StyledGrid(this);
     m_grid->setObjectName(QStringLiteral("ElevInloggDBGrid"));
-    auto *model =
-        new dataset::DatasetTableModel(accounts,
-                                       {{QStringLiteral("beskrivning"), t::columnDescription},
-                                        {QStringLiteral("namn"), t::columnGivenTo},
-                                        {QStringLiteral("orgavd"), t::columnClass},
-                                        {QStringLiteral("andringstid"), t::columnChanged}},
-                                       m_grid);
-    m_grid->setModel(model);
-    model->followSelection(m_grid->selectionModel());
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    showRowsIn(m_grid, accounts,
+               {{QStringLiteral("beskrivning"), t::columnDescription},
+                {QStringLiteral("namn"), t::columnGivenTo},
+                {QStringLiteral("orgavd"), t::columnClass},
+                {QStringLiteral("andringstid"), t::columnChanged}});
     m_grid->setRowTints(kOddRow, kEvenRow);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setColumnWidth(0, 180);
     m_grid->setColumnWidth(1, 200);
     m_grid->setColumnWidth(2, 100);
@@ -234,18 +225,8 @@ void TElevKontonFrame::BytNyckelBtnClick()
     if (!m_d.dialogs->askYesNo(t::renewQuestionTeacher(old.name), ui::DialogIcon::Question))
         return;
     ui::WaitCursor working;
-    accounts->edit();
-    accounts->setText(u"loginguid", QString());
-    accounts->post();
-    const bool applied = accounts->applyUpdates(0) == 0;
-    if (applied) {
-        accounts->refresh();
-        if (accounts->text(u"inloggid").trimmed() != old.loginid)
-            accounts->locate(u"inloggid", old.loginid);
-    }
-    const QString fresh = accounts->text(u"loginguid");
     // Without a new secret the dialog would hand out the old credentials, or empty ones.
-    if (!applied || fresh.trimmed().isEmpty() || fresh == old.guid) {
+    if (!renewSecret(accounts)) {
         working.restore();
         m_d.dialogs->notify(t::renewFailed, ui::DialogIcon::Error);
         return;

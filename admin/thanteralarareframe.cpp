@@ -1,11 +1,11 @@
 #include "admin/thanteralarareframe.h"
 
+#include "admin/accountrows.h"
 #include "admin/admintexts.h"
 #include "admin/credentialissuer.h"
 #include "admin/lockfield.h"
 #include "data/tclientmodule1.h"
 #include "platform/dataset/fieldbinding.h"
-#include "platform/dataset/tablemodel.h"
 #include "platform/speech/alertsound.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/styledgrid.h"
@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,19 +109,11 @@ void THanteraLarareFrame::buildStudentSide(QWidget *side)
 
     m_studentGrid = new ui::StyledGrid(side);
     m_studentGrid->setObjectName(QStringLiteral("ElevInloggDBGrid"));
-    auto *model =
-        new dataset::DatasetTableModel(accounts,
-                                       {{QStringLiteral("beskrivning"), t::columnDescription},
-                                        {QStringLiteral("namn"), t::columnAccountGivenTo},
-                                        {QStringLiteral("namn_1"), t::columnManagedBy}},
-                                       m_studentGrid);
-    m_studentGrid->setModel(model);
-    model->followSelection(m_studentGrid->selectionModel());
-    m_studentGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_studentGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_studentGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    showRowsIn(m_studentGrid, accounts,
+               {{QStringLiteral("beskrivning"), t::columnDescription},
+                {QStringLiteral("namn"), t::columnAccountGivenTo},
+                {QStringLiteral("namn_1"), t::columnManagedBy}});
     m_studentGrid->setColumnReadOnly(2);
-    m_studentGrid->horizontalHeader()->setStretchLastSection(true);
     m_studentGrid->setColumnWidth(0, 170);
     m_studentGrid->setColumnWidth(1, 190);
     layout->addWidget(m_studentGrid, 1);
@@ -200,16 +191,9 @@ void THanteraLarareFrame::buildTeacherSide(QWidget *side)
 
     m_teacherGrid = new ui::StyledGrid(side);
     m_teacherGrid->setObjectName(QStringLiteral("LararInloggDBGrid"));
-    auto *model = new dataset::DatasetTableModel(
-        logins,
-        {{QStringLiteral("namn"), t::columnName}, {QStringLiteral("orgavd"), t::columnOrgUnit}},
-        m_teacherGrid);
-    m_teacherGrid->setModel(model);
-    model->followSelection(m_teacherGrid->selectionModel());
-    m_teacherGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_teacherGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_teacherGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_teacherGrid->horizontalHeader()->setStretchLastSection(true);
+    showRowsIn(
+        m_teacherGrid, logins,
+        {{QStringLiteral("namn"), t::columnName}, {QStringLiteral("orgavd"), t::columnOrgUnit}});
     m_teacherGrid->setColumnWidth(0, 200);
     layout->addWidget(m_teacherGrid, 1);
 
@@ -349,32 +333,20 @@ void THanteraLarareFrame::BytNyckelBtnClick()
     Dataset *accounts = m_d.module->dataset(u"AdmElevInloggCDS");
     if (!onRow(accounts))
         return;
-    const QString loginid = accounts->text(u"inloggid").trimmed();
-    const QString oldGuid = accounts->text(u"loginguid");
     if (!m_d.dialogs->askYesNo(t::renewQuestionAdminStudent(accounts->text(u"namn")),
                                ui::DialogIcon::Question))
         return;
     ui::WaitCursor wait;
-    accounts->edit();
-    accounts->setText(u"loginguid", QString());
-    accounts->post();
-    if (accounts->applyUpdates(0) > 0) {
-        wait.restore();
-        m_d.dialogs->notify(t::renewFailed, ui::DialogIcon::Error);
-        return;
-    }
-    accounts->refresh();
-    if (accounts->text(u"inloggid").trimmed() != loginid)
-        accounts->locate(u"inloggid", loginid);
-    const QString fresh = accounts->text(u"loginguid");
+    const std::optional<QString> fresh = renewSecret(accounts);
     wait.restore();
-    if (fresh.trimmed().isEmpty() || fresh == oldGuid) {
+    if (!fresh) {
         m_d.dialogs->notify(t::renewFailed, ui::DialogIcon::Error);
         return;
     }
     // A free account has nobody to hand a file to.
     if (!accounts->isNull(u"anvid"))
-        saveCredentialFile({loginid, fresh, accounts->text(u"namn")});
+        saveCredentialFile(
+            {accounts->text(u"inloggid").trimmed(), *fresh, accounts->text(u"namn")});
 }
 
 void THanteraLarareFrame::NollStallKontotBtnClick()
@@ -440,31 +412,17 @@ void THanteraLarareFrame::LarareBytaAktFilBtnClick()
         return;
     Dataset *logins = m_d.module->dataset(u"AdmLararInloggCDS");
     const QString name = m_d.module->dataset(u"AdmLicLarareCDS")->text(u"namn");
-    const QString loginid = logins->text(u"inloggid").trimmed();
-    const QString oldGuid = logins->text(u"loginguid");
     if (!m_d.dialogs->askYesNo(t::renewQuestionAdminTeacher(name), ui::DialogIcon::Question))
         return;
     ui::WaitCursor wait;
-    logins->edit();
-    logins->setText(u"loginguid", QString());
-    logins->post();
-    if (logins->applyUpdates(0) > 0) {
-        logins->cancelUpdates(); // nothing may send the emptied secret later
-        wait.restore();
+    const std::optional<QString> fresh = renewSecret(logins);
+    wait.restore();
+    if (!fresh) {
         m_d.dialogs->notify(t::renewFailed, ui::DialogIcon::Error);
         return;
     }
-    logins->refresh();
-    if (logins->text(u"inloggid").trimmed() != loginid)
-        logins->locate(u"inloggid", loginid);
-    const QString fresh = logins->text(u"loginguid");
-    wait.restore();
-    if (fresh.trimmed().isEmpty() || fresh == oldGuid || !requireTeacherInStep()) {
-        if (fresh.trimmed().isEmpty() || fresh == oldGuid)
-            m_d.dialogs->notify(t::renewFailed, ui::DialogIcon::Error);
-        return;
-    }
-    saveCredentialFile({loginid, fresh, name});
+    if (requireTeacherInStep())
+        saveCredentialFile({logins->text(u"inloggid").trimmed(), *fresh, name});
 }
 
 } // namespace orvia::admin
