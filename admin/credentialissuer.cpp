@@ -27,18 +27,6 @@ private:
     QString m_path;
 };
 
-// The code's file name is also a blob name and part of the code: letters, digits, "_", "-".
-QString blobSafe(const QString &text)
-{
-    QString out;
-    for (QChar c : text.trimmed()) {
-        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                           (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
-        out += plain ? c : QChar(u'_');
-    }
-    return out;
-}
-
 } // namespace
 
 QString CredentialIssuer::fileNamePart(const QString &text)
@@ -65,8 +53,7 @@ QString CredentialIssuer::proposedFileName(const QString &name, const QString &o
 
 QString CredentialIssuer::codeFileName(const QString &inloggid, const QString &guid)
 {
-    return QStringLiteral("idf_") + blobSafe(inloggid) + u'_' + checkValueText(guid.trimmed()) +
-           QStringLiteral(".idf");
+    return LoginCode::codeFileName(inloggid, guid);
 }
 
 void CredentialIssuer::removeCodeFile(CodeFileStore &store, const QString &inloggid,

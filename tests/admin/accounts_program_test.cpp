@@ -13,6 +13,7 @@
 #include "platform/blob/blobclient.h"
 #include "testprogram.h"
 #include "testserver.h"
+#include "training/recordings/soundnames.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -299,10 +300,17 @@ TEST(LoginAccounts, ACodeFromTheTeacherLogsTheStudentInUntilTheSecretIsRenewed)
 }
 
 // The administrator saves a teacher's credential file from the teachers' side of the page, and
-// that file logs the teacher in; a name of three characters is saved.
+// that file logs the teacher in; a student account's renewal retires its old file and the file
+// behind its login code; a name of three characters is saved.
 TEST(LoginAccounts, TheAdministratorIssuesATeacherFileThatLogsIn)
 {
-    TestServer server;
+    Azurite azurite;
+    ASSERT_TRUE(azurite.started()) << azurite.error().toStdString();
+    TestServer::Options options;
+    options.extraConfig =
+        QStringLiteral("[blob]\nEndpoint=%1\nAccount=%2\nAccountKey=%3\n")
+            .arg(azurite.endpoint(), Azurite::account(), QString::fromLatin1(Azurite::key()));
+    TestServer server(options);
     ASSERT_TRUE(server.running()) << server.error().toStdString();
     const auto adjust = [&](ClientSettings &s) { s.lockCode = kLock; };
     TestProgram administrator(server, adjust);
@@ -352,6 +360,15 @@ TEST(LoginAccounts, TheAdministratorIssuesATeacherFileThatLogsIn)
                 student, program.session().markn, studentAccounts->text(u"inloggid")));
     const QString oldFile = files.filePath(QStringLiteral("old.keep"));
     ASSERT_TRUE(QFile::copy(studentFile, oldFile));
+    // A code the managing teacher issued earlier: its file is in the teacher's container.
+    Dataset *pickList = program.clientModule().dataset(u"AdmGetLicLarareCDS");
+    ASSERT_TRUE(pickList->locate(u"anvid", studentAccounts->value(u"tillhorlarare")));
+    const QString teacherContainer = recordings::soundContainerOf(pickList->integer(u"anvid"));
+    const QString codeFile = LoginCode::codeFileName(studentAccounts->text(u"inloggid"),
+                                                     studentAccounts->text(u"loginguid"));
+    ASSERT_TRUE(azurite.publish(teacherContainer, codeFile, "credential"));
+    const QUrl codeUrl = blob::publicBlobUrl(azurite.endpoint(), teacherContainer, codeFile);
+    ASSERT_EQ(program.clientModule().http().head(codeUrl).status, 200);
     QTest::keyClicks(child<QLineEdit>(&page, "NollStallPwEdit"), kLock);
     administrator.dialogs.answerNext(true);
     QTest::mouseClick(child<QPushButton>(&page, "BytNyckelBtn"), Qt::LeftButton);
@@ -359,6 +376,7 @@ TEST(LoginAccounts, TheAdministratorIssuesATeacherFileThatLogsIn)
     EXPECT_EQ(roleAfterLogin(server, studentFile, adjust, &name), 0);
     EXPECT_EQ(name, student);
     EXPECT_NE(roleAfterLogin(server, oldFile, adjust), 0);
+    EXPECT_EQ(program.clientModule().http().head(codeUrl).status, 404);
 
     // Three characters are enough for a name; it reaches both lists.
     auto *nameEdit = child<QLineEdit>(&page, "NamnDBEdit");
