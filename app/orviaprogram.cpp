@@ -1,5 +1,9 @@
 #include "app/orviaprogram.h"
 
+#include "admin/credentialissuer.h"
+#include "admin/soundstorecodefiles.h"
+#include "admin/televkontonframe.h"
+#include "admin/thanteralarareframe.h"
 #include "app/apptexts.h"
 #include "app/login/loginfiles.h"
 #include "app/login/taktiverakodform.h"
@@ -161,7 +165,7 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     m_roleLoader->hooks().prepareSpeech = [this] { m_speechDialog->startSpeech(); };
     m_exerciseStart->hooks().runReading = [this] { m_readingRunner->setUp(); };
     wireClassroom();
-
+    wireAccounts();
     wireSession();
     wireStartup();
     wireMenu();
@@ -184,6 +188,32 @@ void OrviaProgram::wireClassroom()
     m_roleLoader->hooks().packagePickListReset = [this] {
         m_trainingSetupPage->packageListOpened();
     };
+}
+
+void OrviaProgram::wireAccounts()
+{
+    admin::CredentialIssuer::Context issuing;
+    issuing.module = m_clientModule.get();
+    issuing.organisation = [this] { return m_session.markn; };
+    issuing.issuedBy = [this] {
+        return m_clientModule->dataset(u"MinaAnvUppgCDS")->value(u"anvid").toString();
+    };
+    issuing.codeKey = m_settings.codeCipherKey;
+    issuing.tempFolder = m_environment.tempFolder;
+    m_credentialIssuer = std::make_unique<admin::CredentialIssuer>(std::move(issuing));
+    m_codeFiles = std::make_unique<admin::SoundStoreCodeFiles>(*m_soundStore);
+    const auto chooseSaveFile = [this](QWidget *parent, const QString &name) {
+        return m_loginFileDialogs->chooseFileToSave(parent, name);
+    };
+    m_studentAccountsPage = new admin::TElevKontonFrame(
+        {m_clientModule.get(), m_credentialIssuer.get(), m_codeFiles.get(), &m_dialogs,
+         m_settings.lockCode, [this] { return m_session.markn; }, chooseSaveFile,
+         [this] { m_trainingSetupPage->studentsChanged(); }});
+    m_mainWindow->setFrame(QStringLiteral("ElevInloggPage"), m_studentAccountsPage);
+    m_teachersPage = new admin::THanteraLarareFrame(
+        {m_clientModule.get(), m_credentialIssuer.get(), &m_dialogs, m_alertSound.get(),
+         m_settings.lockCode, [this] { return m_session.markn; }, chooseSaveFile});
+    m_mainWindow->setFrame(QStringLiteral("LararInloggPage"), m_teachersPage);
 }
 
 void OrviaProgram::wireResults()

@@ -51,6 +51,12 @@ class BookDatabase;
 class TOvnRed;
 class TZeOvnRed;
 } // namespace books
+namespace admin {
+class CredentialIssuer;
+class SoundStoreCodeFiles;
+class TElevKontonFrame;
+class THanteraLarareFrame;
+} // namespace admin
 namespace ui {
 class DialogService;
 class FontColourDialogs;
@@ -76,6 +82,12 @@ public:
     ApplicationErrorHandler &errorHandler() { return *m_errorHandler; }
     LoginFiles &loginFiles() { return *m_loginFiles; }
     LoginFileDialogs &loginFileDialogs() { return *m_loginFileDialogs; }
+    // Other open and save dialogs for credential files (tests choose the files themselves).
+    void setLoginFileDialogs(std::unique_ptr<LoginFileDialogs> dialogs)
+    {
+        dialogs->setInitialFolder(m_loginFileDialogs->initialFolder());
+        m_loginFileDialogs = std::move(dialogs);
+    }
     Session &sessionControl() { return *m_sessionControl; }
     RoleLoader &roleLoader() { return *m_roleLoader; }
     TAboutBox &aboutBox() { return *m_aboutBox; }
@@ -119,6 +131,9 @@ public:
     // The teacher's "Upplägg träning" and "Mina elever" pages, owned by the main window.
     TUpplaggFrame &trainingSetupPage() { return *m_trainingSetupPage; }
     TMinaEleverFrame &studentsPage() { return *m_studentsPage; }
+    // The teacher's "Inloggningskonton" and the administrator's "Lärare och Inloggningskonton".
+    admin::TElevKontonFrame &studentAccountsPage() { return *m_studentAccountsPage; }
+    admin::THanteraLarareFrame &teachersPage() { return *m_teachersPage; }
     // "Användaruppgifter" of the menu, for every role.
     void showUserDetails();
 
@@ -150,6 +165,7 @@ private:
     void wireResults();
     template <typename Window> Window &bookWindow(std::unique_ptr<Window> &window);
     void wireClassroom();
+    void wireAccounts();
 
     ClientSettings m_settings;
     ClientEnvironment m_environment;
@@ -192,6 +208,10 @@ private:
     std::unique_ptr<books::TZeOvnRed> m_readingBook;
     TUpplaggFrame *m_trainingSetupPage = nullptr;
     TMinaEleverFrame *m_studentsPage = nullptr;
+    std::unique_ptr<admin::CredentialIssuer> m_credentialIssuer;
+    std::unique_ptr<admin::SoundStoreCodeFiles> m_codeFiles;
+    admin::TElevKontonFrame *m_studentAccountsPage = nullptr;
+    admin::THanteraLarareFrame *m_teachersPage = nullptr;
 };
 
 } // namespace orvia

@@ -224,6 +224,16 @@ void TClientModule1::addRules()
     connect(ds("OverlamnaCDS"), &Dataset::reconcileError, this,
             [](ReconcileError *error) { error->action = ReconcileAction::Correct; });
 
+    // The teacher's own record follows the login account; a teacher without one leaves the
+    // record where it was, and the page refuses to work on it.
+    connect(ds("AdmLararInloggCDS"), &Dataset::afterScroll, this, [ds] {
+        Dataset *logins = ds("AdmLararInloggCDS");
+        Dataset *teachers = ds("AdmLicLarareCDS");
+        if (teachers->isOpen() && logins->isOpen() && logins->currentRow() >= 0 &&
+            !logins->isNull(u"anvid"))
+            teachers->locate(u"anvid", logins->value(u"anvid"));
+    });
+
     connect(ds("AttGoraCDS"), &Dataset::beforeOpen, this, [this] { m_toDoListReady = false; });
     connect(ds("AttGoraCDS"), &Dataset::afterOpen, this,
             [this, ds] { m_toDoListReady = !ds("AttGoraCDS")->isEmpty(); });

@@ -13,7 +13,14 @@ ServerContext::ServerContext(ServerConfig config, Clock clock)
       m_methods(m_database, m_sessions, m_grants.get())
 {
     // Providers keep time by the same clock as the sessions.
-    m_datasets = std::make_unique<ProviderRegistry>(m_database, clock);
+    auto registry = std::make_unique<ProviderRegistry>(m_database, clock);
+    m_blobAdmin = std::make_unique<BlobAdmin>(m_config.blob);
+    if (m_blobAdmin->configured()) {
+        registry->setBlobRemoval([admin = m_blobAdmin.get()](const QString &c, const QString &n) {
+            admin->deleteBlob(c, n);
+        });
+    }
+    m_datasets = std::move(registry);
     m_handler = std::make_unique<RequestHandler>(m_config.basePath(), m_authenticator, m_sessions,
                                                  m_methods, m_datasets.get());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/auth/authenticator.h"
+#include "server/blob/blobadmin.h"
 #include "server/config/serverconfig.h"
 #include "server/db/database.h"
 #include "server/http/requesthandler.h"
@@ -27,6 +28,7 @@ private:
     SessionStore m_sessions;
     Authenticator m_authenticator;
     std::unique_ptr<SoundStoreGrants> m_grants;
+    std::unique_ptr<BlobAdmin> m_blobAdmin;
     ServerMethods m_methods;
     std::unique_ptr<DatasetService> m_datasets;
     std::unique_ptr<RequestHandler> m_handler;

@@ -1,10 +1,10 @@
 #include "app/login/taktiverakodform.h"
 
 #include "app/clientenvironment.h"
-#include "app/login/logincode.h"
 #include "app/login/loginfiles.h"
 #include "app/login/logintexts.h"
 #include "common/error.h"
+#include "common/logincode.h"
 #include "platform/net/httpclient.h"
 #include "platform/ui/dialogservice.h"
 
@@ -133,6 +133,8 @@ void TAktiveraKodForm::activate()
     // A private folder of its own (mode 0700, a new name every time) and a file made there
     // exclusively: nothing already lying in the temporary folder, a link least of all, is
     // written through. Both go however the activation ends.
+    // A computer activated for the first time has no temporary folder yet.
+    m_context.environment->createTemporaryFolder();
     QTemporaryDir folder(
         QDir(m_context.environment->tempFolder).filePath(QStringLiteral("kod-XXXXXX")));
     if (!folder.isValid())

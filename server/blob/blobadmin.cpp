@@ -82,4 +82,14 @@ void BlobAdmin::putBlob(const QString &container, const QString &name, const QBy
                                     .arg(error));
 }
 
+void BlobAdmin::deleteBlob(const QString &container, const QString &name)
+{
+    QString error;
+    const int status =
+        send(QByteArrayLiteral("DELETE"), container + QLatin1Char('/') + name, {}, {}, {}, &error);
+    if (status != 202 && status != 404)
+        qWarning("blob store: cannot delete a file in %s: HTTP %d %s", qPrintable(container),
+                 status, qPrintable(error));
+}
+
 } // namespace orvia::server

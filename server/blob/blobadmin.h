@@ -22,6 +22,8 @@ public:
     void ensureContainer(const QString &container);
     void putBlob(const QString &container, const QString &name, const QByteArray &bytes,
                  const QByteArray &contentType);
+    // Deletes the blob if it is there; a failure is only logged (without the blob's name).
+    void deleteBlob(const QString &container, const QString &name);
 
 private:
     int send(const QByteArray &verb, const QString &path, const QString &query,

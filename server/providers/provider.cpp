@@ -75,11 +75,17 @@ QVariant Provider::toDatabaseValue(const FieldDef &field, const QVariant &v) con
 
 namespace {
 thread_local bool sessionsChanged = false;
+thread_local QList<QPair<QString, QString>> retiredBlobs;
 } // namespace
 
 void Provider::sessionsChangedByThisApply()
 {
     sessionsChanged = true;
+}
+
+void Provider::blobRetiredByThisApply(const QString &container, const QString &name)
+{
+    retiredBlobs.append({container, name});
 }
 
 QString Provider::noRoleRefusal()
@@ -112,6 +118,7 @@ dataset::ApplyResult Provider::apply(const SessionContext &session, const datase
         return dataset::ApplyResult::refuse(0, noRoleRefusal());
     dataset::ApplyResult result;
     sessionsChanged = false;
+    retiredBlobs.clear();
     Transaction tx(db());
     for (int i = 0; i < delta.changes.size(); ++i) {
         try {
@@ -123,6 +130,10 @@ dataset::ApplyResult Provider::apply(const SessionContext &session, const datase
     tx.commit();
     if (std::exchange(sessionsChanged, false))
         m_database.noteSessionsChanged();
+    for (const auto &[container, name] : std::exchange(retiredBlobs, {})) {
+        if (m_blobRemoval)
+            m_blobRemoval(container, name);
+    }
     return result;
 }
 

@@ -39,6 +39,10 @@ public:
     dataset::ApplyResult apply(const SessionContext &session, const dataset::Delta &delta);
     static QString noRoleRefusal();
 
+    // Removes a blob of the store; called after a commit that made the blob worthless.
+    using BlobRemoval = std::function<void(const QString &container, const QString &name)>;
+    void setBlobRemoval(BlobRemoval removal) { m_blobRemoval = std::move(removal); }
+
 protected:
     // Writes one change and returns the row as stored (empty for a deletion). Throws Refusal.
     virtual dataset::RowValues applyChange(const SessionContext &session,
@@ -48,6 +52,8 @@ protected:
     // This apply ends or changes sessions: once it is committed, what was read of sessions
     // is read again.
     static void sessionsChangedByThisApply();
+    // This apply makes a stored file worthless: it is removed once the apply is committed.
+    static void blobRetiredByThisApply(const QString &container, const QString &name);
     // The dataset's field names for a SELECT list, without `except`.
     QString columns(const QStringList &except = {}) const;
     Dialect dialect() const { return m_database.dialect(); }
@@ -83,6 +89,7 @@ protected:
 private:
     const catalogue::DatasetDef &m_def;
     Database &m_database;
+    BlobRemoval m_blobRemoval;
 };
 
 } // namespace orvia::server

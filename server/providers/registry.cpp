@@ -23,6 +23,12 @@ ProviderRegistry::ProviderRegistry(Database &database, Clock clock)
 
 ProviderRegistry::~ProviderRegistry() = default;
 
+void ProviderRegistry::setBlobRemoval(const Provider::BlobRemoval &removal)
+{
+    for (const auto &p : std::as_const(m_providers))
+        p->setBlobRemoval(removal);
+}
+
 void ProviderRegistry::add(std::unique_ptr<Provider> provider)
 {
     const QString name = provider->definition().provider;

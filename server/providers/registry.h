@@ -29,6 +29,9 @@ public:
     QJsonObject apply(const SessionContext &session, const QString &provider,
                       const QJsonObject &request) override;
 
+    // Where the providers remove files that a committed change made worthless.
+    void setBlobRemoval(const Provider::BlobRemoval &removal);
+
 private:
     Provider &require(const QString &provider) const;
     void add(std::unique_ptr<Provider> provider);

@@ -1,6 +1,8 @@
 #include "server/providers/scoped.h"
 
+#include "common/logincode.h"
 #include "common/wire/remoteerror.h"
+#include "server/methods/servermethods.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -181,6 +183,17 @@ void ScopedProvider::updateLoginAccount(int inloggningid, LoginAccountChange c)
 {
     if (c.holder && c.holder->isNull())
         c.newSecret = true;
+    if (c.newSecret) {
+        // The file behind a login code of the old secret sits in the managing teacher's
+        // container; once the new secret is committed it goes.
+        Sql old(db(), QStringLiteral("SELECT inloggid, loginguid, tillhorlarare FROM inloggning "
+                                     "WHERE inloggningid = :k"));
+        old.bind(QStringLiteral(":k"), inloggningid).exec();
+        if (old.next() && !old.value(2).isNull() && !old.value(1).toString().trimmed().isEmpty())
+            blobRetiredByThisApply(
+                ServerMethods::soundContainerOf(old.value(2).toInt()),
+                LoginCode::codeFileName(old.value(0).toString(), old.value(1).toString()));
+    }
     QStringList sets{QStringLiteral("andringstid = :t")};
     if (c.holder)
         sets.append(QStringLiteral("anvid = :a"));

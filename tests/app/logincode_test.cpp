@@ -1,4 +1,4 @@
-#include "app/login/logincode.h"
+#include "common/logincode.h"
 
 #include <gtest/gtest.h>
 

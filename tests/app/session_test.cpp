@@ -1,6 +1,5 @@
 // Login codes, session start, keep-alive and reconnect against the real server and blob store.
 #include "app/clientenvironment.h"
-#include "app/login/logincode.h"
 #include "app/login/loginfiles.h"
 #include "app/login/logintexts.h"
 #include "app/login/taktiverakodform.h"
@@ -14,6 +13,7 @@
 #include "common/blob/blobsigning.h"
 #include "common/credentials.h"
 #include "common/dataset/datapacket.h"
+#include "common/logincode.h"
 #include "common/signing.h"
 #include "data/tclientmodule1.h"
 #include "platform/ui/scripteddialogservice.h"

@@ -30,11 +30,13 @@ bool TAzurePopulator::CreateContainer(const QString &containerName)
 bool TAzurePopulator::UploadFile(const QString &localCat, const QString &localFile)
 {
     const QString path = localCat + localFile;
-    if (localFile.isEmpty() || !QFileInfo::exists(path))
-        return true;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Nothing uploaded is no success: a caller would hand out an address that answers 404.
+    if (localFile.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        if (m_errorBox)
+            m_errorBox(QStringLiteral("Filen %1 kunde inte läsas.").arg(path));
         return false;
+    }
     const blob::BlobResult put = m_client.putBlockBlob(m_containerName, localFile, file.readAll());
     if (!put.ok) {
         if (m_errorBox)

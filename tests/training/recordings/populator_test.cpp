@@ -112,11 +112,13 @@ TEST_F(SoundStore, UploadsWithTheContentTypeOfTheName)
         EXPECT_EQ(got.header("Content-Type"), c.type) << c.name.toStdString();
     }
 
-    // Nothing to upload counts as success and sends nothing.
-    EXPECT_TRUE(populator.UploadFile(temp.path() + QLatin1Char('/'), QString()));
-    EXPECT_TRUE(populator.UploadFile(temp.path() + QLatin1Char('/'), QStringLiteral("saknas.wav")));
+    // A missing local file is an error with a message, and nothing is sent.
+    EXPECT_FALSE(populator.UploadFile(temp.path() + QLatin1Char('/'), QString()));
+    EXPECT_FALSE(
+        populator.UploadFile(temp.path() + QLatin1Char('/'), QStringLiteral("saknas.wav")));
     EXPECT_EQ(anonymousGet(own, QStringLiteral("saknas.wav")).status, 404);
-    EXPECT_TRUE(errorBoxes.isEmpty());
+    EXPECT_EQ(errorBoxes.size(), 2);
+    errorBoxes.clear();
 
     // Download into a folder, then delete.
     QTemporaryDir into;

@@ -1,5 +1,6 @@
-#include "app/login/logincode.h"
+#include "common/logincode.h"
 
+#include "common/checkvalue.h"
 #include "common/error.h"
 
 #include <QRandomGenerator>
@@ -161,6 +162,18 @@ std::optional<QString> LoginCode::decode(const QString &code, const QString &key
     if (close < 0)
         return std::nullopt;
     return QString::fromLatin1(plain->mid(open + 1, close - open - 1));
+}
+
+QString LoginCode::codeFileName(const QString &loginid, const QString &guid)
+{
+    QString id;
+    for (QChar c : loginid.trimmed()) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                           (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
+        id += plain ? c : QChar(u'_');
+    }
+    return QStringLiteral("idf_") + id + u'_' + checkValueText(guid.trimmed()) +
+           QStringLiteral(".idf");
 }
 
 bool LoginCode::isValidLocation(const QString &location)

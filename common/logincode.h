@@ -18,6 +18,9 @@ public:
     // The text between the markers, or nothing when the code is malformed.
     static std::optional<QString> decode(const QString &code, const QString &key);
 
+    // The file a code names for an account: "idf_" + login id + "_" + check value of the
+    // secret + ".idf"; a login id's characters outside letters, digits, "_" and "-" become "_".
+    static QString codeFileName(const QString &loginid, const QString &guid);
     // A location a code may name: a container name, "/", and a plain file name.
     static bool isValidLocation(const QString &location);
 
