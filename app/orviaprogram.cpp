@@ -22,7 +22,9 @@
 #include "platform/ui/storedfont.h"
 #include "platform/ui/waitcursor.h"
 #include "student/tattgoraframe.h"
+#include "student/tloggframe.h"
 #include "student/tminaanvuppgform.h"
+#include "teacher/results/televloggarframe.h"
 #include "training/exercisestart.h"
 #include "training/recordings/recordingservice.h"
 #include "training/recordings/teachersoundstore.h"
@@ -153,6 +155,7 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     };
     m_roleLoader->hooks().prepareSpeech = [this] { m_speechDialog->startSpeech(); };
     m_exerciseStart->hooks().runReading = [this] { m_readingRunner->setUp(); };
+    wireResultLogs();
 
     wireSession();
     wireStartup();
@@ -211,6 +214,24 @@ void OrviaProgram::wireResults()
         }
         return true;
     };
+}
+
+void OrviaProgram::wireResultLogs()
+{
+    const auto userName = [this] { return m_mainWindow->userNameLabel()->text(); };
+    const auto organisation = [this] { return m_mainWindow->organisationLabel()->text(); };
+    const auto showReport = [this](const report::Report &r) {
+        if (m_showReport)
+            m_showReport(r);
+    };
+    const resultlogs::ResultWindows windows{m_spellingResult.get(), m_readingResult.get()};
+    m_resultLogsPage = new TElevLoggarFrame({m_clientModule.get(), m_training.get(), &m_dialogs,
+                                             windows, userName, organisation, showReport});
+    m_mainWindow->setFrame(QStringLiteral("ElevLoggarPage"), m_resultLogsPage);
+    m_roleLoader->hooks().refreshResultLogs = [this] { m_resultLogsPage->loginReset(); };
+    m_completedPage = new TLoggFrame(
+        {m_clientModule.get(), m_training.get(), windows, userName, organisation, showReport});
+    m_mainWindow->setFrame(QStringLiteral("LoggPage"), m_completedPage);
 }
 
 OrviaProgram::~OrviaProgram()

@@ -26,6 +26,8 @@ class Session;
 class SpeechState;
 class TTalInstDlg;
 class TAttGoraFrame;
+class TElevLoggarFrame;
+class TLoggFrame;
 namespace speech {
 class SpeechEngine;
 class AlertSound;
@@ -108,6 +110,9 @@ public:
     TTalInstDlg &speechDialog() { return *m_speechDialog; }
     // The student's "Till träning" page, owned by the main window.
     TAttGoraFrame &toDoPage() { return *m_toDoPage; }
+    // The teacher's "Resultatloggar" and the student's "Genomförda övningar".
+    TElevLoggarFrame &resultLogsPage() { return *m_resultLogsPage; }
+    TLoggFrame &completedPage() { return *m_completedPage; }
     // "Användaruppgifter" of the menu, for every role.
     void showUserDetails();
 
@@ -128,6 +133,7 @@ private:
     // Said once a run: the speech service stopped answering and the program goes on without.
     void reportSpeechStalled();
     void wireResults();
+    void wireResultLogs();
 
     ClientSettings m_settings;
     ClientEnvironment m_environment;
@@ -164,6 +170,8 @@ private:
     bool m_speechStallReported = false;
     std::unique_ptr<ui::FontColourDialogs> m_fontDialogs;
     TAttGoraFrame *m_toDoPage = nullptr;
+    TElevLoggarFrame *m_resultLogsPage = nullptr;
+    TLoggFrame *m_completedPage = nullptr;
 };
 
 } // namespace orvia

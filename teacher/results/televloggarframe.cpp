@@ -1,0 +1,383 @@
+#include "teacher/results/televloggarframe.h"
+
+#include "data/tclientmodule1.h"
+#include "platform/dataset/tablemodel.h"
+#include "platform/net/servermethodsclient.h"
+#include "platform/ui/dialogservice.h"
+#include "platform/ui/styledgrid.h"
+#include "platform/ui/waitcursor.h"
+#include "training/resultlogs/errorlistwindow.h"
+#include "training/resultlogs/progresschart.h"
+#include "training/resultlogs/resultlogtexts.h"
+#include "training/trainingsession.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace orvia {
+
+namespace t = texts::resultlogs;
+using dataset::Dataset;
+
+namespace {
+
+const QColor kOddRow(0xEE, 0xF5, 0xFF);
+const QColor kEvenRow(0xF4, 0xF7, 0xFC);
+constexpr int kProgramColumn = 2;
+constexpr int kFirstRightAligned = 5;
+
+Dataset &logsOf(const TElevLoggarFrame::Dependencies &d)
+{
+    return *d.module->dataset(u"ElevLoggarCDS");
+}
+
+} // namespace
+
+TElevLoggarFrame::TElevLoggarFrame(Dependencies dependencies, QWidget *parent)
+    : QWidget(parent), m_d(std::move(dependencies))
+{
+    setObjectName(QStringLiteral("TElevLoggarFrame"));
+    build();
+    resultlogs::ErrorListWindow::Dependencies lists{m_d.module, m_d.userName, m_d.organisation,
+                                                    m_d.showReport};
+    m_misspelled = new TFelStavForm(lists, this);
+    m_misread = new TFellastaForm(lists, this);
+
+    Dataset *students = m_d.module->dataset(u"RedMinaEleverCDS");
+    for (auto signal : {&Dataset::afterOpen, &Dataset::afterClose, &Dataset::afterPost,
+                        &Dataset::afterDelete, &Dataset::afterRefresh})
+        connect(students, signal, this, &TElevLoggarFrame::refillStudents);
+}
+
+TElevLoggarFrame::~TElevLoggarFrame() = default;
+
+void TElevLoggarFrame::build()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 8);
+
+    auto *filters = new QHBoxLayout;
+    m_allStudents = new QCheckBox(t::allStudents, this);
+    m_allStudents->setObjectName(QStringLiteral("AllaEleverCheckBox"));
+    m_allStudents->setChecked(true);
+    filters->addWidget(m_allStudents);
+    m_students = new QComboBox(this);
+    m_students->setObjectName(QStringLiteral("ElevComboBox"));
+    m_studentItems = new QStandardItemModel(0, 2, m_students);
+    m_studentItems->setHorizontalHeaderLabels({t::studentColumn, t::classColumn});
+    m_students->setModel(m_studentItems);
+    auto *studentView = new QTableView(m_students);
+    studentView->horizontalHeader()->setStretchLastSection(true);
+    studentView->verticalHeader()->hide();
+    studentView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    studentView->setMinimumWidth(320);
+    m_students->setView(studentView);
+    m_students->setPlaceholderText(t::allMyStudents);
+    m_students->setCurrentIndex(-1);
+    m_students->setMinimumWidth(220);
+    filters->addWidget(m_students);
+    m_program = new QComboBox(this);
+    m_program->setObjectName(QStringLiteral("ProgramComboBox"));
+    for (const QString &p : t::programs)
+        m_program->addItem(p);
+    filters->addWidget(m_program);
+    filters->addWidget(new QLabel(t::period, this));
+    m_period = new QComboBox(this);
+    m_period->setObjectName(QStringLiteral("GenomfordComboBox"));
+    for (const QString &p : t::periods)
+        m_period->addItem(p);
+    m_period->setCurrentIndex(2);
+    filters->addWidget(m_period);
+    filters->addStretch();
+    layout->addLayout(filters);
+
+    auto *middle = new QHBoxLayout;
+    m_grid = new ui::StyledGrid(this);
+    m_grid->setObjectName(QStringLiteral("ElevLoggarDBGrid"));
+    Dataset &logs = logsOf(m_d);
+    m_model = new dataset::DatasetTableModel(&logs,
+                                             {{QStringLiteral("namn"), t::colStudent},
+                                              {QStringLiteral("datum"), t::colDate},
+                                              {QStringLiteral("pgm"), t::colProgram},
+                                              {QStringLiteral("rubrik"), t::colExercise},
+                                              {QStringLiteral("presval"), t::colPres},
+                                              {QStringLiteral("gjorda"), t::colAnswered},
+                                              {QStringLiteral("antratt"), t::colRight},
+                                              {QStringLiteral("medtid"), t::colShowTime},
+                                              {QStringLiteral("totbestid"), t::colDecisionTime},
+                                              {QStringLiteral("point"), t::colScore},
+                                              {QStringLiteral("f4"), QStringLiteral("F4")},
+                                              {QStringLiteral("f5"), QStringLiteral("F5")},
+                                              {QStringLiteral("f6"), QStringLiteral("F6")}},
+                                             m_grid);
+    m_grid->setModel(m_model);
+    m_model->followSelection(m_grid->selectionModel());
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setMultiRowSelection(true);
+    m_grid->setRowTints(kOddRow, kEvenRow, 2);
+    m_grid->setPictureColumn(kProgramColumn, resultlogs::programPictures());
+    for (int c = kFirstRightAligned; c < m_model->columnCount(); ++c)
+        m_grid->setColumnStyle(c, false, Qt::AlignVCenter | Qt::AlignRight);
+    QList<int> all;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        all.append(c);
+    resultlogs::colourLogGrid(*m_grid, logs, all, [this] { return m_showColours->isChecked(); });
+    m_grid->setColumnWidth(0, 130);
+    m_grid->setColumnWidth(1, 120);
+    m_grid->setColumnWidth(kProgramColumn, 30);
+    m_grid->setColumnWidth(3, 190);
+    for (int c = 4; c < m_model->columnCount(); ++c)
+        m_grid->setColumnWidth(c, c == 4 ? 60 : 52);
+    middle->addWidget(m_grid, 3);
+
+    m_showColours = new QAction(t::showColours, m_grid);
+    m_showColours->setObjectName(QStringLiteral("VisaFargerItem"));
+    m_showColours->setCheckable(true);
+    m_remove = new QAction(t::removeResult, m_grid);
+    m_remove->setObjectName(QStringLiteral("TaBortItem"));
+    const QList<QAction *> copy = m_grid->actions();
+    m_grid->insertAction(copy.value(0), m_showColours);
+    m_grid->addAction(m_remove);
+    connect(m_showColours, &QAction::toggled, m_grid->viewport(), qOverload<>(&QWidget::update));
+    connect(m_remove, &QAction::triggered, this, &TElevLoggarFrame::RaderaBtnClick);
+
+    auto *side = new QVBoxLayout;
+    auto *statsBox = new QGroupBox(this);
+    auto *statsLayout = new QVBoxLayout(statsBox);
+    m_statistics = new resultlogs::StatisticsPanel(true, statsBox);
+    statsLayout->addWidget(m_statistics);
+    side->addWidget(statsBox);
+    m_chart = new resultlogs::ProgressChart(this);
+    side->addWidget(m_chart, 1);
+    middle->addLayout(side, 2);
+    layout->addLayout(middle, 1);
+
+    auto *buttons = new QHBoxLayout;
+    const auto button = [&](const QString &text, const char *name) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    m_delete = button(t::deleteButton, "RaderaBtn");
+    m_misspelledButton = button(t::misspelledButton, "FelstavadeBtn");
+    m_misreadButton = button(t::misreadButton, "FellastaBtn");
+    m_print = button(t::printButton, "UtskriftBtn");
+    m_show = button(t::showButton, "VisaBtn");
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    m_delete->setEnabled(false);
+    m_show->setEnabled(false);
+
+    connect(m_delete, &QPushButton::clicked, this, &TElevLoggarFrame::RaderaBtnClick);
+    connect(m_misspelledButton, &QPushButton::clicked, this, &TElevLoggarFrame::FelstavadeBtnClick);
+    connect(m_misreadButton, &QPushButton::clicked, this, &TElevLoggarFrame::FellastaBtnClick);
+    connect(m_print, &QPushButton::clicked, this, &TElevLoggarFrame::UtskriftBtnClick);
+    connect(m_show, &QPushButton::clicked, this, &TElevLoggarFrame::VisaBtnClick);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, &TElevLoggarFrame::VisaBtnClick);
+    connect(m_grid, &ui::StyledGrid::selectionReleased, this,
+            [this](const QList<int> &rows) { computeStatistics(rows); });
+    connect(m_allStudents, &QCheckBox::clicked, this, &TElevLoggarFrame::AllaEleverClick);
+    connect(m_students, &QComboBox::activated, this, &TElevLoggarFrame::studentChosen);
+    for (QComboBox *box : {m_program, m_period}) {
+        connect(box, &QComboBox::activated, this, [this] {
+            reload();
+            m_grid->setFocus();
+        });
+    }
+}
+
+void TElevLoggarFrame::refillStudents()
+{
+    Dataset *students = m_d.module->dataset(u"RedMinaEleverCDS");
+    const int chosen = chosenStudent();
+    m_studentItems->removeRows(0, m_studentItems->rowCount());
+    if (students->isOpen()) {
+        const int id = students->fieldIndex(u"anvid");
+        const int name = students->fieldIndex(u"namn");
+        const int group = students->fieldIndex(u"orgavd");
+        for (int row = 0; row < students->recordCount(); ++row) {
+            auto *nameItem = new QStandardItem(students->valueAt(row, name).toString());
+            nameItem->setData(students->valueAt(row, id), Qt::UserRole);
+            m_studentItems->appendRow(
+                {nameItem, new QStandardItem(students->valueAt(row, group).toString())});
+        }
+    }
+    int index = -1;
+    for (int row = 0; row < m_studentItems->rowCount() && chosen > 0; ++row) {
+        if (m_studentItems->item(row)->data(Qt::UserRole).toInt() == chosen)
+            index = row;
+    }
+    m_students->setCurrentIndex(m_allStudents->isChecked() ? -1 : index);
+}
+
+int TElevLoggarFrame::chosenStudent() const
+{
+    const int row = m_students->currentIndex();
+    return row < 0 ? 0 : m_studentItems->item(row)->data(Qt::UserRole).toInt();
+}
+
+QString TElevLoggarFrame::studentText() const
+{
+    return m_allStudents->isChecked() || m_students->currentIndex() < 0 ? t::allMyStudents
+                                                                        : m_students->currentText();
+}
+
+void TElevLoggarFrame::AllaEleverClick(bool ticked)
+{
+    m_allStudents->setChecked(ticked);
+    if (ticked) {
+        m_students->setCurrentIndex(-1); // shows "Alla mina elever"
+    } else if (m_students->currentIndex() < 0 && m_studentItems->rowCount() > 0) {
+        m_students->setCurrentIndex(0);
+    }
+    reload();
+}
+
+void TElevLoggarFrame::studentChosen(int index)
+{
+    m_students->setCurrentIndex(index);
+    if (m_allStudents->isChecked())
+        AllaEleverClick(false);
+    else
+        reload();
+}
+
+void TElevLoggarFrame::loginReset()
+{
+    m_program->setCurrentIndex(0);
+    m_period->setCurrentIndex(2);
+    refillStudents();
+    AllaEleverClick(true);
+}
+
+void TElevLoggarFrame::reload()
+{
+    ui::WaitCursor wait;
+    m_misspelled->hide();
+    m_misread->hide();
+    resultlogs::putAwayResultWindows(m_d.results);
+    Dataset &logs = logsOf(m_d);
+    logs.close();
+    const int student = m_allStudents->isChecked() ? 0 : chosenStudent();
+    m_d.module->serverMethods().UrvalElevResloggar(student, m_program->currentIndex(),
+                                                   m_period->currentIndex());
+    logs.open();
+    const bool any = !logs.isEmpty();
+    m_delete->setEnabled(any);
+    m_show->setEnabled(any);
+    computeStatistics();
+}
+
+void TElevLoggarFrame::computeStatistics(const QList<int> &selectedRows)
+{
+    const Dataset &logs = logsOf(m_d);
+    m_statistics->show(resultlogs::statisticsOf(logs, selectedRows));
+    m_chart->plot(logs, t::progress + QStringLiteral(" - ") + studentText());
+}
+
+void TElevLoggarFrame::VisaBtnClick()
+{
+    Dataset &logs = logsOf(m_d);
+    if (!logs.isOpen() || logs.isEmpty())
+        return;
+    const int row = std::max(0, logs.currentRow());
+    m_grid->selectRow(row);
+    resultlogs::openLog(logs, row, *m_d.session, false, m_d.results);
+}
+
+void TElevLoggarFrame::RaderaBtnClick()
+{
+    Dataset &logs = logsOf(m_d);
+    if (!logs.isOpen() || logs.isEmpty() || logs.currentRow() < 0)
+        return;
+    const QString when = resultlogs::listText(logs.value(u"datum"));
+    if (!m_d.dialogs || !m_d.dialogs->askYesNo(t::deleteQuestion + when + QStringLiteral("?"),
+                                               ui::DialogIcon::Information))
+        return;
+    // The log's windows must not go on showing it.
+    resultlogs::putAwayResultWindows(m_d.results);
+    logs.remove();
+    if (logs.applyUpdates(0) > 0)
+        logs.cancelUpdates(); // refused: the line comes back as the server has it
+    const bool any = !logs.isEmpty();
+    m_delete->setEnabled(any);
+    m_show->setEnabled(any);
+    computeStatistics();
+}
+
+report::Report TElevLoggarFrame::buildReport() const
+{
+    using report::Cell;
+    const QList<report::Line> title{{Cell::strong(t::logsPageTitle + studentText())},
+                                    {Cell::plain(m_d.userName ? m_d.userName() : QString())}};
+    const auto right = Qt::AlignRight;
+    return resultlogs::logReport(
+        logsOf(m_d), QStringLiteral("ElevloggarReport"), title,
+        {{t::colDate, 3},
+         {t::repProgram, 1, right},
+         {t::colExercise, 5},
+         {t::repPres, 2},
+         {t::colAnswered, 1, right},
+         {t::colRight, 1, right},
+         {t::repMeanTime, 2, right},
+         {t::repDecision, 2, right},
+         {QStringLiteral("F5"), 1, right},
+         {QStringLiteral("F6"), 1, right},
+         {t::colStudent, 3}},
+        {QStringLiteral("datum"), QStringLiteral("pgm"), QStringLiteral("rubrik"),
+         QStringLiteral("presval"), QStringLiteral("gjorda"), QStringLiteral("antratt"),
+         QStringLiteral("medtid"), QStringLiteral("totbestid"), QStringLiteral("f5"),
+         QStringLiteral("f6"), QStringLiteral("namn")},
+        m_d.organisation ? m_d.organisation() : QString());
+}
+
+void TElevLoggarFrame::UtskriftBtnClick()
+{
+    ui::WaitCursor wait;
+    const report::Report r = buildReport();
+    wait.restore();
+    if (m_d.showReport)
+        m_d.showReport(r);
+}
+
+void TElevLoggarFrame::openErrorList(bool spelling)
+{
+    ui::WaitCursor wait;
+    resultlogs::ErrorListWindow *window =
+        spelling ? static_cast<resultlogs::ErrorListWindow *>(m_misspelled) : m_misread;
+    Dataset &list = window->list();
+    list.close();
+    const int student = m_allStudents->isChecked() ? -1 : chosenStudent();
+    if (spelling)
+        m_d.module->serverMethods().UrvalFelstavade(student, m_program->currentIndex(),
+                                                    m_period->currentIndex());
+    else
+        m_d.module->serverMethods().UrvalFelZervaSvar(student, m_program->currentIndex(),
+                                                      m_period->currentIndex());
+    list.open();
+    window->chooseCategory(window->categoryBox()->currentIndex());
+    window->showList();
+}
+
+void TElevLoggarFrame::FelstavadeBtnClick()
+{
+    openErrorList(true);
+}
+
+void TElevLoggarFrame::FellastaBtnClick()
+{
+    openErrorList(false);
+}
+
+} // namespace orvia
