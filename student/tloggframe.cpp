@@ -132,11 +132,9 @@ void TLoggFrame::build()
         m_grid->setColumnStyle(c, false, Qt::AlignVCenter | Qt::AlignRight);
     resultlogs::colourLogGrid(*m_grid, *logs, {1, 4, 5, 6},
                               [this] { return m_showColours->isChecked(); });
-    m_grid->setColumnWidth(0, 120);
-    m_grid->setColumnWidth(1, 30);
-    m_grid->setColumnWidth(2, 200);
-    for (int c = 3; c < m_model->columnCount(); ++c)
-        m_grid->setColumnWidth(c, c == 3 ? 60 : 52);
+    const int widths[] = {118, 28, 180, 56};
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_grid->setColumnWidth(c, c < 4 ? widths[c] : 48);
     middle->addWidget(m_grid, 3);
 
     m_showColours = new QAction(t::showColours, m_grid);
@@ -153,7 +151,10 @@ void TLoggFrame::build()
     side->addWidget(statsBox);
     m_chart = new resultlogs::ProgressChart(this);
     side->addWidget(m_chart, 1);
-    middle->addLayout(side, 2);
+    auto *sidePanel = new QWidget(this);
+    sidePanel->setLayout(side);
+    sidePanel->setMaximumWidth(400);
+    middle->addWidget(sidePanel, 2);
     layout->addLayout(middle, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -218,15 +219,15 @@ report::Report TLoggFrame::buildReport() const
     const auto right = Qt::AlignRight;
     return resultlogs::logReport(
         *m_d.module->dataset(u"MinResLogCDS"), QStringLiteral("GenomfordaReport"), title,
-        {{t::colDate, 3},
+        {{t::colDate, 4},
          {t::repProgram, 1, right},
-         {t::colExercise, 5},
+         {t::colExercise, 6},
          {t::repPres, 2},
-         {t::colAnswered, 1, right},
-         {t::colRight, 1, right},
+         {t::colAnswered, 2, right},
+         {t::colRight, 2, right},
          {t::repMeanTime, 2, right},
          {t::repDecision, 2, right},
-         {t::colScore, 1, right},
+         {t::colScore, 2, right},
          {QStringLiteral("F4"), 1, right},
          {QStringLiteral("F5"), 1, right},
          {QStringLiteral("F6"), 1, right}},

@@ -132,12 +132,9 @@ void TElevLoggarFrame::build()
     for (int c = 0; c < m_model->columnCount(); ++c)
         all.append(c);
     resultlogs::colourLogGrid(*m_grid, logs, all, [this] { return m_showColours->isChecked(); });
-    m_grid->setColumnWidth(0, 130);
-    m_grid->setColumnWidth(1, 120);
-    m_grid->setColumnWidth(kProgramColumn, 30);
-    m_grid->setColumnWidth(3, 190);
-    for (int c = 4; c < m_model->columnCount(); ++c)
-        m_grid->setColumnWidth(c, c == 4 ? 60 : 52);
+    const int widths[] = {110, 118, 28, 160, 56};
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_grid->setColumnWidth(c, c < 5 ? widths[c] : 46);
     middle->addWidget(m_grid, 3);
 
     m_showColours = new QAction(t::showColours, m_grid);
@@ -159,7 +156,10 @@ void TElevLoggarFrame::build()
     side->addWidget(statsBox);
     m_chart = new resultlogs::ProgressChart(this);
     side->addWidget(m_chart, 1);
-    middle->addLayout(side, 2);
+    auto *sidePanel = new QWidget(this);
+    sidePanel->setLayout(side);
+    sidePanel->setMaximumWidth(400);
+    middle->addWidget(sidePanel, 2);
     layout->addLayout(middle, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -324,17 +324,17 @@ report::Report TElevLoggarFrame::buildReport() const
     const auto right = Qt::AlignRight;
     return resultlogs::logReport(
         logsOf(m_d), QStringLiteral("ElevloggarReport"), title,
-        {{t::colDate, 3},
+        {{t::colDate, 4},
          {t::repProgram, 1, right},
-         {t::colExercise, 5},
+         {t::colExercise, 6},
          {t::repPres, 2},
-         {t::colAnswered, 1, right},
-         {t::colRight, 1, right},
+         {t::colAnswered, 2, right},
+         {t::colRight, 2, right},
          {t::repMeanTime, 2, right},
          {t::repDecision, 2, right},
          {QStringLiteral("F5"), 1, right},
          {QStringLiteral("F6"), 1, right},
-         {t::colStudent, 3}},
+         {t::colStudent, 4}},
         {QStringLiteral("datum"), QStringLiteral("pgm"), QStringLiteral("rubrik"),
          QStringLiteral("presval"), QStringLiteral("gjorda"), QStringLiteral("antratt"),
          QStringLiteral("medtid"), QStringLiteral("totbestid"), QStringLiteral("f5"),

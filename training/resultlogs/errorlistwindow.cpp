@@ -87,7 +87,8 @@ ErrorListWindow::ErrorListWindow(Layout layout, Dependencies dependencies, QWidg
             m_grid->setColumnStyle(i, false, Qt::AlignVCenter | Qt::AlignRight);
     }
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setColumnWidth(0, 130);
+    for (int i = 0; i < m_layout.columns.size(); ++i)
+        m_grid->setColumnWidth(i, m_layout.columns[i].rightAligned ? 70 : 130);
     m_grid->setSortHandler([this](int column) { return sortBy(column); });
     top->addWidget(m_grid, 1);
 
@@ -176,7 +177,7 @@ report::Report ErrorListWindow::buildReport() const
     QList<int> fields;
     Dataset &ds = list();
     for (const ListColumn &c : m_layout.reportColumns) {
-        r.columns.append({c.header, c.field == u"datum" ? 3 : (c.rightAligned ? 1 : 2),
+        r.columns.append({c.header, c.rightAligned ? (c.header.size() > 3 ? 2 : 1) : 3,
                           c.rightAligned ? Qt::AlignRight : Qt::AlignLeft});
         fields.append(ds.fieldIndex(c.field));
     }
