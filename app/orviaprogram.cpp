@@ -232,6 +232,7 @@ void OrviaProgram::wireResultLogs()
     m_completedPage = new TLoggFrame(
         {m_clientModule.get(), m_training.get(), windows, userName, organisation, showReport});
     m_mainWindow->setFrame(QStringLiteral("LoggPage"), m_completedPage);
+    m_roleLoader->hooks().resetCompletedPage = [this] { m_completedPage->loginReset(); };
 }
 
 OrviaProgram::~OrviaProgram()

@@ -181,6 +181,12 @@ void TLoggFrame::build()
             [this](const QList<int> &rows) { computeStatistics(rows); });
 }
 
+void TLoggFrame::loginReset()
+{
+    m_program->setCurrentIndex(0);
+    m_d.module->dataset(u"MinResLogCDS")->setParam(QStringLiteral("PGMID"), 0);
+}
+
 void TLoggFrame::programChosen(int program)
 {
     m_program->setCurrentIndex(program);

@@ -58,6 +58,8 @@ public:
     explicit TLoggFrame(Dependencies dependencies, QWidget *parent = nullptr);
     ~TLoggFrame() override;
 
+    // At login, before the logs open: all programs.
+    void loginReset();
     // Handlers, public so tests run them as the controls do.
     void programChosen(int program);
     void VisaBtnClick();

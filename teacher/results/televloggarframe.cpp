@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -239,7 +240,15 @@ void TElevLoggarFrame::AllaEleverClick(bool ticked)
     if (ticked) {
         m_students->setCurrentIndex(-1); // shows "Alla mina elever"
     } else if (m_students->currentIndex() < 0 && m_studentItems->rowCount() > 0) {
-        m_students->setCurrentIndex(0);
+        // The student the teacher's student list is on.
+        Dataset *list = m_d.module->dataset(u"RedMinaEleverCDS");
+        const int current = list->isOpen() ? list->integer(u"anvid") : 0;
+        int index = 0;
+        for (int row = 0; row < m_studentItems->rowCount(); ++row) {
+            if (m_studentItems->item(row)->data(Qt::UserRole).toInt() == current)
+                index = row;
+        }
+        m_students->setCurrentIndex(index);
     }
     reload();
 }
@@ -283,7 +292,14 @@ void TElevLoggarFrame::computeStatistics(const QList<int> &selectedRows)
 {
     const Dataset &logs = logsOf(m_d);
     m_statistics->show(resultlogs::statisticsOf(logs, selectedRows));
-    m_chart->plot(logs, t::progress + QStringLiteral(" - ") + studentText());
+    // Progress is one student's: logs of several students in one line would mean nothing.
+    QSet<int> shown;
+    for (int row = 0; logs.isOpen() && row < logs.recordCount(); ++row)
+        shown.insert(logs.valueAt(row, logs.fieldIndex(u"anvid")).toInt());
+    if (shown.size() > 1)
+        m_chart->clear(t::progress + QStringLiteral(" - ") + t::progressChooseStudent);
+    else
+        m_chart->plot(logs, t::progress + QStringLiteral(" - ") + studentText());
 }
 
 void TElevLoggarFrame::VisaBtnClick()

@@ -135,6 +135,7 @@ TEST(ResultLogsProgram, ATeacherFollowsAStudentsLogsOpensCategorisesDeletesAndPr
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Alva Andersson"), QStringLiteral("Elias Berg")}));
     EXPECT_EQ(statistics(page).last(), QString::number(logs->recordCount()));
+    EXPECT_EQ(page->chart()->pointCount(), 0); // no progress line through several students
 
     // No logs: "Ta bort resultat" does nothing at all.
     choose(programs, 6);

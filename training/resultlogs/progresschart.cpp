@@ -38,6 +38,16 @@ QChart *ProgressChart::chart() const
     return m_view->chart();
 }
 
+void ProgressChart::clear(const QString &title)
+{
+    auto *chart = new QChart;
+    chart->setTitle(title);
+    m_points = 0;
+    QChart *old = m_view->chart();
+    m_view->setChart(chart);
+    delete old;
+}
+
 void ProgressChart::plot(const Dataset &logs, const QString &title)
 {
     auto *chart = new QChart;

@@ -21,6 +21,8 @@ public:
 
     // Draws the logs of the dataset's view as they are listed.
     void plot(const dataset::Dataset &logs, const QString &title);
+    // An empty chart that says why it is empty.
+    void clear(const QString &title);
     int pointCount() const { return m_points; }
     QChart *chart() const;
 

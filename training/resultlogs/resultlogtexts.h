@@ -40,6 +40,8 @@ inline const QString countSeparator = QStringLiteral(": ");
 inline const QString progress = QStringLiteral("Utveckling");
 inline const QString progressPercent = QStringLiteral("Rätt %");
 inline const QString progressTime = QStringLiteral("Visningstid (ms)");
+inline const QString progressChooseStudent =
+    QStringLiteral("Välj en elev för att se elevens utveckling.");
 inline const QString progressEmpty = QStringLiteral("Inga genomförda övningar att visa.");
 
 inline const QString logsPageTitle = QStringLiteral("Resultatloggar - ");
