@@ -1,7 +1,6 @@
 #include "student/tloggframe.h"
 
 #include "data/tclientmodule1.h"
-#include "platform/dataset/tablemodel.h"
 #include "platform/ui/styledgrid.h"
 #include "platform/ui/waitcursor.h"
 #include "training/resultlogs/progresschart.h"
@@ -9,7 +8,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,7 +21,6 @@ using resultlogs::ListColumn;
 namespace {
 
 const QColor kOddRow(0xDF, 0xEB, 0xFF);
-const QColor kEvenRow(0xF4, 0xF7, 0xFC);
 
 } // namespace
 
@@ -103,71 +100,20 @@ void TLoggFrame::build()
     filters->addStretch();
     layout->addLayout(filters);
 
-    auto *middle = new QHBoxLayout;
-    m_grid = new ui::StyledGrid(this);
-    m_grid->setObjectName(QStringLiteral("LoggDBGrid"));
-    Dataset *logs = m_d.module->dataset(u"MinResLogCDS");
-    m_model = new dataset::DatasetTableModel(logs,
-                                             {{QStringLiteral("datum"), t::colDate},
-                                              {QStringLiteral("pgm"), t::colProgram},
-                                              {QStringLiteral("rubrik"), t::colExercise},
-                                              {QStringLiteral("presval"), t::colPres},
-                                              {QStringLiteral("gjorda"), t::colAnswered},
-                                              {QStringLiteral("antratt"), t::colRight},
-                                              {QStringLiteral("medtid"), t::colShowTime},
-                                              {QStringLiteral("totbestid"), t::colDecisionTime},
-                                              {QStringLiteral("point"), t::colScore},
-                                              {QStringLiteral("f4"), QStringLiteral("F4")},
-                                              {QStringLiteral("f5"), QStringLiteral("F5")},
-                                              {QStringLiteral("f6"), QStringLiteral("F6")}},
-                                             m_grid);
-    m_grid->setModel(m_model);
-    m_model->followSelection(m_grid->selectionModel());
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setMultiRowSelection(true);
-    m_grid->setRowTints(kOddRow, kEvenRow, 2);
-    m_grid->setPictureColumn(1, resultlogs::programPictures());
-    for (int c = 4; c < m_model->columnCount(); ++c)
-        m_grid->setColumnStyle(c, false, Qt::AlignVCenter | Qt::AlignRight);
-    resultlogs::colourLogGrid(*m_grid, *logs, {1, 4, 5, 6},
-                              [this] { return m_showColours->isChecked(); });
-    const int widths[] = {118, 28, 180, 56};
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_grid->setColumnWidth(c, c < 4 ? widths[c] : 48);
-    middle->addWidget(m_grid, 3);
-
-    m_showColours = new QAction(t::showColours, m_grid);
-    m_showColours->setObjectName(QStringLiteral("VisaFargerItem"));
-    m_showColours->setCheckable(true);
-    m_grid->insertAction(m_grid->actions().value(0), m_showColours);
-    connect(m_showColours, &QAction::toggled, m_grid->viewport(), qOverload<>(&QWidget::update));
-
-    auto *side = new QVBoxLayout;
-    auto *statsBox = new QGroupBox(this);
-    auto *statsLayout = new QVBoxLayout(statsBox);
-    m_statistics = new resultlogs::StatisticsPanel(false, statsBox);
-    statsLayout->addWidget(m_statistics);
-    side->addWidget(statsBox);
-    m_chart = new resultlogs::ProgressChart(this);
-    side->addWidget(m_chart, 1);
-    auto *sidePanel = new QWidget(this);
-    sidePanel->setLayout(side);
-    sidePanel->setMaximumWidth(400);
-    middle->addWidget(sidePanel, 2);
-    layout->addLayout(middle, 1);
+    // Colours on "-", "Svar", "Rätt" and "V-tid" only.
+    const resultlogs::LogListParts parts =
+        resultlogs::buildLogList(this, *m_d.module->dataset(u"MinResLogCDS"),
+                                 {"LoggDBGrid", false, kOddRow, false, {1, 4, 5, 6}}, layout);
+    m_grid = parts.grid;
+    m_showColours = parts.showColours;
+    m_statistics = parts.statistics;
+    m_chart = parts.chart;
 
     auto *buttons = new QHBoxLayout;
-    const auto button = [&](const QString &text, const char *name) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    m_print = button(t::printButton, "UtskriftBtn");
-    m_misspelledButton = button(t::misspelledButton, "FelstavadeBtn");
-    m_misreadButton = button(t::misreadButton, "FellastaBtn");
-    m_show = button(t::showButton, "VisaBtn");
+    m_print = resultlogs::addButton(this, buttons, t::printButton, "UtskriftBtn");
+    m_misspelledButton = resultlogs::addButton(this, buttons, t::misspelledButton, "FelstavadeBtn");
+    m_misreadButton = resultlogs::addButton(this, buttons, t::misreadButton, "FellastaBtn");
+    m_show = resultlogs::addButton(this, buttons, t::showButton, "VisaBtn");
     buttons->addStretch();
     layout->addLayout(buttons);
 
@@ -209,12 +155,8 @@ void TLoggFrame::computeStatistics(const QList<int> &selectedRows)
 
 void TLoggFrame::VisaBtnClick()
 {
-    Dataset &logs = *m_d.module->dataset(u"MinResLogCDS");
-    if (!logs.isOpen() || logs.isEmpty())
-        return;
-    const int row = std::max(0, logs.currentRow());
-    m_grid->selectRow(row);
-    resultlogs::openLog(logs, row, *m_d.session, true, m_d.results);
+    resultlogs::openCurrentLog(*m_d.module->dataset(u"MinResLogCDS"), *m_grid, *m_d.session, true,
+                               m_d.results);
 }
 
 report::Report TLoggFrame::buildReport() const
@@ -225,22 +167,12 @@ report::Report TLoggFrame::buildReport() const
     const auto right = Qt::AlignRight;
     return resultlogs::logReport(
         *m_d.module->dataset(u"MinResLogCDS"), QStringLiteral("GenomfordaReport"), title,
-        {{t::colDate, 4},
-         {t::repProgram, 1, right},
-         {t::colExercise, 6},
-         {t::repPres, 2},
-         {t::colAnswered, 2, right},
-         {t::colRight, 2, right},
-         {t::repMeanTime, 2, right},
-         {t::repDecision, 2, right},
-         {t::colScore, 2, right},
-         {QStringLiteral("F4"), 1, right},
-         {QStringLiteral("F5"), 1, right},
-         {QStringLiteral("F6"), 1, right}},
-        {QStringLiteral("datum"), QStringLiteral("pgm"), QStringLiteral("rubrik"),
-         QStringLiteral("presval"), QStringLiteral("gjorda"), QStringLiteral("antratt"),
-         QStringLiteral("medtid"), QStringLiteral("totbestid"), QStringLiteral("point"),
-         QStringLiteral("f4"), QStringLiteral("f5"), QStringLiteral("f6")},
+        resultlogs::logReportColumns() + QList<report::Column>{{t::colScore, 2, right},
+                                                               {QStringLiteral("F4"), 1, right},
+                                                               {QStringLiteral("F5"), 1, right},
+                                                               {QStringLiteral("F6"), 1, right}},
+        resultlogs::logReportFields() + QStringList{QStringLiteral("point"), QStringLiteral("f4"),
+                                                    QStringLiteral("f5"), QStringLiteral("f6")},
         m_d.organisation ? m_d.organisation() : QString());
 }
 

@@ -83,7 +83,6 @@ private:
     Dependencies m_d;
     QComboBox *m_program = nullptr;
     ui::StyledGrid *m_grid = nullptr;
-    dataset::DatasetTableModel *m_model = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_misspelledButton = nullptr;
     QPushButton *m_misreadButton = nullptr;

@@ -1,7 +1,6 @@
 #include "teacher/results/televloggarframe.h"
 
 #include "data/tclientmodule1.h"
-#include "platform/dataset/tablemodel.h"
 #include "platform/net/servermethodsclient.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/styledgrid.h"
@@ -14,7 +13,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,9 +30,6 @@ using dataset::Dataset;
 namespace {
 
 const QColor kOddRow(0xEE, 0xF5, 0xFF);
-const QColor kEvenRow(0xF4, 0xF7, 0xFC);
-constexpr int kProgramColumn = 2;
-constexpr int kFirstRightAligned = 5;
 
 Dataset &logsOf(const TElevLoggarFrame::Dependencies &d)
 {
@@ -101,80 +96,23 @@ void TElevLoggarFrame::build()
     filters->addStretch();
     layout->addLayout(filters);
 
-    auto *middle = new QHBoxLayout;
-    m_grid = new ui::StyledGrid(this);
-    m_grid->setObjectName(QStringLiteral("ElevLoggarDBGrid"));
-    Dataset &logs = logsOf(m_d);
-    m_model = new dataset::DatasetTableModel(&logs,
-                                             {{QStringLiteral("namn"), t::colStudent},
-                                              {QStringLiteral("datum"), t::colDate},
-                                              {QStringLiteral("pgm"), t::colProgram},
-                                              {QStringLiteral("rubrik"), t::colExercise},
-                                              {QStringLiteral("presval"), t::colPres},
-                                              {QStringLiteral("gjorda"), t::colAnswered},
-                                              {QStringLiteral("antratt"), t::colRight},
-                                              {QStringLiteral("medtid"), t::colShowTime},
-                                              {QStringLiteral("totbestid"), t::colDecisionTime},
-                                              {QStringLiteral("point"), t::colScore},
-                                              {QStringLiteral("f4"), QStringLiteral("F4")},
-                                              {QStringLiteral("f5"), QStringLiteral("F5")},
-                                              {QStringLiteral("f6"), QStringLiteral("F6")}},
-                                             m_grid);
-    m_grid->setModel(m_model);
-    m_model->followSelection(m_grid->selectionModel());
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setMultiRowSelection(true);
-    m_grid->setRowTints(kOddRow, kEvenRow, 2);
-    m_grid->setPictureColumn(kProgramColumn, resultlogs::programPictures());
-    for (int c = kFirstRightAligned; c < m_model->columnCount(); ++c)
-        m_grid->setColumnStyle(c, false, Qt::AlignVCenter | Qt::AlignRight);
-    QList<int> all;
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        all.append(c);
-    resultlogs::colourLogGrid(*m_grid, logs, all, [this] { return m_showColours->isChecked(); });
-    const int widths[] = {110, 118, 28, 160, 56};
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_grid->setColumnWidth(c, c < 5 ? widths[c] : 46);
-    middle->addWidget(m_grid, 3);
-
-    m_showColours = new QAction(t::showColours, m_grid);
-    m_showColours->setObjectName(QStringLiteral("VisaFargerItem"));
-    m_showColours->setCheckable(true);
+    const resultlogs::LogListParts parts = resultlogs::buildLogList(
+        this, logsOf(m_d), {"ElevLoggarDBGrid", true, kOddRow, true, {}}, layout);
+    m_grid = parts.grid;
+    m_showColours = parts.showColours;
+    m_statistics = parts.statistics;
+    m_chart = parts.chart;
     m_remove = new QAction(t::removeResult, m_grid);
     m_remove->setObjectName(QStringLiteral("TaBortItem"));
-    const QList<QAction *> copy = m_grid->actions();
-    m_grid->insertAction(copy.value(0), m_showColours);
     m_grid->addAction(m_remove);
-    connect(m_showColours, &QAction::toggled, m_grid->viewport(), qOverload<>(&QWidget::update));
     connect(m_remove, &QAction::triggered, this, &TElevLoggarFrame::RaderaBtnClick);
 
-    auto *side = new QVBoxLayout;
-    auto *statsBox = new QGroupBox(this);
-    auto *statsLayout = new QVBoxLayout(statsBox);
-    m_statistics = new resultlogs::StatisticsPanel(true, statsBox);
-    statsLayout->addWidget(m_statistics);
-    side->addWidget(statsBox);
-    m_chart = new resultlogs::ProgressChart(this);
-    side->addWidget(m_chart, 1);
-    auto *sidePanel = new QWidget(this);
-    sidePanel->setLayout(side);
-    sidePanel->setMaximumWidth(400);
-    middle->addWidget(sidePanel, 2);
-    layout->addLayout(middle, 1);
-
     auto *buttons = new QHBoxLayout;
-    const auto button = [&](const QString &text, const char *name) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    m_delete = button(t::deleteButton, "RaderaBtn");
-    m_misspelledButton = button(t::misspelledButton, "FelstavadeBtn");
-    m_misreadButton = button(t::misreadButton, "FellastaBtn");
-    m_print = button(t::printButton, "UtskriftBtn");
-    m_show = button(t::showButton, "VisaBtn");
+    m_delete = resultlogs::addButton(this, buttons, t::deleteButton, "RaderaBtn");
+    m_misspelledButton = resultlogs::addButton(this, buttons, t::misspelledButton, "FelstavadeBtn");
+    m_misreadButton = resultlogs::addButton(this, buttons, t::misreadButton, "FellastaBtn");
+    m_print = resultlogs::addButton(this, buttons, t::printButton, "UtskriftBtn");
+    m_show = resultlogs::addButton(this, buttons, t::showButton, "VisaBtn");
     buttons->addStretch();
     layout->addLayout(buttons);
     m_delete->setEnabled(false);
@@ -304,12 +242,7 @@ void TElevLoggarFrame::computeStatistics(const QList<int> &selectedRows)
 
 void TElevLoggarFrame::VisaBtnClick()
 {
-    Dataset &logs = logsOf(m_d);
-    if (!logs.isOpen() || logs.isEmpty())
-        return;
-    const int row = std::max(0, logs.currentRow());
-    m_grid->selectRow(row);
-    resultlogs::openLog(logs, row, *m_d.session, false, m_d.results);
+    resultlogs::openCurrentLog(logsOf(m_d), *m_grid, *m_d.session, false, m_d.results);
 }
 
 void TElevLoggarFrame::RaderaBtnClick()
@@ -337,24 +270,14 @@ report::Report TElevLoggarFrame::buildReport() const
     using report::Cell;
     const QList<report::Line> title{{Cell::strong(t::logsPageTitle + studentText())},
                                     {Cell::plain(m_d.userName ? m_d.userName() : QString())}};
-    const auto right = Qt::AlignRight;
     return resultlogs::logReport(
         logsOf(m_d), QStringLiteral("ElevloggarReport"), title,
-        {{t::colDate, 4},
-         {t::repProgram, 1, right},
-         {t::colExercise, 6},
-         {t::repPres, 2},
-         {t::colAnswered, 2, right},
-         {t::colRight, 2, right},
-         {t::repMeanTime, 2, right},
-         {t::repDecision, 2, right},
-         {QStringLiteral("F5"), 1, right},
-         {QStringLiteral("F6"), 1, right},
-         {t::colStudent, 4}},
-        {QStringLiteral("datum"), QStringLiteral("pgm"), QStringLiteral("rubrik"),
-         QStringLiteral("presval"), QStringLiteral("gjorda"), QStringLiteral("antratt"),
-         QStringLiteral("medtid"), QStringLiteral("totbestid"), QStringLiteral("f5"),
-         QStringLiteral("f6"), QStringLiteral("namn")},
+        resultlogs::logReportColumns() +
+            QList<report::Column>{{QStringLiteral("F5"), 1, Qt::AlignRight},
+                                  {QStringLiteral("F6"), 1, Qt::AlignRight},
+                                  {t::colStudent, 4}},
+        resultlogs::logReportFields() +
+            QStringList{QStringLiteral("f5"), QStringLiteral("f6"), QStringLiteral("namn")},
         m_d.organisation ? m_d.organisation() : QString());
 }
 

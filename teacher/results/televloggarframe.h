@@ -87,7 +87,6 @@ private:
     QComboBox *m_program = nullptr;
     QComboBox *m_period = nullptr;
     ui::StyledGrid *m_grid = nullptr;
-    dataset::DatasetTableModel *m_model = nullptr;
     QPushButton *m_delete = nullptr;
     QPushButton *m_misspelledButton = nullptr;
     QPushButton *m_misreadButton = nullptr;

@@ -79,11 +79,6 @@ QString pdfText(const report::Report &r, const char *stem)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QString label(QWidget *w, const char *name)
-{
-    return w->findChild<QLabel *>(QString::fromLatin1(name))->text();
-}
-
 QStringList statistics(QWidget *page)
 {
     QStringList values;

@@ -1,16 +1,22 @@
 #include "training/resultlogs/loglist.h"
 
 #include "platform/dataset/dataset.h"
+#include "platform/dataset/tablemodel.h"
 #include "platform/ui/styledgrid.h"
 #include "platform/ui/waitcursor.h"
 #include "training/resultlogs/errorlistwindow.h"
+#include "training/resultlogs/progresschart.h"
 #include "training/resultlogs/resultlogtexts.h"
 #include "training/resultwindow.h"
 #include "training/trainingsession.h"
 
+#include <QAction>
+#include <QBoxLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 
 namespace orvia::resultlogs {
 
@@ -194,6 +200,116 @@ bool openLog(Dataset &logs, int row, TrainingSession &session, bool own,
         return false;
     target->showResult();
     return true;
+}
+
+LogListParts buildLogList(QWidget *page, Dataset &logs, const LogListLayout &layout,
+                          QBoxLayout *into)
+{
+    static const QColor evenRow(0xF4, 0xF7, 0xFC);
+    LogListParts parts;
+    auto *middle = new QHBoxLayout;
+    auto *grid = new ui::StyledGrid(page);
+    parts.grid = grid;
+    grid->setObjectName(QString::fromLatin1(layout.gridName));
+    QList<dataset::DatasetTableModel::Column> columns{
+        {QStringLiteral("datum"), t::colDate},
+        {QStringLiteral("pgm"), t::colProgram},
+        {QStringLiteral("rubrik"), t::colExercise},
+        {QStringLiteral("presval"), t::colPres},
+        {QStringLiteral("gjorda"), t::colAnswered},
+        {QStringLiteral("antratt"), t::colRight},
+        {QStringLiteral("medtid"), t::colShowTime},
+        {QStringLiteral("totbestid"), t::colDecisionTime},
+        {QStringLiteral("point"), t::colScore},
+        {QStringLiteral("f4"), QStringLiteral("F4")},
+        {QStringLiteral("f5"), QStringLiteral("F5")},
+        {QStringLiteral("f6"), QStringLiteral("F6")}};
+    const int first = layout.withStudent ? 1 : 0; // where "Datum" is
+    if (layout.withStudent)
+        columns.prepend({QStringLiteral("namn"), t::colStudent});
+    auto *model = new dataset::DatasetTableModel(&logs, columns, grid);
+    grid->setModel(model);
+    model->followSelection(grid->selectionModel());
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setMultiRowSelection(true);
+    grid->setRowTints(layout.oddTint, evenRow, 2);
+    grid->setPictureColumn(first + 1, programPictures());
+    const int widths[] = {118, 28, 170, 56};
+    if (layout.withStudent)
+        grid->setColumnWidth(0, 110);
+    for (int c = first; c < columns.size(); ++c) {
+        grid->setColumnWidth(c, c - first < 4 ? widths[c - first] : 46);
+        if (c - first > 3) // the figures after "Pres"
+            grid->setColumnStyle(c, false, Qt::AlignVCenter | Qt::AlignRight);
+    }
+    QList<int> coloured;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (layout.colouredColumns.isEmpty() || layout.colouredColumns.contains(c - first))
+            coloured.append(c);
+    }
+    parts.showColours = new QAction(t::showColours, grid);
+    parts.showColours->setObjectName(QStringLiteral("VisaFargerItem"));
+    parts.showColours->setCheckable(true);
+    grid->insertAction(grid->actions().value(0), parts.showColours);
+    QObject::connect(parts.showColours, &QAction::toggled, grid->viewport(),
+                     qOverload<>(&QWidget::update));
+    colourLogGrid(*grid, logs, coloured,
+                  [action = parts.showColours] { return action->isChecked(); });
+    middle->addWidget(grid, 3);
+
+    auto *sidePanel = new QWidget(page);
+    auto *side = new QVBoxLayout(sidePanel);
+    side->setContentsMargins(0, 0, 0, 0);
+    auto *statsBox = new QGroupBox(sidePanel);
+    auto *statsLayout = new QVBoxLayout(statsBox);
+    parts.statistics = new StatisticsPanel(layout.withSpreads, statsBox);
+    statsLayout->addWidget(parts.statistics);
+    side->addWidget(statsBox);
+    parts.chart = new ProgressChart(sidePanel);
+    side->addWidget(parts.chart, 1);
+    sidePanel->setMaximumWidth(400);
+    middle->addWidget(sidePanel, 2);
+    into->addLayout(middle, 1);
+    return parts;
+}
+
+QPushButton *addButton(QWidget *page, QBoxLayout *row, const QString &text, const char *name)
+{
+    auto *b = new QPushButton(text, page);
+    b->setObjectName(QString::fromLatin1(name));
+    row->addWidget(b);
+    return b;
+}
+
+bool openCurrentLog(Dataset &logs, ui::StyledGrid &grid, TrainingSession &session, bool own,
+                    const ResultWindows &windows)
+{
+    if (!logs.isOpen() || logs.isEmpty())
+        return false;
+    const int row = std::max(0, logs.currentRow());
+    grid.selectRow(row);
+    return openLog(logs, row, session, own, windows);
+}
+
+QList<report::Column> logReportColumns()
+{
+    const auto right = Qt::AlignRight;
+    return {{t::colDate, 4},
+            {t::repProgram, 1, right},
+            {t::colExercise, 6},
+            {t::repPres, 2},
+            {t::colAnswered, 2, right},
+            {t::colRight, 2, right},
+            {t::repMeanTime, 2, right},
+            {t::repDecision, 2, right}};
+}
+
+QStringList logReportFields()
+{
+    return {QStringLiteral("datum"),   QStringLiteral("pgm"),      QStringLiteral("rubrik"),
+            QStringLiteral("presval"), QStringLiteral("gjorda"),   QStringLiteral("antratt"),
+            QStringLiteral("medtid"),  QStringLiteral("totbestid")};
 }
 
 report::Report logReport(const Dataset &logs, const QString &name, const QList<report::Line> &title,

@@ -6,7 +6,10 @@
 #include <QIcon>
 #include <QWidget>
 
+class QAction;
+class QBoxLayout;
 class QLabel;
+class QPushButton;
 
 namespace orvia {
 
@@ -20,6 +23,8 @@ class StyledGrid;
 }
 
 namespace resultlogs {
+
+class ProgressChart;
 
 // Pictures of the programs, by program number (index 0 is unused).
 QList<QIcon> programPictures();
@@ -65,6 +70,36 @@ bool putAwayResultWindows(const ResultWindows &windows);
 // closed, since saving a fresh result there moves the list. False when nothing was opened.
 bool openLog(dataset::Dataset &logs, int row, TrainingSession &session, bool own,
              const ResultWindows &windows);
+
+// The log grid as both log pages lay it out: "Elev" first on the teacher's, then "Datum", the
+// program's picture, the exercise and the figures (right-aligned), "Visa färger" in the grid's
+// menu; beside it the statistics and the progress chart.
+struct LogListLayout {
+    const char *gridName = "";
+    bool withStudent = false;
+    QColor oddTint;
+    bool withSpreads = false;
+    QList<int> colouredColumns; // counted from "Datum"; empty: every column
+};
+struct LogListParts {
+    ui::StyledGrid *grid = nullptr;
+    QAction *showColours = nullptr;
+    StatisticsPanel *statistics = nullptr;
+    ProgressChart *chart = nullptr;
+};
+LogListParts buildLogList(QWidget *page, dataset::Dataset &logs, const LogListLayout &layout,
+                          QBoxLayout *into);
+
+// A push button with the object name tests and handlers know it by, added to `row`.
+QPushButton *addButton(QWidget *page, QBoxLayout *row, const QString &text, const char *name);
+
+// "Visa resultat": the grid's current log, its whole line selected, in its result window.
+bool openCurrentLog(dataset::Dataset &logs, ui::StyledGrid &grid, TrainingSession &session,
+                    bool own, const ResultWindows &windows);
+
+// The columns both log printouts start with, "Datum" to "Bes.tid", and their fields.
+QList<report::Column> logReportColumns();
+QStringList logReportFields();
 
 // A report line of the listed logs' fields, in order.
 report::Report logReport(const dataset::Dataset &logs, const QString &name,
