@@ -148,7 +148,7 @@ void TLoggFrame::programChosen(int program)
 void TLoggFrame::computeStatistics(const QList<int> &selectedRows)
 {
     const Dataset &logs = *m_d.module->dataset(u"MinResLogCDS");
-    m_statistics->show(resultlogs::statisticsOf(logs, selectedRows));
+    m_statistics->display(resultlogs::statisticsOf(logs, selectedRows));
     m_chart->plot(logs, t::progress + QStringLiteral(" - ") +
                             (m_d.userName ? m_d.userName() : QString()));
 }

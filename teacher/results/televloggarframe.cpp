@@ -229,7 +229,7 @@ void TElevLoggarFrame::reload()
 void TElevLoggarFrame::computeStatistics(const QList<int> &selectedRows)
 {
     const Dataset &logs = logsOf(m_d);
-    m_statistics->show(resultlogs::statisticsOf(logs, selectedRows));
+    m_statistics->display(resultlogs::statisticsOf(logs, selectedRows));
     // Progress is one student's: logs of several students in one line would mean nothing.
     QSet<int> shown;
     for (int row = 0; logs.isOpen() && row < logs.recordCount(); ++row)

@@ -128,7 +128,7 @@ StatisticsPanel::StatisticsPanel(bool withSpreads, QWidget *parent) : QWidget(pa
     g->addWidget(count, 4, 0);
     m_count = value("AntalLab");
     g->addWidget(m_count, 4, 1);
-    show(LogStatistics{});
+    display(LogStatistics{});
 }
 
 QLabel *StatisticsPanel::value(const char *name)
@@ -140,7 +140,7 @@ QLabel *StatisticsPanel::value(const char *name)
     return l;
 }
 
-void StatisticsPanel::show(const LogStatistics &s)
+void StatisticsPanel::display(const LogStatistics &s)
 {
     m_shown = s;
     m_percent->setText(QString::number(s.percentRight));

@@ -44,7 +44,7 @@ class StatisticsPanel : public QWidget {
     Q_OBJECT
 public:
     explicit StatisticsPanel(bool withSpreads, QWidget *parent = nullptr);
-    void show(const LogStatistics &s);
+    void display(const LogStatistics &s);
     LogStatistics shown() const { return m_shown; }
 
 private:
