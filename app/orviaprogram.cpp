@@ -24,6 +24,8 @@
 #include "student/tattgoraframe.h"
 #include "student/tloggframe.h"
 #include "student/tminaanvuppgform.h"
+#include "teacher/books/tovnred.h"
+#include "teacher/books/tzeovnred.h"
 #include "teacher/results/televloggarframe.h"
 #include "training/exercisestart.h"
 #include "training/recordings/recordingservice.h"
@@ -107,6 +109,8 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
             m_showSpellingResult();
     };
     runner.correctionRunEnded = [this] { m_spellingResult->correctionRunEnded(); };
+    const auto realTime = [] { return std::make_unique<realtime::RealtimeScope>(); };
+    runner.raisePriority = realTime;
     m_spellingRunner =
         std::make_unique<TVisaForm>(*m_clientModule, *m_training, runner, m_mainWindow.get());
     // Beside it the reading runner of programs 2 to 6, on the same speech and recordings.
@@ -119,6 +123,7 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
             m_showReadingResult();
     };
     reading.correctionRunEnded = [this] { m_readingResult->correctionRunEnded(); };
+    reading.raisePriority = realTime;
     m_readingRunner =
         std::make_unique<TZeVisaForm>(*m_clientModule, *m_training, reading, m_mainWindow.get());
 
@@ -356,6 +361,47 @@ void OrviaProgram::wireMenu()
     connect(w, &THuvudForm::userDetailsRequested, this, &OrviaProgram::showUserDetails);
 }
 
+template <typename Window> Window &OrviaProgram::bookWindow(std::unique_ptr<Window> &window)
+{
+    if (!window) {
+        if (!m_bookDatabase)
+            m_bookDatabase = std::make_unique<books::BookDatabase>(*m_clientModule);
+        books::BookWindow::Services services;
+        services.dialogs = &m_dialogs;
+        services.files = m_bookFileDialogs;
+        services.database = m_bookDatabase.get();
+        services.speak = [this](const QString &text) { m_speech->speak(text); };
+        services.speechOn = [this] { return m_speech->synthesisUsed(); };
+        services.folder = m_settings.bookFolder;
+        window = std::make_unique<Window>(services);
+        connect(window.get(), &books::BookWindow::closed, this, [this] {
+            m_mainWindow->show();
+            m_mainWindow->raise();
+        });
+    }
+    return *window;
+}
+
+books::TOvnRed &OrviaProgram::spellingBookWindow()
+{
+    return bookWindow(m_spellingBook);
+}
+
+books::TZeOvnRed &OrviaProgram::readingBookWindow()
+{
+    return bookWindow(m_readingBook);
+}
+
+void OrviaProgram::openSpellingBook()
+{
+    spellingBookWindow().chooseAndOpen();
+}
+
+void OrviaProgram::openReadingBook()
+{
+    readingBookWindow().chooseAndOpen();
+}
+
 void OrviaProgram::showUserDetails()
 {
     TMinaAnvUppgForm form({m_clientModule->dataset(u"MinaAnvUppgCDS"), &m_dialogs,
@@ -367,6 +413,8 @@ void OrviaProgram::showUserDetails()
 
 bool OrviaProgram::checkForUpdate()
 {
+    if (!m_settings.selfUpdate)
+        return false;
     const QUrl url = m_published->updateControlUrl();
     if (!m_published->exists(url))
         return false;

@@ -45,6 +45,12 @@ class TZeResForm;
 namespace report {
 struct Report;
 }
+namespace books {
+class BookFileDialogs;
+class BookDatabase;
+class TOvnRed;
+class TZeOvnRed;
+} // namespace books
 namespace ui {
 class DialogService;
 class FontColourDialogs;
@@ -116,6 +122,15 @@ public:
     // "Användaruppgifter" of the menu, for every role.
     void showUserDetails();
 
+    // The book windows of the exercise editor's "Import VK övning" and "Import Zerva övning": the
+    // open dialog, then the window with the chosen book. Created on first use.
+    void openSpellingBook();
+    void openReadingBook();
+    books::TOvnRed &spellingBookWindow();
+    books::TZeOvnRed &readingBookWindow();
+    // Tests choose the book files without a dialog; not owned.
+    void setBookFileDialogs(books::BookFileDialogs *dialogs) { m_bookFileDialogs = dialogs; }
+
     // Runs the start-up sequence; an error ends it and goes to the error handler.
     void runStartupSequence();
     // The update check of the start-up sequence: true when a newer version is published.
@@ -134,6 +149,7 @@ private:
     void reportSpeechStalled();
     void wireResults();
     void wireResultLogs();
+    template <typename Window> Window &bookWindow(std::unique_ptr<Window> &window);
 
     ClientSettings m_settings;
     ClientEnvironment m_environment;
@@ -172,6 +188,10 @@ private:
     TAttGoraFrame *m_toDoPage = nullptr;
     TElevLoggarFrame *m_resultLogsPage = nullptr;
     TLoggFrame *m_completedPage = nullptr;
+    books::BookFileDialogs *m_bookFileDialogs = nullptr;
+    std::unique_ptr<books::BookDatabase> m_bookDatabase;
+    std::unique_ptr<books::TOvnRed> m_spellingBook;
+    std::unique_ptr<books::TZeOvnRed> m_readingBook;
 };
 
 } // namespace orvia

@@ -47,6 +47,7 @@ ClientSettings ClientSettings::fromIni(const IniFile &ini)
     if (megabytes <= 0)
         ini.fail(QStringLiteral("update/MaxPackageMegabytes"), QStringLiteral("must be above 0"));
     s.maxPackageBytes = qint64(megabytes) << 20;
+    s.selfUpdate = ini.boolean(QStringLiteral("update/SelfUpdate"), true);
     if (const auto key = ini.value(QStringLiteral("update/PublisherKey")); key && !key->isEmpty()) {
         s.publisherKey = signing::publicKeyFromText(*key);
         if (s.publisherKey.isEmpty())

@@ -32,6 +32,9 @@ struct ClientSettings {
     QString productSignature;  // what a downloaded update package must declare
     qint64 maxPackageBytes = qint64(512) << 20;           // ceiling of an update package's download
     QByteArray publisherKey; // Ed25519 public key of published files; empty: none trusted
+    // False where a package manager installs the program: it then neither looks for nor installs
+    // updates of its own.
+    bool selfUpdate = true;
     QString codeCipherKey;                                // exactly 15 characters
     std::optional<std::int32_t> certificateOverrideValue; // absent: no override possible
     QString lockCode;                                     // six lower-case letters

@@ -30,6 +30,10 @@ PACKAGES=(
     poppler-utils fonts-dejavu-core
     # servers and certificates; Node.js runs the blob store emulator
     postgresql openssl curl nodejs
+    # several servers behind a TLS load balancer, as a district runs them
+    haproxy
+    # Debian packages and their checks
+    lintian desktop-file-utils appstream
 )
 
 missing=()

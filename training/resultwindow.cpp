@@ -69,6 +69,8 @@ void ResultWindow::build(const QList<QLabel *> &counts, ui::StyledGrid *grid)
     head->addWidget(m_date, 0, 3);
     head->addWidget(m_pres, 0, 4);
     head->addWidget(m_allCorrected, 0, 5, 1, 2);
+    m_disturbed = makeLabel("LStorda");
+    head->addWidget(m_disturbed, 0, 7, 1, 2);
     for (int i = 0; i < counts.size(); ++i)
         head->addWidget(counts[i], 1, i);
     layout->addLayout(head);
@@ -139,6 +141,9 @@ void ResultWindow::showResult()
             m_pres->setText(presentationText(presentationOf(m_session.visual, m_session.auditory)));
             m_score->hide();
             m_allCorrected->hide();
+            // Not stored with the log: it tells of this computer during this session.
+            m_disturbed->setText(t::disturbed(m_session.disturbedPresentations));
+            m_disturbed->setVisible(m_session.disturbedPresentations > 0);
             fillFresh();
         } else {
             Dataset &log =
@@ -153,6 +158,7 @@ void ResultWindow::showResult()
             m_score->setText(t::scorePrefix + QString::number(log.integer(u"point")));
             m_score->show();
             m_allCorrected->setVisible(log.integer(u"rattat") == 1);
+            m_disturbed->hide();
             fillStored(log);
             a.setParam(QStringLiteral("RESULTATID"), log.value(u"reslogid"));
             a.open();
@@ -323,7 +329,8 @@ void ResultWindow::addReportTitle(report::Report &r, const QList<QLabel *> &coun
     r.titleBand.append({Cell::strong(windowTitle())});
     r.titleBand.append(
         {Cell::plain(m_date->text()), Cell::plain(m_title->text()), Cell::plain(m_pres->text()),
-         Cell::plain(m_allCorrected->isVisible() ? m_allCorrected->text() : QString())});
+         Cell::plain(m_allCorrected->isVisible() ? m_allCorrected->text() : QString()),
+         Cell::plain(m_disturbed->isHidden() ? QString() : m_disturbed->text())});
     QList<Cell> line;
     for (QLabel *l : counts)
         line.append(Cell::plain(l == m_score && !m_score->isVisible() ? QString() : l->text()));

@@ -97,6 +97,7 @@ protected:
     QLabel *m_date = nullptr;
     QLabel *m_pres = nullptr;
     QLabel *m_allCorrected = nullptr;
+    QLabel *m_disturbed = nullptr;
     QLabel *m_score = nullptr;
     QPushButton *m_poang = nullptr;
     QPushButton *m_ratta = nullptr;

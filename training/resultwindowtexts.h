@@ -22,6 +22,11 @@ inline const QString copy = QStringLiteral("Kopiera");
 inline const QString captionSuffix = QStringLiteral(" - Resultat från övning");
 inline const QString saveQuestion = QStringLiteral("Vill du spara resultatet");
 inline const QString allCorrected = QStringLiteral("Alla fel rättade");
+// Presentations the runner could not keep to their display time: a busy computer.
+inline QString disturbed(int count)
+{
+    return QStringLiteral("Störda visningar: ") + QString::number(count);
+}
 inline const QString saveFirst =
     QStringLiteral("Resultatet behöver först sparas innan det går att kategorisera de felstavade "
                    "orden under Genomförda övningar.");

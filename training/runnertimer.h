@@ -19,6 +19,8 @@ public:
     virtual void start() = 0;
     virtual void stop() = 0;
     virtual bool isActive() const = 0;
+    // False for timers a test fires by hand: what they time is no measure of the screen.
+    virtual bool keepsRealTime() const { return true; }
 
 Q_SIGNALS:
     void timeout();
@@ -51,6 +53,7 @@ public:
     void start() override { m_active = true; }
     void stop() override { m_active = false; }
     bool isActive() const override { return m_active; }
+    bool keepsRealTime() const override { return false; }
     // Emits timeout when running; false when it was not.
     bool fire()
     {

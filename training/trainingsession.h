@@ -51,6 +51,8 @@ struct TrainingSession {
     SessionTally tally;
     OutcomeHistory history;
     TrainedExercise trained;
+    // Words or part groups whose time on screen was off by more than a frame this session.
+    int disturbedPresentations = 0;
 
     // From the presentation mode: 0 visual, 1 auditory, 2 both.
     void setPresentation(int pres)

@@ -227,6 +227,7 @@ void TVisaForm::hideParts()
 
 void TVisaForm::stopTimers()
 {
+    m_watch.cancel();
     m_timer1->stop();
     m_pauseTimer->stop();
     m_gapTimer->stop();
@@ -309,6 +310,7 @@ void TVisaForm::setUp()
     Dataset *table = m_module.dataset(u"TraningTable");
     if (!m_session.correctionRun) {
         t.answered = 0;
+        m_session.disturbedPresentations = 0;
         table->first();
     }
     m_displayTime = m_settings.startTime;
@@ -428,8 +430,11 @@ void TVisaForm::Timer1Timer()
 {
     const bool wasShown = m_groupShown;
     hideParts();
-    if (wasShown)
+    if (wasShown) {
+        if (m_watch.hidden() && m_watch.lastDisturbed())
+            ++m_session.disturbedPresentations;
         Q_EMIT groupHidden();
+    }
     if (m_lastPart < m_nextPart) {
         m_timer1->stop();
         goAnswerReady();
@@ -442,6 +447,7 @@ void TVisaForm::Timer1Timer()
             m_parts[k - 1]->show();
         m_nextPart += m_session.partsPerStep;
         m_groupShown = true;
+        m_watch.shownBy(*m_timer1, m_timer1->interval());
         Q_EMIT groupShown(first, last);
     } else {
         m_gapTimer->start();
@@ -667,6 +673,19 @@ void TVisaForm::closeEvent(QCloseEvent *event)
     }
     // Not QDialog's: that would route the close box through reject(), which is "Avbryt".
     QWidget::closeEvent(event);
+}
+
+void TVisaForm::showEvent(QShowEvent *event)
+{
+    if (!m_priority && m_deps.raisePriority)
+        m_priority = m_deps.raisePriority();
+    QDialog::showEvent(event);
+}
+
+void TVisaForm::hideEvent(QHideEvent *event)
+{
+    m_priority.reset();
+    QDialog::hideEvent(event);
 }
 
 void TVisaForm::startCorrectionRun()

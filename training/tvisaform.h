@@ -1,5 +1,6 @@
 #pragma once
 
+#include "training/presentationwatch.h"
 #include "training/runnerdata.h"
 #include "training/runnertimer.h"
 
@@ -8,6 +9,7 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -39,6 +41,8 @@ public:
         std::function<void()> showResult;         // "Ja" on the closing question
         std::function<void()> correctionRunEnded; // all corrected: the result window's state
         TimerFactory makeTimer;                   // default: precise timers
+        // Held while the window shows; default: none (the program asks for real time).
+        PriorityFactory raisePriority;
     };
 
     TVisaForm(TClientModule1 &module, TrainingSession &session, Dependencies dependencies,
@@ -77,6 +81,8 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void reject() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -125,6 +131,8 @@ private:
     RunnerTimer *m_timer1 = nullptr;
     RunnerTimer *m_pauseTimer = nullptr;
     RunnerTimer *m_gapTimer = nullptr;
+    PresentationWatch m_watch;
+    std::unique_ptr<realtime::RealtimeScope> m_priority;
 
     RunnerSettings m_settings;
     TrainingRows m_rows{m_module};

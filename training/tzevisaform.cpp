@@ -191,6 +191,7 @@ QString TZeVisaForm::target() const
 
 void TZeVisaForm::stopTimers()
 {
+    m_watch.cancel();
     m_timer1->stop();
     m_pauseTimer->stop();
     m_gapTimer->stop();
@@ -290,6 +291,7 @@ void TZeVisaForm::setUp()
     placeLabels();
     m_session.retake = false;
     m_session.tally.clear();
+    m_session.disturbedPresentations = 0;
     Dataset *table = m_module.dataset(u"TraningTable");
     table->first();
     m_displayTime = m_settings.startTime;
@@ -452,6 +454,7 @@ void TZeVisaForm::MellanTimerTimer()
         m_wordShown = true;
         m_timer1->setInterval(m_displayTime);
         m_timer1->start();
+        m_watch.shownBy(*m_timer1, m_displayTime);
         Q_EMIT wordShown();
         return;
     }
@@ -462,6 +465,8 @@ void TZeVisaForm::Timer1Timer()
 {
     m_timer1->stop();
     m_visOrd->hide();
+    if (m_watch.hidden() && m_watch.lastDisturbed())
+        ++m_session.disturbedPresentations;
     Q_EMIT wordHidden();
     m_gapTimer->start();
 }
@@ -752,6 +757,19 @@ bool TZeVisaForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TZeVisaForm::showEvent(QShowEvent *event)
+{
+    if (!m_priority && m_deps.raisePriority)
+        m_priority = m_deps.raisePriority();
+    QDialog::showEvent(event);
+}
+
+void TZeVisaForm::hideEvent(QHideEvent *event)
+{
+    m_priority.reset();
+    QDialog::hideEvent(event);
 }
 
 void TZeVisaForm::closeEvent(QCloseEvent *event)

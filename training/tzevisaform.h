@@ -1,5 +1,6 @@
 #pragma once
 
+#include "training/presentationwatch.h"
 #include "training/runnerdata.h"
 #include "training/runnertimer.h"
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -44,6 +46,8 @@ public:
         std::function<void()> showResult;         // "Ja" on the closing question
         std::function<void()> correctionRunEnded; // no wrong word left: the result window's state
         TimerFactory makeTimer;                   // default: precise timers
+        // Held while the window shows; default: none (the program asks for real time).
+        PriorityFactory raisePriority;
         // Milliseconds of a monotonic clock; default: a QElapsedTimer of this window.
         std::function<qint64()> clock;
         // A number drawn uniformly from 1..n; default: a generator seeded from the clock
@@ -94,6 +98,8 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void reject() override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -151,6 +157,8 @@ private:
     RunnerTimer *m_timer1 = nullptr;
     RunnerTimer *m_pauseTimer = nullptr;
     RunnerTimer *m_gapTimer = nullptr;
+    PresentationWatch m_watch;
+    std::unique_ptr<realtime::RealtimeScope> m_priority;
 
     RunnerSettings m_settings;
     TrainingRows m_rows{m_module};

@@ -14,7 +14,8 @@ ExerciseSetup readingSetup(int program, int pres)
     return setup;
 }
 
-ReadingWorld::ReadingWorld(const QList<Word> &list, ExerciseSetup setup, TimerFactory timers)
+ReadingWorld::ReadingWorld(const QList<Word> &list, ExerciseSetup setup, TimerFactory timers,
+                           PriorityFactory priority)
 {
     setUpExercise(module, words, header, list, setup);
     TZeVisaForm::Dependencies d;
@@ -33,6 +34,7 @@ ReadingWorld::ReadingWorld(const QList<Word> &list, ExerciseSetup setup, TimerFa
             return random ? random(n) : int(QRandomGenerator::global()->bounded(n)) + 1;
         };
     }
+    d.raisePriority = std::move(priority);
     runner = std::make_unique<TZeVisaForm>(module, session, d);
     runner->resize(1200, 800);
     start = std::make_unique<ExerciseStart>(module, session, 1);

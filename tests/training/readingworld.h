@@ -15,7 +15,7 @@ class ReadingWorld {
 public:
     // With `timers`, the runner runs on them and on its own clock and random draws.
     explicit ReadingWorld(const QList<Word> &words, ExerciseSetup setup = readingSetup(),
-                          TimerFactory timers = {});
+                          TimerFactory timers = {}, PriorityFactory priority = {});
 
     TClientModule1 module{TClientModule1::Dependencies{}};
     FixedProvider words;

@@ -187,6 +187,24 @@ TEST(SpellingResult, TheCorrectionRunIsScoredBeforeAndAllCorrectedIsSaved)
     }
 }
 
+TEST(SpellingResult, DisturbedPresentationsShowAndPrintAsOneLineOnlyWhenThereWereAny)
+{
+    for (const int disturbed : {0, 3}) {
+        SCOPED_TRACE(disturbed);
+        SpellingWindow s;
+        s.world.train(1, twentyWords());
+        s.world.session.disturbedPresentations = disturbed;
+        s.form.showResult();
+        auto *line = s.form.findChild<QLabel *>(QStringLiteral("LStorda"));
+        EXPECT_EQ(line->isVisible(), disturbed > 0);
+        s.form.UtskriftBtnClick();
+        ASSERT_TRUE(s.printed.has_value());
+        EXPECT_EQ(pdfText(*s.printed, QStringLiteral("spelling-result-disturbed"))
+                      .contains(QStringLiteral("Störda visningar: 3")),
+                  disturbed > 0);
+    }
+}
+
 TEST(SpellingResult, ARefusedSaveKeepsEverythingAndASecondTrySendsTheLogOnce)
 {
     SpellingWindow s;

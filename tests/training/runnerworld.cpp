@@ -74,7 +74,7 @@ void setUpExercise(TClientModule1 &module, FixedProvider &words, FixedProvider &
 }
 
 RunnerWorld::RunnerWorld(const QList<Word> &words_, int pres, int partsPerStep, int pressFactor,
-                         int vistid, bool slump, TimerFactory timers)
+                         int vistid, bool slump, TimerFactory timers, PriorityFactory priority)
 {
     ExerciseSetup setup;
     setup.pres = pres;
@@ -94,6 +94,7 @@ RunnerWorld::RunnerWorld(const QList<Word> &words_, int pres, int partsPerStep, 
     d.makeTimer = timers ? timers : [](QObject *parent) -> RunnerTimer * {
         return new ManualRunnerTimer(parent);
     };
+    d.raisePriority = std::move(priority);
     runner = std::make_unique<TVisaForm>(module, session, d);
     runner->resize(1200, 800);
     start = std::make_unique<ExerciseStart>(module, session, 1);

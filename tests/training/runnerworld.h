@@ -92,7 +92,7 @@ class RunnerWorld {
 public:
     explicit RunnerWorld(const QList<Word> &words, int pres = 0, int partsPerStep = 8,
                          int pressFactor = 0, int vistid = 600, bool slump = false,
-                         TimerFactory timers = {});
+                         TimerFactory timers = {}, PriorityFactory priority = {});
 
     TClientModule1 module{TClientModule1::Dependencies{}};
     FixedProvider words;

@@ -1,0 +1,32 @@
+#include "teacher/books/bookfiledialogs.h"
+
+#include "teacher/books/booktexts.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+namespace orvia::books {
+
+QString QtBookFileDialogs::chooseBookToOpen(const QString &folder)
+{
+    QFileDialog dialog(m_parent, texts::openTitle, folder, texts::openFilter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix(QStringLiteral("bok"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtBookFileDialogs::chooseBookToSave(const QString &folder, const QString &fileName)
+{
+    QFileDialog dialog(m_parent, texts::saveTitle, QDir(folder).filePath(fileName),
+                       texts::saveFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("bok"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace orvia::books
