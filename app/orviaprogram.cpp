@@ -26,11 +26,13 @@
 #include "platform/ui/storedfont.h"
 #include "platform/ui/waitcursor.h"
 #include "student/tattgoraframe.h"
+#include "student/tloggframe.h"
 #include "student/tminaanvuppgform.h"
 #include "teacher/books/tovnred.h"
 #include "teacher/books/tzeovnred.h"
 #include "teacher/classroom/tminaeleverframe.h"
 #include "teacher/classroom/tupplaggframe.h"
+#include "teacher/results/televloggarframe.h"
 #include "training/exercisestart.h"
 #include "training/recordings/recordingservice.h"
 #include "training/recordings/teachersoundstore.h"
@@ -166,6 +168,7 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     m_exerciseStart->hooks().runReading = [this] { m_readingRunner->setUp(); };
     wireClassroom();
     wireAccounts();
+    wireResultLogs();
     wireSession();
     wireStartup();
     wireMenu();
@@ -266,6 +269,25 @@ void OrviaProgram::wireResults()
         }
         return true;
     };
+}
+
+void OrviaProgram::wireResultLogs()
+{
+    const auto userName = [this] { return m_mainWindow->userNameLabel()->text(); };
+    const auto organisation = [this] { return m_mainWindow->organisationLabel()->text(); };
+    const auto showReport = [this](const report::Report &r) {
+        if (m_showReport)
+            m_showReport(r);
+    };
+    const resultlogs::ResultWindows windows{m_spellingResult.get(), m_readingResult.get()};
+    m_resultLogsPage = new TElevLoggarFrame({m_clientModule.get(), m_training.get(), &m_dialogs,
+                                             windows, userName, organisation, showReport});
+    m_mainWindow->setFrame(QStringLiteral("ElevLoggarPage"), m_resultLogsPage);
+    m_roleLoader->hooks().refreshResultLogs = [this] { m_resultLogsPage->loginReset(); };
+    m_completedPage = new TLoggFrame(
+        {m_clientModule.get(), m_training.get(), windows, userName, organisation, showReport});
+    m_mainWindow->setFrame(QStringLiteral("LoggPage"), m_completedPage);
+    m_roleLoader->hooks().resetCompletedPage = [this] { m_completedPage->loginReset(); };
 }
 
 OrviaProgram::~OrviaProgram()

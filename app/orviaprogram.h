@@ -28,6 +28,8 @@ class TTalInstDlg;
 class TAttGoraFrame;
 class TUpplaggFrame;
 class TMinaEleverFrame;
+class TElevLoggarFrame;
+class TLoggFrame;
 namespace speech {
 class SpeechEngine;
 class AlertSound;
@@ -134,6 +136,9 @@ public:
     // The teacher's "Inloggningskonton" and the administrator's "Lärare och Inloggningskonton".
     admin::TElevKontonFrame &studentAccountsPage() { return *m_studentAccountsPage; }
     admin::THanteraLarareFrame &teachersPage() { return *m_teachersPage; }
+    // The teacher's "Resultatloggar" and the student's "Genomförda övningar".
+    TElevLoggarFrame &resultLogsPage() { return *m_resultLogsPage; }
+    TLoggFrame &completedPage() { return *m_completedPage; }
     // "Användaruppgifter" of the menu, for every role.
     void showUserDetails();
 
@@ -163,6 +168,7 @@ private:
     // Said once a run: the speech service stopped answering and the program goes on without.
     void reportSpeechStalled();
     void wireResults();
+    void wireResultLogs();
     template <typename Window> Window &bookWindow(std::unique_ptr<Window> &window);
     void wireClassroom();
     void wireAccounts();
@@ -202,6 +208,8 @@ private:
     bool m_speechStallReported = false;
     std::unique_ptr<ui::FontColourDialogs> m_fontDialogs;
     TAttGoraFrame *m_toDoPage = nullptr;
+    TElevLoggarFrame *m_resultLogsPage = nullptr;
+    TLoggFrame *m_completedPage = nullptr;
     books::BookFileDialogs *m_bookFileDialogs = nullptr;
     std::unique_ptr<books::BookDatabase> m_bookDatabase;
     std::unique_ptr<books::TOvnRed> m_spellingBook;

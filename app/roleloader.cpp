@@ -77,6 +77,7 @@ void RoleLoader::loadStudent(const std::function<void()> &step)
         m_module.dataset(u"AttGoraCDS")->close();
     step();
     reopen("MinLarareCDS");
+    callIfSet(m_hooks.resetCompletedPage);
     reopen("MinResLogCDS");
     step();
     reopen("MinaVKSvarCDS");

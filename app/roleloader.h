@@ -19,7 +19,8 @@ public:
         std::function<void()> packagePickListReset; // "Välj övningspaket!"
         std::function<void()> layOutExerciseEditor;
         std::function<void()> fitWordGridColumns;
-        std::function<void()> refreshResultLogs; // as if "Alla elever" had been clicked
+        std::function<void()> refreshResultLogs;  // as if "Alla elever" had been clicked
+        std::function<void()> resetCompletedPage; // a student's logs of all programs
     };
 
     RoleLoader(TClientModule1 &module, THuvudForm &window, const ClientEnvironment &environment)

@@ -9,7 +9,8 @@ PACKAGES=(
     libarchive-dev libssl-dev
     # Qt 6 (qt6-declarative-dev only because Qt's TextToSpeech CMake package asks for it)
     qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-speech-dev qt6-httpserver-dev
-    qt6-charts-dev qt6-websockets-dev qt6-svg-dev libqt6svg6 libqt6sql6-sqlite libqt6sql6-psql
+    qt6-charts-dev libqt6charts6 qt6-websockets-dev qt6-svg-dev libqt6svg6 libqt6sql6-sqlite
+    libqt6sql6-psql
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth wrk
     # Runtime plugins, each named: the install skips recommended packages, so nothing that

@@ -11,6 +11,7 @@
 #include "student/studenttexts.h"
 #include "student/tvisatidform.h"
 #include "training/exercisestart.h"
+#include "training/resultlogs/loglist.h"
 #include "training/trainingsession.h"
 
 #include <QButtonGroup>
@@ -76,34 +77,6 @@ QToolButton *imageButton(QWidget *parent, const char *name, QStyle::StandardPixm
 
 } // namespace
 
-QList<QIcon> programPictures()
-{
-    // Spelling is the blue exercise, the reading programs are the yellow ones.
-    static const QList<QIcon> pictures = [] {
-        QList<QIcon> list{QIcon()};
-        for (int program = 1; program <= 6; ++program) {
-            QPixmap pixmap(20, 20);
-            pixmap.fill(Qt::transparent);
-            QPainter p(&pixmap);
-            p.setRenderHint(QPainter::Antialiasing);
-            const QColor fill = program == 1 ? QColor(0x2f, 0x6f, 0xc9) : QColor(0xf2, 0xc2, 0x1b);
-            p.setBrush(fill);
-            p.setPen(fill.darker(130));
-            p.drawRoundedRect(QRectF(1.5, 1.5, 17, 17), 4, 4);
-            QFont f(QStringLiteral("Verdana"));
-            f.setPixelSize(11);
-            f.setBold(true);
-            p.setFont(f);
-            p.setPen(program == 1 ? Qt::white : Qt::black);
-            p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, QString::number(program));
-            p.end();
-            list.append(QIcon(pixmap));
-        }
-        return list;
-    }();
-    return pictures;
-}
-
 TAttGoraFrame::TAttGoraFrame(Dependencies d, QWidget *parent) : QWidget(parent), m_d(std::move(d))
 {
     setObjectName(QStringLiteral("TAttGoraFrame"));
@@ -159,7 +132,7 @@ void TAttGoraFrame::build()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setLabelColumn(0);
     m_grid->setColumnStyle(0, true, Qt::AlignCenter);
-    m_grid->setPictureColumn(1, programPictures());
+    m_grid->setPictureColumn(1, resultlogs::programPictures());
     m_grid->setRowTints(kOddRow, kEvenRow, 2);
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);

@@ -127,7 +127,4 @@ private:
     TVisaTidForm *m_timeTest = nullptr;
 };
 
-// Pictures of the programs, by program number (index 0 is unused).
-QList<QIcon> programPictures();
-
 } // namespace orvia

@@ -190,6 +190,83 @@ QString writeCredential(Accounts &accounts, const QString &loginId, int issuedBy
     return path;
 }
 
+// Four weeks of logs for the first two students, so the result-log pages have progress to
+// show. The second student's three "Ord och orddelar" logs of the last 30 days are the worked
+// example of the statistics: 85 % right, 167 ms, 40 points, spreads 10, 97 and 28.
+void addProgressLogs(QSqlDatabase db, const std::vector<Exercise> &all, const QList<int> &ids,
+                     const QList<int> &students, const QDateTime &now)
+{
+    struct Log {
+        int student, exercise, daysAgo, gjorda, antratt, medtid, point, totbestid;
+    };
+    static const Log logs[] = {{0, 0, 27, 8, 4, 1400, 12, 0},   {0, 1, 24, 8, 5, 1100, 20, 0},
+                               {0, 3, 20, 6, 4, 800, 25, 48},   {0, 0, 17, 8, 6, 700, 40, 0},
+                               {0, 7, 13, 4, 3, 1200, 30, 26},  {0, 2, 8, 6, 5, 450, 60, 0},
+                               {0, 5, 5, 4, 4, 900, 70, 18},    {0, 1, 2, 8, 8, 240, 95, 0},
+                               {1, 1, 26, 8, 3, 1800, 5, 0},    {1, 0, 19, 8, 5, 900, 30, 0},
+                               {1, 3, 15, 20, 19, 200, 80, 30}, {1, 3, 9, 20, 15, 300, 40, 36},
+                               {1, 3, 4, 0, 0, 0, 0, 0},        {1, 5, 6, 20, 19, 900, 90, 24},
+                               {1, 2, 1, 8, 7, 350, 70, 0}};
+    for (const Log &l : logs) {
+        const Exercise &e = all[l.exercise];
+        const QDateTime when = now.addDays(-l.daysAgo).date().startOfDay().addSecs(10 * 3600);
+        const int reslog = insertReturning(
+            db,
+            QStringLiteral(
+                "INSERT INTO resloggar (ovnid, datum, point, rattat, anvid, pgm, gjorda, "
+                "antratt, medtid, totbestid, f4, f5, f6, edited, rubrik, presval) "
+                "VALUES (:o, :d, :pt, 0, :a, :p, :g, :r, :m, :b, 0, :f5, 0, :d, :ru, "
+                "'Visuell') RETURNING reslogid"),
+            {{":o", ids[l.exercise]},
+             {":d", toDatabase(when)},
+             {":pt", l.point},
+             {":a", students[l.student]},
+             {":p", e.program},
+             {":g", l.gjorda},
+             {":r", l.antratt},
+             {":m", l.medtid},
+             {":b", l.totbestid},
+             {":f5", l.gjorda - l.antratt},
+             {":ru", QString::fromUtf8(e.rubrik)}});
+        // The wrong answers come last, each with the category a teacher would give it.
+        for (int i = 0; i < l.gjorda; ++i) {
+            const Word &w = e.words[i % e.words.size()];
+            const bool wrong = i >= l.antratt;
+            if (e.program == 1) {
+                const QString right = QString::fromUtf8(w.helord);
+                exec(db,
+                     QStringLiteral("INSERT INTO vksvar (reslogid, rattsvar, elevsvar, vistid, "
+                                    "feltypid, f4, f5, f6, utelamning) VALUES (:r, :rs, :es, :v, "
+                                    ":ft, 0, :f5, 0, :c)"),
+                     {{":r", reslog},
+                      {":rs", right},
+                      {":es", wrong ? right.left(right.size() - 1) : right},
+                      {":v", l.medtid},
+                      {":ft", wrong ? QVariant(1) : QVariant(QMetaType::fromType<int>())},
+                      {":f5", wrong ? 1 : 0},
+                      {":c", wrong ? 1 : 0}});
+                continue;
+            }
+            const QString right = QString::fromUtf8(w.parts[0]);
+            const QString answer = QString::fromUtf8(w.parts[wrong ? 1 : 0]);
+            exec(db,
+                 QStringLiteral("INSERT INTO zesvar (reslogid, visat, rattpos, rattsvar, svarpos, "
+                                "elevsvar, feltypid, vistid, beslutstid, f4, f5, felbokstav, "
+                                "felifras) VALUES (:r, :v, 1, :rs, :sp, :es, :ft, :m, 900, 0, "
+                                ":f5, :fb, :ff)"),
+                 {{":r", reslog},
+                  {":v", w.helord[0] ? QString::fromUtf8(w.helord) : right},
+                  {":rs", right},
+                  {":sp", wrong ? 2 : 1},
+                  {":es", answer},
+                  {":ft", wrong ? 1 : 0},
+                  {":m", l.medtid},
+                  {":f5", wrong ? 1 : 0},
+                  {":fb", wrong && e.program != 4 ? 1 : 0},
+                  {":ff", wrong && e.program == 4 ? 1 : 0}});
+        }
+    }
+}
 } // namespace
 
 DemoResult createDemoSchool(Database &database, const QString &outFolder)
@@ -471,6 +548,7 @@ DemoResult createDemoSchool(Database &database, const QString &outFolder)
                   {":fb", wrong ? 1 : 0}});
         }
     }
+    addProgressLogs(db, exercises(), exerciseIds, {students[0], students[1]}, now);
     exec(db,
          QStringLiteral("INSERT INTO meddelanden (elevid, frananv, medtext, skickatnar, visat) "
                         "VALUES (:e, :f, :t, :d, 0)"),

@@ -242,7 +242,8 @@ TEST_P(Datasets, AResultAndItsAnswersAreSavedInTwoAppliesWithTheRealKey)
             }
         }
     }
-    EXPECT_EQ(open(student, "MinResLogDSP", {{QStringLiteral("PGMID"), 2}}).records.size(), 1);
+    // The demonstration student's two "Ord och orddelar" logs.
+    EXPECT_EQ(open(student, "MinResLogDSP", {{QStringLiteral("PGMID"), 2}}).records.size(), 2);
 
     // Both the student and the teacher categorise the wrong answer afterwards; nothing else
     // changes.
@@ -325,8 +326,7 @@ TEST_P(Datasets, TeacherListsFollowTheSelectionOfStudentProgramAndPeriod)
                            QStringLiteral("Tess Tid")};
     EXPECT_EQ(names("UrvalElevResloggar", 0, "ElevResLoggarDSP"), mine);
     EXPECT_EQ(names("UrvalFelstavade", -1, "FelstavadeDSP"), mine);
-    EXPECT_EQ(names("UrvalFelZervaSvar", -1, "FelZeSvarDSP"),
-              (QStringList{"Alva Andersson", "Tess Tid"}));
+    EXPECT_EQ(names("UrvalFelZervaSvar", -1, "FelZeSvarDSP"), mine);
     // Naming another teacher's student selects nothing.
     select(teacher, "UrvalElevResloggar", {i32(otherTeachersStudent.anvid), i32(0), i32(0)});
     EXPECT_TRUE(open(teacher, "ElevResLoggarDSP").records.isEmpty());

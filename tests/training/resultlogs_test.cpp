@@ -1,0 +1,282 @@
+// The statistics and colours of result logs, the error-list windows, and opening a log from a
+// list while a result window is open.
+#include "platform/report/report.h"
+#include "platform/ui/styledgrid.h"
+#include "resultworld.h"
+#include "training/resultlogs/errorlistwindow.h"
+#include "training/resultlogs/loglist.h"
+#include "training/resultlogs/logstatistics.h"
+#include "training/tresform.h"
+#include "training/tzeresform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace orvia {
+namespace {
+
+using dataset::Dataset;
+using resultlogs::LogFigures;
+using resultlogs::LogStatistics;
+
+TEST(LogStatistics, MeansAndSpreadsRoundHalvesToEvenAndNeedTwoLogs)
+{
+    struct Case {
+        const char *what;
+        QList<LogFigures> logs; // program, gjorda, antratt, medtid, point
+        LogStatistics expected; // %, time, score, spreads of %, time, score, count
+    };
+    const Case cases[] = {
+        {"no logs", {}, {0, 0, 0, 0, 0, 0, 0}},
+        {"one log: nothing to compare", {{1, 20, 19, 200, 80}}, {0, 0, 0, 0, 0, 0, 1}},
+        {"the worked example: the empty log counts in n but not in the spreads",
+         {{2, 20, 19, 200, 80}, {2, 20, 15, 300, 40}, {2, 0, 0, 0, 0}},
+         {85, 167, 40, 10, 97, 28, 3}},
+        {"two logs: the spreads divide by 1",
+         {{1, 10, 5, 100, 10}, {1, 10, 10, 300, 30}},
+         {75, 200, 20, 35, 141, 14, 2}},
+        {"halves go to the even neighbour",
+         {{1, 4, 1, 2, 1}, {1, 4, 0, 3, 2}},
+         {12, 2, 2, 18, 1, 1, 2}},
+        {"nothing answered: no share right",
+         {{1, 0, 0, 10, 4}, {1, 0, 0, 20, 6}},
+         {0, 15, 5, 0, 0, 0, 2}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(resultlogs::computeStatistics(c.logs), c.expected) << c.what;
+
+    const std::pair<double, int> rounding[] = {{0.5, 0}, {1.5, 2}, {2.5, 2},  {-0.5, 0},
+                                               {2.4, 2}, {2.6, 3}, {-1.5, -2}};
+    for (const auto &[value, expected] : rounding)
+        EXPECT_EQ(resultlogs::roundHalfEven(value), expected) << value;
+}
+
+TEST(LogColours, TheTableByShareRightAndDisplayTime)
+{
+    const QColor none, green(0x008000), blue(0x0000FF), purple(0x800080), fuchsia(0xFF00FF),
+        red(0xFF0000);
+    struct Case {
+        int program, gjorda, antratt, medtid;
+        QColor expected;
+    };
+    const Case cases[] = {
+        // The edges of every cell, with 100 answers so the right ones are the share.
+        {2, 100, 100, 180, green},
+        {2, 100, 95, 181, blue},
+        {2, 100, 95, 250, blue},
+        {2, 100, 95, 251, purple},
+        {2, 100, 95, 500, purple},
+        {2, 100, 95, 501, fuchsia},
+        {2, 100, 95, 1500, fuchsia},
+        {2, 100, 95, 1501, red},
+        {2, 100, 95, 5000, red},
+        {2, 100, 95, 5001, none},
+        {2, 100, 94, 180, blue},
+        {2, 100, 85, 250, blue},
+        {2, 100, 85, 251, purple},
+        {2, 100, 84, 100, purple},
+        {2, 100, 70, 500, purple},
+        {2, 100, 70, 501, fuchsia},
+        {2, 100, 69, 100, fuchsia},
+        {2, 100, 50, 1500, fuchsia},
+        {2, 100, 50, 1501, red},
+        {2, 100, 50, 5001, none},
+        {2, 100, 49, 100, red},
+        {2, 100, 0, 10000, red},
+        {2, 100, 0, 10001, none},
+        {2, 100, 101, 100, none},
+        {1, 0, 0, 100, none},
+        // The share is an integer division; 19 of 20 is 95.
+        {1, 20, 19, 300, purple},
+        {2, 20, 19, 300, purple},
+        {1, 3, 2, 100, fuchsia},
+        // Programs 3 to 6 are judged by the share alone.
+        {3, 20, 19, 9000, green},
+        {6, 20, 19, 20000, green},
+        {4, 20, 15, 3000, purple},
+        {5, 20, 9, 99999, red},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(resultlogs::logColour({c.program, c.gjorda, c.antratt, c.medtid, 0}), c.expected)
+            << c.program << " " << c.antratt << "/" << c.gjorda << " " << c.medtid;
+}
+
+// A list of wrong answers held locally, as the server would send it.
+void fill(Dataset &list, const QList<std::tuple<QString, QString, QString>> &rows)
+{
+    list.close();
+    list.setProvider(nullptr);
+    list.open();
+    int day = 1;
+    for (const auto &[right, answer, flag] : rows) {
+        list.append();
+        if (list.hasField(u"namn"))
+            list.setText(u"namn", QStringLiteral("Elev %1").arg(day % 2));
+        list.setDateTime(u"datum", QDateTime(QDate(2026, 3, day++), QTime(9, 0)));
+        list.setText(u"rattsvar", right);
+        list.setText(u"elevsvar", answer);
+        list.setInteger(u"vistid", 1000 - day * 10);
+        if (!flag.isEmpty())
+            list.setBoolean(flag, true);
+        list.post();
+    }
+}
+
+TEST(ErrorLists, ACategoryKeepsItsFlaggedAnswersSortsByHeaderAndPrintsWhatIsListed)
+{
+    testing::ResultWorld world;
+    std::optional<report::Report> printed;
+    resultlogs::ErrorListWindow::Dependencies deps{&world.module,
+                                                   [] { return QStringLiteral("Lena Lärare"); },
+                                                   [] { return QStringLiteral("Orvia skola"); },
+                                                   [&](const report::Report &r) { printed = r; }};
+    TFelStavForm spelling(deps);
+    TFellastaForm reading(deps);
+    struct Case {
+        resultlogs::ErrorListWindow *window;
+        int item;
+        QString flag;
+        QString title;
+    };
+    const Case cases[] = {
+        {&spelling, 5, QStringLiteral("dubbelteckning"),
+         QStringLiteral("Felstavade ord - Dubbelteckning")},
+        {&spelling, 16, QStringLiteral("ovrigafeltyper"),
+         QStringLiteral("Felstavade ord - Övriga fel")},
+        {&reading, 21, QStringLiteral("minnesfel"), QStringLiteral("Fellästa ord - Minnesfel")},
+        {&reading, 18, QStringLiteral("felifras"), QStringLiteral("Fellästa ord - Fel ord i fras")},
+    };
+    for (const Case &c : cases) {
+        resultlogs::ErrorListWindow &w = *c.window;
+        fill(w.list(), {{QStringLiteral("katt"), QStringLiteral("kat"), c.flag},
+                        {QStringLiteral("boll"), QStringLiteral("bol"), QString()},
+                        {QStringLiteral("alla"), QStringLiteral("ala"), c.flag}});
+        w.showList();
+        EXPECT_EQ(w.countLabel()->text(), QStringLiteral("3"));
+        w.categoryBox()->setCurrentIndex(c.item);
+        w.chooseCategory(c.item);
+        EXPECT_EQ(w.countLabel()->text(), QStringLiteral("2")) << c.title.toStdString();
+        EXPECT_EQ(w.list().filter(), c.flag + QStringLiteral(" = True"));
+
+        // "Rätt svar" is the third column of the teacher's windows.
+        w.grid()->sortByColumnHeader(2);
+        EXPECT_EQ(w.grid()->sortedColumn(), 2);
+        EXPECT_EQ(w.list().valueAt(0, w.list().fieldIndex(u"rattsvar")).toString(), u"alla");
+
+        w.UtskriftBtnClick();
+        ASSERT_TRUE(printed);
+        EXPECT_EQ(printed->titleBand.value(0).value(0).text, c.title);
+        EXPECT_EQ(printed->titleBand.value(1).value(0).text, QStringLiteral("Lena Lärare"));
+        EXPECT_EQ(printed->footerOwner, QStringLiteral("Orvia skola"));
+        ASSERT_EQ(printed->rows.size(), 2);
+        EXPECT_EQ(printed->rows[0][1].text, QStringLiteral("alla"));
+        EXPECT_EQ(printed->rows[0][0].text, QStringLiteral("2026-03-03 09:00"));
+
+        // Item 0 lists everything again; closing forgets category and order.
+        w.chooseCategory(0);
+        EXPECT_EQ(w.countLabel()->text(), QStringLiteral("3"));
+        w.grid()->sortByColumnHeader(2);
+        w.categoryBox()->setCurrentIndex(c.item);
+        w.chooseCategory(c.item);
+        w.close();
+        EXPECT_EQ(w.categoryBox()->currentIndex(), 0);
+        EXPECT_EQ(w.list().recordCount(), 3);
+        EXPECT_EQ(w.grid()->sortedColumn(), -1);
+        EXPECT_TRUE(w.list().indexField().isEmpty());
+    }
+    EXPECT_EQ(spelling.categoryBox()->count(), 17);
+    EXPECT_EQ(reading.categoryBox()->count(), 23);
+
+    // No wrong answers: a count of 0 and no line tints.
+    fill(spelling.list(), {});
+    spelling.showList();
+    EXPECT_EQ(spelling.countLabel()->text(), QStringLiteral("0"));
+}
+
+QList<testing::TrainedWord> words(int wrong)
+{
+    QList<testing::TrainedWord> list;
+    for (int i = 1; i <= 6; ++i) {
+        const QString w = QStringLiteral("ord%1").arg(i);
+        list.append({w, i <= wrong ? w + QStringLiteral("x") : w});
+    }
+    return list;
+}
+
+// The student's own logs with two stored spelling results.
+struct LogsWithAFreshResult {
+    testing::ResultWorld world;
+    TResForm spelling{world.module, world.session,
+                      TResForm::Dependencies{&world.dialogs,
+                                             [] { return QStringLiteral("Elsa Elev"); },
+                                             [] { return QStringLiteral("Orvia skola"); },
+                                             {},
+                                             {},
+                                             {}}};
+    TZeResForm reading{world.module, world.session,
+                       TZeResForm::Dependencies{&world.dialogs,
+                                                [] { return QStringLiteral("Elsa Elev"); },
+                                                [] { return QStringLiteral("Orvia skola"); },
+                                                {},
+                                                {},
+                                                {}}};
+    Dataset *logs = world.ds(u"MinResLogCDS");
+
+    LogsWithAFreshResult()
+    {
+        for (const QString &title : {QStringLiteral("Första"), QStringLiteral("Andra")}) {
+            world.train(1, words(2));
+            spelling.showResult();
+            world.session.trained.rubrik = title;
+            spelling.SparaBtnClick();
+        }
+        // A new session's result is showing and not saved.
+        world.train(1, words(1));
+        world.session.trained.rubrik = QStringLiteral("Ny");
+        spelling.showResult();
+    }
+};
+
+TEST(OpenLog, TheClickedLogOpensEvenWhenSavingTheFreshResultMovesTheList)
+{
+    LogsWithAFreshResult s;
+    ASSERT_EQ(s.logs->recordCount(), 2);
+    s.world.dialogs.answerNext(true); // "Vill du spara resultatet?"
+    ASSERT_TRUE(resultlogs::openLog(*s.logs, 0, s.world.session, true, {&s.spelling, &s.reading}));
+    EXPECT_EQ(s.world.dialogs.texts().last(), QStringLiteral("Vill du spara resultatet?"));
+    EXPECT_EQ(s.logs->recordCount(), 3); // the fresh result was saved on the way
+    EXPECT_TRUE(s.spelling.isVisible());
+    EXPECT_TRUE(s.world.session.ownResultView);
+    EXPECT_EQ(s.spelling.findChild<QLabel *>(QStringLiteral("OvningLab"))->text(),
+              QStringLiteral("Första"));
+    EXPECT_EQ(s.spelling.findChild<QLabel *>(QStringLiteral("AntRattLab"))->text(),
+              QStringLiteral("Antal rätt: 4"));
+}
+
+TEST(OpenLog, PuttingWindowsAwayAsksForAFreshResultAndHidesAStoredOne)
+{
+    LogsWithAFreshResult s;
+    s.world.dialogs.answerNext(false);
+    EXPECT_TRUE(resultlogs::putAwayResultWindows({&s.spelling, &s.reading}));
+    EXPECT_EQ(s.world.dialogs.texts().last(), QStringLiteral("Vill du spara resultatet?"));
+    EXPECT_FALSE(s.spelling.isVisible());
+    EXPECT_EQ(s.logs->recordCount(), 2); // "Nej" keeps nothing
+
+    // A stored result is only hidden, and the category chosen in it goes to the server then.
+    ASSERT_TRUE(resultlogs::openLog(*s.logs, 1, s.world.session, true, {&s.spelling, &s.reading}));
+    const int questions = int(s.world.dialogs.texts().size());
+    s.spelling.gridDoubleClicked(0);
+    ASSERT_TRUE(s.spelling.categoryDialog());
+    s.spelling.categoryDialog()->box(QStringLiteral("omkastning"))->setChecked(true);
+    EXPECT_TRUE(resultlogs::putAwayResultWindows({&s.spelling, &s.reading}));
+    EXPECT_FALSE(s.spelling.isVisible());
+    EXPECT_EQ(s.world.dialogs.texts().size(), questions);
+    const QList<dataset::RowValues> sent = s.world.spellingAnswers.where(u"omkastning", true);
+    EXPECT_EQ(sent.size(), 1);
+}
+
+} // namespace
+} // namespace orvia

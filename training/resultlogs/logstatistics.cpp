@@ -1,0 +1,78 @@
+#include "training/resultlogs/logstatistics.h"
+
+#include <cmath>
+
+namespace orvia::resultlogs {
+
+int roundHalfEven(double value)
+{
+    return int(std::nearbyint(value)); // the default rounding mode is to nearest, ties to even
+}
+
+LogStatistics computeStatistics(const QList<LogFigures> &logs)
+{
+    LogStatistics s;
+    const int n = int(logs.size());
+    s.count = n;
+    if (n < 2)
+        return s;
+    double right = 0, answered = 0, time = 0, points = 0;
+    for (const LogFigures &l : logs) {
+        right += l.antratt;
+        answered += l.gjorda;
+        time += l.medtid;
+        points += l.point;
+    }
+    s.percentRight = answered == 0 ? 0 : roundHalfEven(right / answered * 100);
+    s.time = roundHalfEven(time / n);
+    s.score = roundHalfEven(points / n);
+
+    // Logs without answers have no share right, so they stay out of every spread; the divisor
+    // still counts them.
+    double s1 = 0, s2 = 0, s3 = 0;
+    for (const LogFigures &l : logs) {
+        if (l.gjorda <= 0)
+            continue;
+        const double share = double(l.antratt) * 100 / l.gjorda - s.percentRight;
+        s1 += roundHalfEven(share * share);
+        s2 += double(l.medtid - s.time) * (l.medtid - s.time);
+        s3 += double(l.point - s.score) * (l.point - s.score);
+    }
+    const auto spread = [n](double sum) {
+        return roundHalfEven(std::sqrt(double(roundHalfEven(sum / (n - 1)))));
+    };
+    s.percentSpread = spread(s1);
+    s.timeSpread = spread(s2);
+    s.scoreSpread = spread(s3);
+    return s;
+}
+
+QColor logColour(const LogFigures &log)
+{
+    if (log.gjorda <= 0)
+        return {};
+    const int p = log.antratt * 100 / log.gjorda;
+    // Only the word programs are judged by their display time.
+    const int t = (log.program == 1 || log.program == 2) ? log.medtid : 0;
+    if (p > 100 || p < 0 || t > 10000)
+        return {};
+    static const QColor green(0x00, 0x80, 0x00), blue(0x00, 0x00, 0xFF), purple(0x80, 0x00, 0x80),
+        fuchsia(0xFF, 0x00, 0xFF), red(0xFF, 0x00, 0x00);
+    if (p < 50)
+        return red;
+    if (t > 5000)
+        return {};
+    if (t > 1500)
+        return red;
+    if (p < 70)
+        return fuchsia;
+    if (t > 500)
+        return fuchsia;
+    if (p < 85 || t > 250)
+        return purple;
+    if (p < 95 || t > 180)
+        return blue;
+    return green;
+}
+
+} // namespace orvia::resultlogs

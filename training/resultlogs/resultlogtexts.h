@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the result-log pages and the error-list windows.
+namespace orvia::texts::resultlogs {
+
+inline const QString allStudents = QStringLiteral("Alla elever");
+inline const QString allMyStudents = QStringLiteral("Alla mina elever");
+inline const QString period = QStringLiteral("Genomförda");
+inline const QString periods[] = {
+    QStringLiteral("När som helst"), QStringLiteral("Idag eller igår"),
+    QStringLiteral("De senaste 7 dagarna"), QStringLiteral("De senaste 30 dagarna"),
+    QStringLiteral("De senaste 90 dagarna")};
+inline const QString programs[] = {
+    QStringLiteral("Alla program"),           QStringLiteral("1 - Vokla"),
+    QStringLiteral("2 - Zerva Ord / Orddel"), QStringLiteral("3 - Zerva Diagnos"),
+    QStringLiteral("4 - Zerva Fras"),         QStringLiteral("5 - Zerva Ordförståelse"),
+    QStringLiteral("6 - Zerva Diagnos II")};
+inline const QString studentColumn = QStringLiteral("Namn");
+inline const QString classColumn = QStringLiteral("Avd/Klass");
+
+inline const QString deleteButton = QStringLiteral("Radera resultat");
+inline const QString misspelledButton = QStringLiteral("Felstavade ord");
+inline const QString misreadButton = QStringLiteral("Fellästa ord");
+inline const QString printButton = QStringLiteral("Utskrift");
+inline const QString showButton = QStringLiteral("Visa resultat");
+inline const QString showColours = QStringLiteral("Visa färger");
+inline const QString removeResult = QStringLiteral("Ta bort resultat");
+inline const QString deleteQuestion =
+    QStringLiteral("Vill du radera den markerade resultatraden från ");
+
+inline const QString mean = QStringLiteral("Medel");
+inline const QString spread = QStringLiteral("Spridning");
+inline const QString percentRight = QStringLiteral("Rätt %");
+inline const QString time = QStringLiteral("Tid");
+inline const QString score = QStringLiteral("Poäng");
+inline const QString count = QStringLiteral("Antal");
+inline const QString countSeparator = QStringLiteral(": ");
+inline const QString progress = QStringLiteral("Utveckling");
+inline const QString progressPercent = QStringLiteral("Rätt %");
+inline const QString progressTime = QStringLiteral("Visningstid (ms)");
+inline const QString progressChooseStudent =
+    QStringLiteral("Välj en elev för att se elevens utveckling.");
+inline const QString progressEmpty = QStringLiteral("Inga genomförda övningar att visa.");
+
+inline const QString logsPageTitle = QStringLiteral("Resultatloggar - ");
+inline const QString completedTitle = QStringLiteral("Genomförda övningar");
+
+// Grid and report column headers.
+inline const QString colStudent = QStringLiteral("Elev");
+inline const QString colDate = QStringLiteral("Datum");
+inline const QString colProgram = QStringLiteral("-");
+inline const QString colExercise = QStringLiteral("Övning");
+inline const QString colPres = QStringLiteral("Pres");
+inline const QString colAnswered = QStringLiteral("Svar");
+inline const QString colRight = QStringLiteral("Rätt");
+inline const QString colShowTime = QStringLiteral("V-tid");
+inline const QString colDecisionTime = QStringLiteral("B-tid");
+inline const QString colScore = QStringLiteral("Poäng");
+inline const QString repProgram = QStringLiteral("Pr.");
+inline const QString repPres = QStringLiteral("Pres.");
+inline const QString repMeanTime = QStringLiteral("Med.tid");
+inline const QString repDecision = QStringLiteral("Bes.tid");
+
+// The error-list windows.
+inline const QString misspelledCaption = QStringLiteral("Vokla - Felstavade ord");
+inline const QString misreadCaption = QStringLiteral("Zerva Ord - Fellästa");
+inline const QString myMisspelledCaption = QStringLiteral("Mina felstavade ord");
+inline const QString myMisreadCaption = QStringLiteral("Mina fellästa ord");
+inline const QString wordCount = QStringLiteral("Antal ord: ");
+inline const QString categories = QStringLiteral("Feltyper");
+inline const QString sortHint = QStringLiteral("Klicka på kolumnernas rubriker för sortering");
+inline const QString closeButton = QStringLiteral("Stäng");
+inline const QString rightAnswer = QStringLiteral("Rätt svar");
+inline const QString misspelling = QStringLiteral("Felstavning");
+inline const QString wrongAnswer = QStringLiteral("Fel svar");
+inline const QString showTime = QStringLiteral("Vis.tid");
+inline const QString decisionTime = QStringLiteral("Bes.tid");
+inline const QString misspelledTitle = QStringLiteral("Felstavade ord - ");
+inline const QString misreadTitle = QStringLiteral("Fellästa ord - ");
+
+} // namespace orvia::texts::resultlogs
