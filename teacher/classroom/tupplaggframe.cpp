@@ -8,9 +8,9 @@
 #include "platform/ui/styledgrid.h"
 #include "platform/ui/waitcursor.h"
 #include "student/messagelist.h"
-#include "student/tattgoraframe.h"
 #include "teacher/classroom/classroomtexts.h"
 #include "teacher/classroom/tpaketnamndlg.h"
+#include "training/resultlogs/loglist.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,7 +89,7 @@ ui::StyledGrid *exerciseGrid(QWidget *parent, const char *name, Dataset *rows, b
         grid->setColumnStyle(0, true, Qt::AlignCenter);
         grid->setColumnWidth(0, 36);
     }
-    grid->setPictureColumn(picture, programPictures());
+    grid->setPictureColumn(picture, resultlogs::programPictures());
     grid->setColumnWidth(picture, 30);
     grid->setRowTints(kOddRow, kEvenRow, 2);
     grid->horizontalHeader()->setStretchLastSection(true);
