@@ -13,6 +13,7 @@
 #include "app/update/updatecontrol.h"
 #include "app/update/updatewindow.h"
 #include "data/tclientmodule1.h"
+#include "platform/audio/audiodevice.h"
 #include "platform/report/reportpreview.h"
 #include "platform/speech/alertsound.h"
 #include "platform/speech/guardedspeechengine.h"
@@ -25,8 +26,11 @@
 #include "student/tminaanvuppgform.h"
 #include "teacher/books/tovnred.h"
 #include "teacher/books/tzeovnred.h"
+#include "teacher/editor/tredovnframe.h"
+#include "teacher/viewer/tvisaovnordform.h"
 #include "training/exercisestart.h"
 #include "training/recordings/recordingservice.h"
+#include "training/recordings/tdigirecdlg.h"
 #include "training/recordings/teachersoundstore.h"
 #include "training/speech/speechstate.h"
 #include "training/speech/ttalinstdlg.h"
@@ -132,13 +136,12 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     // The student's to-do page: its fonts and background go into the start, and a restore
     // shows the restored settings on it.
     m_fontDialogs = std::make_unique<ui::StandardFontColourDialogs>();
-    m_toDoPage = new TAttGoraFrame({m_clientModule.get(),
-                                    m_training.get(),
-                                    m_exerciseStart.get(),
-                                    &m_dialogs,
-                                    m_fontDialogs.get(),
-                                    [this] { m_speechDialog->exec(); },
-                                    {}});
+    m_toDoPage = new TAttGoraFrame(
+        {m_clientModule.get(), m_training.get(), m_exerciseStart.get(), &m_dialogs,
+         m_fontDialogs.get(), [this] { m_speechDialog->exec(); },
+         [this] {
+             showExerciseViewer(m_clientModule->dataset(u"AttGoraCDS")->integer(u"ovnid"));
+         }});
     m_mainWindow->setFrame(QStringLiteral("MinaOvnPage"), m_toDoPage);
     m_exerciseStart->hooks().copyDisplaySettings = [this] { m_toDoPage->copyDisplaySettings(); };
     m_exerciseStart->hooks().defaultsRestored = [this](int) { m_toDoPage->loadDisplaySettings(); };
@@ -158,6 +161,7 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     };
     m_roleLoader->hooks().prepareSpeech = [this] { m_speechDialog->startSpeech(); };
     m_exerciseStart->hooks().runReading = [this] { m_readingRunner->setUp(); };
+    wireEditor();
 
     wireSession();
     wireStartup();
@@ -216,6 +220,66 @@ void OrviaProgram::wireResults()
         }
         return true;
     };
+}
+
+// The teacher's exercise editor on "Göra egna övningar" and the exercise viewer that the editor,
+// the student's to-do list and the training setup open.
+void OrviaProgram::wireEditor()
+{
+    const auto speak = [this](const QString &text) { m_speech->speak(text); };
+    const auto synthesisOn = [this] { return m_speech->synthesisUsed(); };
+    const auto organisation = [this] { return m_mainWindow->organisationLabel()->text(); };
+    m_exerciseViewer = std::make_unique<TVisaOvnOrdForm>(
+        TVisaOvnOrdForm::Dependencies{m_clientModule.get(), m_recordingPlayer.get(), speak,
+                                      synthesisOn, organisation,
+                                      [this](const report::Report &r) {
+                                          if (m_showReport)
+                                              m_showReport(r);
+                                      }},
+        m_mainWindow.get());
+    TRedOvnFrame::Dependencies editor;
+    editor.module = m_clientModule.get();
+    editor.dialogs = &m_dialogs;
+    editor.recordings = m_recordingPlayer.get();
+    editor.speak = speak;
+    editor.synthesisOn = synthesisOn;
+    editor.recordWord = [this](const QString &word) { recordWord(word); };
+    editor.organisation = organisation;
+    editor.userName = [this] { return m_mainWindow->userNameLabel()->text(); };
+    editor.showExercise = [this](int ovnid) { showExerciseViewer(ovnid); };
+    m_exerciseEditor = new TRedOvnFrame(std::move(editor));
+    m_mainWindow->setFrame(QStringLiteral("OvnRedPage"), m_exerciseEditor);
+    m_roleLoader->hooks().layOutExerciseEditor = [this] { m_exerciseEditor->layOut(); };
+    m_roleLoader->hooks().fitWordGridColumns = [this] { m_exerciseEditor->fitColumns(); };
+}
+
+void OrviaProgram::recordWord(const QString &word)
+{
+    if (!m_recorderDevice) {
+        if (!m_defaultRecorderDevice)
+            m_defaultRecorderDevice = audio::createDefaultAudioDevice();
+        m_recorderDevice = m_defaultRecorderDevice.get();
+    }
+    recordings::TDigiRecDlg recorder({m_soundStore.get(),
+                                      [this](const QString &container, const QString &file) {
+                                          return m_recordingPlayer->recordingExists(container,
+                                                                                    file);
+                                      },
+                                      m_environment.tempFolder, m_recorderDevice, &m_dialogs},
+                                     m_mainWindow.get());
+    recorder.setWord(word);
+    recorder.exec();
+}
+
+void OrviaProgram::showExerciseViewer(int ovnid)
+{
+    m_exerciseViewer->load(ovnid);
+    if (m_session.role == 0) {
+        m_exerciseViewer->exec();
+    } else {
+        m_exerciseViewer->show();
+        m_exerciseViewer->raise();
+    }
 }
 
 OrviaProgram::~OrviaProgram()

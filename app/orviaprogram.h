@@ -26,6 +26,11 @@ class Session;
 class SpeechState;
 class TTalInstDlg;
 class TAttGoraFrame;
+class TRedOvnFrame;
+class TVisaOvnOrdForm;
+namespace audio {
+class AudioDevice;
+}
 namespace speech {
 class SpeechEngine;
 class AlertSound;
@@ -114,6 +119,14 @@ public:
     TTalInstDlg &speechDialog() { return *m_speechDialog; }
     // The student's "Till träning" page, owned by the main window.
     TAttGoraFrame &toDoPage() { return *m_toDoPage; }
+    // The teacher's "Göra egna övningar" page, owned by the main window.
+    TRedOvnFrame &exerciseEditor() { return *m_exerciseEditor; }
+    // "Visa övning" for one exercise: modal for a student, beside the main window for others.
+    void showExerciseViewer(int ovnid);
+    TVisaOvnOrdForm &exerciseViewer() { return *m_exerciseViewer; }
+    // The sound device of the editor's word recorder; by default the machine's.
+    void setRecorderDevice(audio::AudioDevice *device) { m_recorderDevice = device; }
+
     // "Användaruppgifter" of the menu, for every role.
     void showUserDetails();
 
@@ -144,6 +157,8 @@ private:
     void reportSpeechStalled();
     void wireResults();
     template <typename Window> Window &bookWindow(std::unique_ptr<Window> &window);
+    void wireEditor();
+    void recordWord(const QString &word);
 
     ClientSettings m_settings;
     ClientEnvironment m_environment;
@@ -184,6 +199,10 @@ private:
     std::unique_ptr<books::BookDatabase> m_bookDatabase;
     std::unique_ptr<books::TOvnRed> m_spellingBook;
     std::unique_ptr<books::TZeOvnRed> m_readingBook;
+    TRedOvnFrame *m_exerciseEditor = nullptr;
+    std::unique_ptr<TVisaOvnOrdForm> m_exerciseViewer;
+    std::unique_ptr<audio::AudioDevice> m_defaultRecorderDevice;
+    audio::AudioDevice *m_recorderDevice = nullptr;
 };
 
 } // namespace orvia
