@@ -20,7 +20,7 @@ using namespace orvia;
 namespace {
 
 struct Viewer {
-    testing::TeacherWorld world;
+    orvia::testing::TeacherWorld world;
     std::optional<report::Report> printed;
     std::unique_ptr<TVisaOvnOrdForm> form;
 
