@@ -35,15 +35,16 @@ protected:
             f.setBold(true);
             painter->setFont(f);
         }
-        QHeaderView::paintSection(painter, rect, logicalIndex);
         const QColor colour = m_grid->headerColour(logicalIndex);
-        if (colour.isValid()) {
-            painter->fillRect(rect.adjusted(0, 0, -1, -1), colour);
+        if (!colour.isValid()) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+        } else {
+            painter->fillRect(rect, colour);
             painter->setPen(palette().color(QPalette::Mid));
             painter->drawLine(rect.topRight(), rect.bottomRight());
             painter->drawLine(rect.bottomLeft(), rect.bottomRight());
             painter->setPen(palette().color(QPalette::ButtonText));
-            painter->drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+            painter->drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignCenter,
                               model()->headerData(logicalIndex, Qt::Horizontal).toString());
         }
         painter->restore();

@@ -24,12 +24,11 @@ report::Report buildExerciseReport(const ExercisePrintout &e)
     r.titleBand.append({report::Cell::strong(t::reportLevel), report::Cell::plain(e.niva)});
     r.titleBand.append({report::Cell::strong(t::reportSubject + e.subject)});
 
-    r.columns.append({QString(), 1, Qt::AlignRight});
+    r.columns.append({QString(), 1, Qt::AlignLeft});
     for (int c = 0; c < columns; ++c)
         r.columns.append({e.headings.value(c), c < 2 ? 4 : 3, Qt::AlignLeft});
     for (int row = 0; row < e.words.size(); ++row) {
         report::Line line{report::Cell::plain(lineLabel(row))};
-        line.first().alignment = Qt::AlignRight;
         for (int c = 0; c < columns; ++c)
             line.append(report::Cell::plain(e.words[row].value(c)));
         r.rows.append(line);

@@ -309,7 +309,9 @@ TEST(ExerciseAuthoring, ATeacherWritesTwoExercisesAndAStudentSeesAndHearsThem)
     whenModal<TVisaOvnOrdForm>(
         [&](TVisaOvnOrdForm *shown) { seen = child<QLabel>(shown, "RubrikLabel")->text(); });
     ui::StyledGrid *toDoGrid = toDo->grid();
-    const QRect cell = toDoGrid->visualRect(toDoGrid->model()->index(0, 2));
+    const QRect cell = toDoGrid->visualRect(toDoGrid->model()->index(0, 0));
+    ASSERT_TRUE(cell.isValid());
+    QTest::mouseClick(toDoGrid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(toDoGrid->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(seen, expected);
     student.close();
