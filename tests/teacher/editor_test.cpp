@@ -434,3 +434,21 @@ TEST(ExerciseEditor, AWordsSoundFollowsTheCellClicked)
     e.select(e.diagnosis);
     EXPECT_FALSE(e.child<QToolButton>("PlayTTSBtn")->isEnabled());
 }
+
+TEST(ExerciseEditor, PastedCellsFillTheGridFromTheCurrentCellSkippingReadOnlyColumns)
+{
+    Editor e;
+    e.select(e.diagnosis);
+    ui::StyledGrid *grid = e.page->wordGrid();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QApplication::clipboard()->setText(
+        QStringLiteral("X\tja\tnej\r\nY\tgå\tgo\r\nZ\tför\tmånga\r\n"));
+    e.menuAction("Klistrain1")->trigger();
+    // Column 1 of a diagnosis is read-only: its text is skipped, the rest lands beside it.
+    EXPECT_EQ(e.column("helord"), (QStringList{"och", "att"}));
+    EXPECT_EQ(e.column("od1_ratt"), (QStringList{"ja", "gå"}));
+    EXPECT_EQ(e.column("od2_alt1"), (QStringList{"nej", "go"}));
+    EXPECT_EQ(e.words()->recordCount(), 2);
+    e.menuAction("Angra")->trigger();
+    EXPECT_EQ(e.column("od1_ratt"), (QStringList{"ja", "att"}));
+}
