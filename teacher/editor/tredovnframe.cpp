@@ -9,6 +9,7 @@
 #include "student/tattgoraframe.h"
 #include "teacher/editor/editortexts.h"
 #include "teacher/editor/programlayout.h"
+#include "teacher/exercisefields.h"
 #include "training/errortypes.h"
 #include "training/recordings/soundnames.h"
 #include "training/wordvoice.h"
@@ -41,15 +42,6 @@ namespace t = texts::editor;
 namespace {
 
 const QColor kLime(0x00, 0xFF, 0x00);
-const QStringList kWordFields{
-    QStringLiteral("helord"),   QStringLiteral("od1_ratt"), QStringLiteral("od2_alt1"),
-    QStringLiteral("od3_alt2"), QStringLiteral("od4_alt3"), QStringLiteral("od5"),
-    QStringLiteral("od6"),      QStringLiteral("od7"),      QStringLiteral("od8")};
-const QList<QPair<const char *, const char *>> kStages{
-    {"stadgs13", "Grundskolan 1-3"},  {"stadgs46", "Grundskolan 4-6"},
-    {"stadgs79", "Grundskolan 7-9"},  {"stadgyhf", "Gymnasiet Högsk."},
-    {"stadgyyp", "Gymnasiet Yrkesp"}, {"stadgysarsk", "Gymnasiesärsk"},
-    {"stadvuxutb", "Vuxenutbildning"}};
 
 QString rowLabel(int row)
 {
@@ -313,7 +305,7 @@ QWidget *TRedOvnFrame::buildProperties()
     auto *stages = new QGroupBox(t::stages, box);
     auto *sg = new QGridLayout(stages);
     int i = 0;
-    for (const auto &[field, text] : kStages) {
+    for (const auto &[field, text] : exercisefields::stages) {
         auto *c = new QCheckBox(QString::fromUtf8(text), stages);
         c->setObjectName(QString::fromLatin1(field));
         dataset::bindCheckBox(c, ex, QString::fromLatin1(field));
@@ -370,7 +362,7 @@ QWidget *TRedOvnFrame::buildWords()
     m_words = new ui::StyledGrid(box);
     m_words->setObjectName(QStringLiteral("OrdDBAdvGrid"));
     QList<dataset::DatasetTableModel::Column> columns{{QString(), QString()}};
-    for (const QString &field : kWordFields)
+    for (const QString &field : exercisefields::words)
         columns.append({field, QString()});
     m_wordModel = new dataset::DatasetTableModel(words(), columns, m_words);
     m_words->setModel(m_wordModel);
@@ -870,8 +862,8 @@ void TRedOvnFrame::FyllHelordClick()
     for (int r = 1; r <= w->recordCount(); ++r) {
         w->moveTo(r);
         QStringList parts;
-        for (int i = 1; i < kWordFields.size(); ++i)
-            parts << w->text(kWordFields[i]);
+        for (int i = 1; i < exercisefields::words.size(); ++i)
+            parts << w->text(exercisefields::words[i]);
         w->edit();
         w->setText(u"helord", editor::joinedWholeWord(parts, width));
         w->post();
@@ -905,7 +897,7 @@ void TRedOvnFrame::PasteClick()
             const int column = std::max(start.column(), 1) + j;
             if (column > 9 || m_words->isColumnReadOnly(column) || m_words->isColumnHidden(column))
                 continue;
-            const QString &field = kWordFields[column - 1];
+            const QString &field = exercisefields::words[column - 1];
             w->setText(field, cells[j].left(fieldWidth(w, field)));
         }
         w->post();

@@ -4,6 +4,7 @@
 #include "platform/dataset/tablemodel.h"
 #include "platform/ui/styledgrid.h"
 #include "platform/ui/waitcursor.h"
+#include "teacher/exercisefields.h"
 #include "teacher/viewer/viewertexts.h"
 #include "training/recordings/soundnames.h"
 #include "training/wordvoice.h"
@@ -31,15 +32,6 @@ const QColor kReadingWindow(0xFF, 0xFF, 0xE0);
 const QColor kFirstShown(0xF4, 0xF7, 0xFC);
 const QColor kSpellingOdd(0xDF, 0xEB, 0xFF);
 const QColor kEven(0xF4, 0xF7, 0xFC);
-const QStringList kWordFields{
-    QStringLiteral("helord"),   QStringLiteral("od1_ratt"), QStringLiteral("od2_alt1"),
-    QStringLiteral("od3_alt2"), QStringLiteral("od4_alt3"), QStringLiteral("od5"),
-    QStringLiteral("od6"),      QStringLiteral("od7"),      QStringLiteral("od8")};
-const QList<QPair<const char *, const char *>> kStages{
-    {"stadgs13", "Grundskolan 1-3"},   {"stadgs46", "Grundskolan 4-6"},
-    {"stadgs79", "Grundskolan 7-9"},   {"stadgyhf", "Gymnasiet Högsk."},
-    {"stadvuxutb", "Vuxenutbildning"}, {"stadgyyp", "Gymnasiet Yrkesp"},
-    {"stadgysarsk", "Gymnasiesärsk"}};
 
 QLabel *valueLabel(QWidget *parent, const char *name)
 {
@@ -98,7 +90,7 @@ void TVisaOvnOrdForm::build()
     head->addWidget(m_description, 4, 0, 1, 4);
     auto *stages = new QGroupBox(this);
     auto *sg = new QVBoxLayout(stages);
-    for (const auto &[field, text] : kStages) {
+    for (const auto &[field, text] : exercisefields::stages) {
         auto *c = new QCheckBox(QString::fromUtf8(text), stages);
         c->setObjectName(QString::fromLatin1(field));
         c->setEnabled(false);
@@ -112,7 +104,7 @@ void TVisaOvnOrdForm::build()
     m_grid = new ui::StyledGrid(this);
     m_grid->setObjectName(QStringLiteral("OrdDBAdvGrid"));
     QList<dataset::DatasetTableModel::Column> columns{{QString(), QString()}};
-    for (const QString &field : kWordFields)
+    for (const QString &field : exercisefields::words)
         columns.append({field, QString()});
     m_model = new dataset::DatasetTableModel(m_d.module->dataset(u"GetOvnOrdCDS"), columns, m_grid);
     m_grid->setModel(m_model);
@@ -309,7 +301,7 @@ viewer::ExercisePrintout TVisaOvnOrdForm::printout() const
     if (words->isOpen()) {
         for (int r = 0; r < words->recordCount(); ++r) {
             QStringList line;
-            for (const QString &field : kWordFields)
+            for (const QString &field : exercisefields::words)
                 line << words->valueAt(r, words->fieldIndex(field)).toString();
             e.words.append(line);
         }

@@ -5,6 +5,7 @@
 #include "app/thuvudform.h"
 #include "azurite.h"
 #include "data/tclientmodule1.h"
+#include "pdftext.h"
 #include "platform/audio/audiodevice.h"
 #include "platform/report/report.h"
 #include "platform/ui/styledgrid.h"
@@ -24,10 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -70,24 +69,6 @@ void chooseProgram(QComboBox *combo, int program)
         QTest::keyClick(combo, Qt::Key_Down);
     while (combo->currentIndex() > program)
         QTest::keyClick(combo, Qt::Key_Up);
-}
-
-QString pdfText(const report::Report &r, const QString &pngStem)
-{
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("ovning.pdf"));
-    report::exportPdf(r, pdf,
-                      {QStringLiteral("Orvia programmen"), QStringLiteral("Orvia"),
-                       QStringLiteral("PDF export")});
-    if (const QString shots = qEnvironmentVariable("ORVIA_SCREENSHOTS"); !shots.isEmpty())
-        QProcess::execute(QStringLiteral("pdftoppm"),
-                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
-                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                           QStringLiteral("1"), pdf, shots + u'/' + pngStem});
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // Runs `inside` once the modal window of type T is showing, then lets the modal loop end.
@@ -280,7 +261,8 @@ TEST(ExerciseAuthoring, ATeacherWritesTwoExercisesAndAStudentSeesAndHearsThem)
     program.showExerciseViewer(spellingId);
     ASSERT_TRUE(printed);
     EXPECT_EQ(printed->name, QStringLiteral("VisaVKOvnReport"));
-    QString text = pdfText(*printed, QStringLiteral("exercise-printout-spelling"));
+    QString text =
+        orvia::testing::exportedPdfText(*printed, QStringLiteral("exercise-printout-spelling"));
     for (const char *word : {"skola", "sko", "la", "hus", "hu", "katt", "ka", "tt"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
     EXPECT_FALSE(program.clientModule().dataset(u"GetOvnOrdCDS")->isOpen());
@@ -295,7 +277,7 @@ TEST(ExerciseAuthoring, ATeacherWritesTwoExercisesAndAStudentSeesAndHearsThem)
     program.showExerciseViewer(diagnosisId);
     ASSERT_TRUE(printed);
     EXPECT_EQ(printed->name, QStringLiteral("VisaZeOvnReport"));
-    text = pdfText(*printed, QStringLiteral("exercise-printout-diagnosis"));
+    text = orvia::testing::exportedPdfText(*printed, QStringLiteral("exercise-printout-diagnosis"));
     for (const char *word : {"ko", "kå", "kol", "ok", "get", "jet", "ged", "gett", "Förväxling"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
 

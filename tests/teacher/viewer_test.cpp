@@ -1,4 +1,5 @@
 // The exercise viewer and its printouts, with the server's tables in memory.
+#include "pdftext.h"
 #include "platform/report/report.h"
 #include "platform/ui/styledgrid.h"
 #include "teacher/viewer/tvisaovnordform.h"
@@ -7,9 +8,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -61,24 +60,6 @@ struct Viewer {
         return form->findChild<QPushButton *>(QString::fromLatin1(name));
     }
 };
-
-QString pdfText(const report::Report &r, const QString &pngStem)
-{
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("ovning.pdf"));
-    report::exportPdf(r, pdf,
-                      {QStringLiteral("Orvia programmen"), QStringLiteral("Orvia"),
-                       QStringLiteral("PDF export")});
-    if (const QString shots = qEnvironmentVariable("ORVIA_SCREENSHOTS"); !shots.isEmpty())
-        QProcess::execute(QStringLiteral("pdftoppm"),
-                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
-                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                           QStringLiteral("1"), pdf, shots + u'/' + pngStem});
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 } // namespace
 
@@ -171,7 +152,8 @@ TEST(ExerciseViewer, ThePrintoutsHoldEveryWordTheExerciseHolds)
         EXPECT_EQ(r.name, QString::fromLatin1(c.report));
         EXPECT_EQ(r.orientation, QPageLayout::Landscape);
         EXPECT_EQ(r.columns.size(), 1 + c.wordColumns);
-        const QString text = pdfText(r, QStringLiteral("exercise-report-program%1").arg(c.program));
+        const QString text = orvia::testing::exportedPdfText(
+            r, QStringLiteral("exercise-report-program%1").arg(c.program));
         for (int w = 0; w < 4; ++w) {
             for (int col = 1; col <= c.wordColumns; ++col)
                 EXPECT_TRUE(text.contains(QStringLiteral("w%1c%2").arg(w).arg(col)))
