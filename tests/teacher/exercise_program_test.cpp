@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -77,6 +78,10 @@ template <typename T> void whenModal(std::function<void(T *)> inside)
     QTimer::singleShot(50, [inside] {
         auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
         ASSERT_NE(w, nullptr);
+        // On a real display the window settles first (activation resets the recorder).
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        if (QGuiApplication::platformName() != u"offscreen")
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
         inside(w);
         if (w->isVisible())
             w->close();
