@@ -247,6 +247,8 @@ void OrviaProgram::wireEditor()
     editor.organisation = organisation;
     editor.userName = [this] { return m_mainWindow->userNameLabel()->text(); };
     editor.showExercise = [this](int ovnid) { showExerciseViewer(ovnid); };
+    editor.openSpellingBook = [this] { openSpellingBook(); };
+    editor.openReadingBook = [this] { openReadingBook(); };
     m_exerciseEditor = new TRedOvnFrame(std::move(editor));
     m_mainWindow->setFrame(QStringLiteral("OvnRedPage"), m_exerciseEditor);
     m_roleLoader->hooks().layOutExerciseEditor = [this] { m_exerciseEditor->layOut(); };
@@ -415,6 +417,7 @@ template <typename Window> Window &OrviaProgram::bookWindow(std::unique_ptr<Wind
         services.speak = [this](const QString &text) { m_speech->speak(text); };
         services.speechOn = [this] { return m_speech->synthesisUsed(); };
         services.folder = m_settings.bookFolder;
+        services.savedToDatabase = [this](int ovnid) { m_exerciseEditor->exerciseSaved(ovnid); };
         window = std::make_unique<Window>(services);
         connect(window.get(), &books::BookWindow::closed, this, [this] {
             m_mainWindow->show();

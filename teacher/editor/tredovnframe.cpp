@@ -572,6 +572,22 @@ void TRedOvnFrame::openPage()
     fitColumns();
 }
 
+void TRedOvnFrame::exerciseSaved(int ovnid)
+{
+    Dataset *ex = exercises();
+    if (!ex->isOpen())
+        return;
+    showCount(m_exerciseCount, ex);
+    if (ex->integer(u"ovnid") != ovnid && !ex->locate(u"ovnid", ovnid))
+        return;
+    onExercisesScrolled();
+    if (ex->state() == Dataset::State::Browse)
+        ex->edit();
+    openWordsIfClosed();
+    layOut();
+    m_exercises->scrollTo(m_exerciseModel->index(ex->currentRow(), 1));
+}
+
 void TRedOvnFrame::fitColumns()
 {
     m_words->resizeColumnsToContents();

@@ -71,6 +71,8 @@ public:
     // Opening the page when a teacher has logged in; the role load does the same through
     // layOut() and fitColumns().
     void openPage();
+    // An exercise saved into the list from elsewhere (a book window) becomes the shown one.
+    void exerciseSaved(int ovnid);
     // The program layout as the page runs it: no program change.
     void layOut();
     void fitColumns();

@@ -452,3 +452,27 @@ TEST(ExerciseEditor, PastedCellsFillTheGridFromTheCurrentCellSkippingReadOnlyCol
     e.menuAction("Angra")->trigger();
     EXPECT_EQ(e.column("od1_ratt"), (QStringList{"ja", "att"}));
 }
+
+// A book window saves straight into the list; the page then shows that exercise.
+TEST(ExerciseEditor, AnExerciseSavedFromABookWindowIsShownLaidOut)
+{
+    Editor e;
+    Dataset *ex = e.exercises();
+    ex->post();
+    ex->append();
+    ex->setText(u"rubrik", QStringLiteral("Ur boken"));
+    ex->setInteger(u"program", 4);
+    ex->setText(u"redrub1", QStringLiteral("Fras som visas"));
+    ex->post();
+    ex->applyUpdates(0);
+    const int key = ex->integer(u"ovnid");
+    e.words()->close();
+    ex->first();
+    e.page->exerciseSaved(key);
+    EXPECT_EQ(ex->integer(u"ovnid"), key);
+    EXPECT_EQ(e.child<QLabel>("AntOvnLab")->text(), QStringLiteral("3"));
+    EXPECT_TRUE(e.words()->isOpen());
+    EXPECT_EQ(e.header(1), QStringLiteral("Fras som visas"));
+    EXPECT_TRUE(e.page->wordGrid()->isColumnHidden(7));
+    EXPECT_TRUE(e.child<QPushButton>("VisaOvnBtn")->isEnabled());
+}

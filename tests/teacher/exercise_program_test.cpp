@@ -123,6 +123,9 @@ TEST(ExerciseAuthoring, ATeacherWritesTwoExercisesAndAStudentSeesAndHearsThem)
         ASSERT_TRUE(exercises->isOpen());
         ASSERT_TRUE(words->isOpen()) << "the demonstration teacher has exercises with words";
         teacher.dialogs.clear();
+        // The book windows are there, so their import buttons are live.
+        EXPECT_TRUE(child<QPushButton>(page, "ImportVKBtn")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(page, "ImportZervaBtn")->isEnabled());
         ui::StyledGrid *grid = page->wordGrid();
         auto *programs = child<QComboBox>(page, "ProgCombo");
         auto *sharing = child<QComboBox>(page, "UtdeladCombo");
