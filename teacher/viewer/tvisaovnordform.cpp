@@ -99,6 +99,8 @@ void TVisaOvnOrdForm::build()
     }
     head->addWidget(stages, 0, 4, 5, 1);
     head->setColumnStretch(3, 1);
+    head->setColumnMinimumWidth(1, 140);
+    head->setHorizontalSpacing(12);
     v->addLayout(head);
 
     m_grid = new ui::StyledGrid(this);
