@@ -17,6 +17,7 @@
 #include "app/update/updatecontrol.h"
 #include "app/update/updatewindow.h"
 #include "data/tclientmodule1.h"
+#include "platform/audio/audiodevice.h"
 #include "platform/report/reportpreview.h"
 #include "platform/speech/alertsound.h"
 #include "platform/speech/guardedspeechengine.h"
@@ -32,9 +33,12 @@
 #include "teacher/books/tzeovnred.h"
 #include "teacher/classroom/tminaeleverframe.h"
 #include "teacher/classroom/tupplaggframe.h"
+#include "teacher/editor/tredovnframe.h"
 #include "teacher/results/televloggarframe.h"
+#include "teacher/viewer/tvisaovnordform.h"
 #include "training/exercisestart.h"
 #include "training/recordings/recordingservice.h"
+#include "training/recordings/tdigirecdlg.h"
 #include "training/recordings/teachersoundstore.h"
 #include "training/speech/speechstate.h"
 #include "training/speech/ttalinstdlg.h"
@@ -140,13 +144,12 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     // The student's to-do page: its fonts and background go into the start, and a restore
     // shows the restored settings on it.
     m_fontDialogs = std::make_unique<ui::StandardFontColourDialogs>();
-    m_toDoPage = new TAttGoraFrame({m_clientModule.get(),
-                                    m_training.get(),
-                                    m_exerciseStart.get(),
-                                    &m_dialogs,
-                                    m_fontDialogs.get(),
-                                    [this] { m_speechDialog->exec(); },
-                                    {}});
+    m_toDoPage = new TAttGoraFrame(
+        {m_clientModule.get(), m_training.get(), m_exerciseStart.get(), &m_dialogs,
+         m_fontDialogs.get(), [this] { m_speechDialog->exec(); },
+         [this] {
+             showExerciseViewer(m_clientModule->dataset(u"AttGoraCDS")->integer(u"ovnid"));
+         }});
     m_mainWindow->setFrame(QStringLiteral("MinaOvnPage"), m_toDoPage);
     m_exerciseStart->hooks().copyDisplaySettings = [this] { m_toDoPage->copyDisplaySettings(); };
     m_exerciseStart->hooks().defaultsRestored = [this](int) { m_toDoPage->loadDisplaySettings(); };
@@ -169,6 +172,7 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     wireClassroom();
     wireAccounts();
     wireResultLogs();
+    wireEditor();
     wireSession();
     wireStartup();
     wireMenu();
@@ -178,8 +182,8 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
 
 void OrviaProgram::wireClassroom()
 {
-    // The exercise viewer is connected where it is built; until then "Visa" shows nothing.
-    m_trainingSetupPage = new TUpplaggFrame({m_clientModule.get(), &m_dialogs, {}, {}});
+    m_trainingSetupPage = new TUpplaggFrame(
+        {m_clientModule.get(), &m_dialogs, [this](int ovnid) { showExerciseViewer(ovnid); }, {}});
     m_mainWindow->setFrame(QStringLiteral("OvnPaketPage"), m_trainingSetupPage);
     m_studentsPage = new TMinaEleverFrame({m_clientModule.get(), &m_dialogs, m_alertSound.get(),
                                            m_settings.lockCode,
@@ -288,6 +292,68 @@ void OrviaProgram::wireResultLogs()
         {m_clientModule.get(), m_training.get(), windows, userName, organisation, showReport});
     m_mainWindow->setFrame(QStringLiteral("LoggPage"), m_completedPage);
     m_roleLoader->hooks().resetCompletedPage = [this] { m_completedPage->loginReset(); };
+}
+
+// The teacher's exercise editor on "Göra egna övningar" and the exercise viewer that the editor,
+// the student's to-do list and the training setup open.
+void OrviaProgram::wireEditor()
+{
+    const auto speak = [this](const QString &text) { m_speech->speak(text); };
+    const auto synthesisOn = [this] { return m_speech->synthesisUsed(); };
+    const auto organisation = [this] { return m_mainWindow->organisationLabel()->text(); };
+    m_exerciseViewer = std::make_unique<TVisaOvnOrdForm>(
+        TVisaOvnOrdForm::Dependencies{m_clientModule.get(), m_recordingPlayer.get(), speak,
+                                      synthesisOn, organisation,
+                                      [this](const report::Report &r) {
+                                          if (m_showReport)
+                                              m_showReport(r);
+                                      }},
+        m_mainWindow.get());
+    TRedOvnFrame::Dependencies editor;
+    editor.module = m_clientModule.get();
+    editor.dialogs = &m_dialogs;
+    editor.recordings = m_recordingPlayer.get();
+    editor.speak = speak;
+    editor.synthesisOn = synthesisOn;
+    editor.recordWord = [this](const QString &word) { recordWord(word); };
+    editor.organisation = organisation;
+    editor.userName = [this] { return m_mainWindow->userNameLabel()->text(); };
+    editor.showExercise = [this](int ovnid) { showExerciseViewer(ovnid); };
+    editor.openSpellingBook = [this] { openSpellingBook(); };
+    editor.openReadingBook = [this] { openReadingBook(); };
+    m_exerciseEditor = new TRedOvnFrame(std::move(editor));
+    m_mainWindow->setFrame(QStringLiteral("OvnRedPage"), m_exerciseEditor);
+    m_roleLoader->hooks().layOutExerciseEditor = [this] { m_exerciseEditor->layOut(); };
+    m_roleLoader->hooks().fitWordGridColumns = [this] { m_exerciseEditor->fitColumns(); };
+}
+
+void OrviaProgram::recordWord(const QString &word)
+{
+    if (!m_recorderDevice) {
+        if (!m_defaultRecorderDevice)
+            m_defaultRecorderDevice = audio::createDefaultAudioDevice();
+        m_recorderDevice = m_defaultRecorderDevice.get();
+    }
+    recordings::TDigiRecDlg recorder({m_soundStore.get(),
+                                      [this](const QString &container, const QString &file) {
+                                          return m_recordingPlayer->recordingExists(container,
+                                                                                    file);
+                                      },
+                                      m_environment.tempFolder, m_recorderDevice, &m_dialogs},
+                                     m_mainWindow.get());
+    recorder.setWord(word);
+    recorder.exec();
+}
+
+void OrviaProgram::showExerciseViewer(int ovnid)
+{
+    m_exerciseViewer->load(ovnid);
+    if (m_session.role == 0) {
+        m_exerciseViewer->exec();
+    } else {
+        m_exerciseViewer->show();
+        m_exerciseViewer->raise();
+    }
 }
 
 OrviaProgram::~OrviaProgram()
@@ -423,6 +489,7 @@ template <typename Window> Window &OrviaProgram::bookWindow(std::unique_ptr<Wind
         services.speak = [this](const QString &text) { m_speech->speak(text); };
         services.speechOn = [this] { return m_speech->synthesisUsed(); };
         services.folder = m_settings.bookFolder;
+        services.savedToDatabase = [this](int ovnid) { m_exerciseEditor->exerciseSaved(ovnid); };
         window = std::make_unique<Window>(services);
         connect(window.get(), &books::BookWindow::closed, this, [this] {
             m_mainWindow->show();

@@ -30,6 +30,11 @@ class TUpplaggFrame;
 class TMinaEleverFrame;
 class TElevLoggarFrame;
 class TLoggFrame;
+class TRedOvnFrame;
+class TVisaOvnOrdForm;
+namespace audio {
+class AudioDevice;
+}
 namespace speech {
 class SpeechEngine;
 class AlertSound;
@@ -139,6 +144,14 @@ public:
     // The teacher's "Resultatloggar" and the student's "Genomförda övningar".
     TElevLoggarFrame &resultLogsPage() { return *m_resultLogsPage; }
     TLoggFrame &completedPage() { return *m_completedPage; }
+    // The teacher's "Göra egna övningar" page, owned by the main window.
+    TRedOvnFrame &exerciseEditor() { return *m_exerciseEditor; }
+    // "Visa övning" for one exercise: modal for a student, beside the main window for others.
+    void showExerciseViewer(int ovnid);
+    TVisaOvnOrdForm &exerciseViewer() { return *m_exerciseViewer; }
+    // The sound device of the editor's word recorder; by default the machine's.
+    void setRecorderDevice(audio::AudioDevice *device) { m_recorderDevice = device; }
+
     // "Användaruppgifter" of the menu, for every role.
     void showUserDetails();
 
@@ -172,6 +185,8 @@ private:
     template <typename Window> Window &bookWindow(std::unique_ptr<Window> &window);
     void wireClassroom();
     void wireAccounts();
+    void wireEditor();
+    void recordWord(const QString &word);
 
     ClientSettings m_settings;
     ClientEnvironment m_environment;
@@ -220,6 +235,10 @@ private:
     std::unique_ptr<admin::SoundStoreCodeFiles> m_codeFiles;
     admin::TElevKontonFrame *m_studentAccountsPage = nullptr;
     admin::THanteraLarareFrame *m_teachersPage = nullptr;
+    TRedOvnFrame *m_exerciseEditor = nullptr;
+    std::unique_ptr<TVisaOvnOrdForm> m_exerciseViewer;
+    std::unique_ptr<audio::AudioDevice> m_defaultRecorderDevice;
+    audio::AudioDevice *m_recorderDevice = nullptr;
 };
 
 } // namespace orvia

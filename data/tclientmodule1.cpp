@@ -186,6 +186,18 @@ void TClientModule1::addRules()
                        ds("MinaAnvUppgCDS")->value(u"overordnadanv"));
     });
 
+    // The editor works on the current exercise's own words: another exercise closes them (saving
+    // them on the way) and the new row is ready to be edited.
+    connect(ds("RedOvnCDS"), &Dataset::afterScroll, this, [ds] {
+        Dataset *exercises = ds("RedOvnCDS");
+        if (!exercises->isOpen() || exercises->isEmpty() || exercises->integer(u"ovnid") <= 0)
+            return;
+        if (ds("RedOrdlistaCDS")->isOpen())
+            ds("RedOrdlistaCDS")->close();
+        if (exercises->state() == Dataset::State::Browse)
+            exercises->edit();
+    });
+
     // Loading one exercise spans two datasets: the wait cursor from the header to the words.
     connect(ds("VisaEnOvnCDS"), &Dataset::beforeOpen, this,
             [this] { m_exerciseLoadCursor = std::make_unique<ui::WaitCursor>(); });

@@ -102,6 +102,14 @@ QVariant DatasetTableModel::data(const QModelIndex &index, int role) const
     return v;
 }
 
+void DatasetTableModel::setHeader(int column, const QString &text)
+{
+    if (column < 0 || column >= m_columns.size() || m_columns[column].header == text)
+        return;
+    m_columns[column].header = text;
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
+
 QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&

@@ -24,6 +24,9 @@ public:
     // Keeps the view's current row and the dataset's current row the same, both ways.
     void followSelection(QItemSelectionModel *selection);
 
+    // A column's header text, for grids whose headings follow the data.
+    void setHeader(int column, const QString &text);
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

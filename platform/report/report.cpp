@@ -101,6 +101,12 @@ int ReportRenderer::paint(QPagedPaintDevice &device, const std::function<bool()>
                    QPointF(page.area.right(), footerTop - page.mm));
         const QRectF box(page.area.left(), footerTop, page.area.width(), page.line);
         drawCell(p, box, Cell::plain(footerText()), kFontPt - 1);
+        if (!m_report.footerNote.isEmpty()) {
+            // Right of the middle, clear of the page number.
+            Cell note = Cell::plain(m_report.footerNote);
+            note.alignment = Qt::AlignRight;
+            drawCell(p, box.adjusted(box.width() / 2, 0, -box.width() / 8, 0), note, kFontPt - 1);
+        }
         Cell pageCell = Cell::plain(QStringLiteral("Sida: %1").arg(number));
         pageCell.alignment = Qt::AlignRight;
         drawCell(p, box, pageCell, kFontPt - 1);

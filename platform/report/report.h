@@ -64,6 +64,7 @@ struct Report {
     QList<Column> columns;
     QList<Line> rows;
     QString footerOwner; // the organisation named in the footer
+    QString footerNote;  // a further text in the middle of every page's footer; may be empty
 };
 
 // The document properties of an exported file.

@@ -35,7 +35,18 @@ protected:
             f.setBold(true);
             painter->setFont(f);
         }
-        QHeaderView::paintSection(painter, rect, logicalIndex);
+        const QColor colour = m_grid->headerColour(logicalIndex);
+        if (!colour.isValid()) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+        } else {
+            painter->fillRect(rect, colour);
+            painter->setPen(palette().color(QPalette::Mid));
+            painter->drawLine(rect.topRight(), rect.bottomRight());
+            painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+            painter->setPen(palette().color(QPalette::ButtonText));
+            painter->drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignCenter,
+                              model()->headerData(logicalIndex, Qt::Horizontal).toString());
+        }
         painter->restore();
     }
 
@@ -124,6 +135,15 @@ StyledGrid::StyledGrid(QWidget *parent) : QTableView(parent)
     copy->setShortcutContext(Qt::WidgetShortcut);
     connect(copy, &QAction::triggered, this, &StyledGrid::copySelection);
     addAction(copy);
+}
+
+void StyledGrid::setHeaderColour(int column, const QColor &colour)
+{
+    if (colour.isValid())
+        m_headerColours.insert(column, colour);
+    else
+        m_headerColours.remove(column);
+    horizontalHeader()->viewport()->update();
 }
 
 void StyledGrid::setRowTints(const QColor &odd, const QColor &even, int minimumRows)

@@ -51,6 +51,10 @@ public:
     // Text a cell shows (the label of a label column, the value otherwise).
     QString cellText(const QModelIndex &index) const;
 
+    // A header drawn on a colour of its own (invalid: the style's again).
+    void setHeaderColour(int column, const QColor &colour);
+    QColor headerColour(int column) const { return m_headerColours.value(column); }
+
     // A click on a header asks the handler to sort by that column; when it says it did, that
     // header is drawn bold until another one is.
     void setSortHandler(SortHandler handler);
@@ -82,6 +86,7 @@ private:
     QHash<int, QSize> m_pictureSizes;
     QSet<int> m_readOnly;
     QHash<int, QPair<bool, Qt::Alignment>> m_columnStyles;
+    QHash<int, QColor> m_headerColours;
     StyleHook m_styleHook;
     SortHandler m_sortHandler;
     int m_sortedColumn = -1;

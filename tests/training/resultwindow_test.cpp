@@ -1,6 +1,7 @@
 #include "platform/report/report.h"
 #include "platform/ui/styledgrid.h"
 #include "resultworld.h"
+#include "support/pdftext.h"
 #include "training/resultwindowtexts.h"
 #include "training/tfelkatform.h"
 #include "training/tresform.h"
@@ -52,20 +53,7 @@ QPushButton *button(QWidget &w, const char *name)
 
 QString pdfText(const report::Report &r, const QString &pngStem)
 {
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("resultat.pdf"));
-    report::exportPdf(r, pdf,
-                      {QStringLiteral("Orvia programmen"), QStringLiteral("Orvia"),
-                       QStringLiteral("PDF export")});
-    if (const QString shots = qEnvironmentVariable("ORVIA_SCREENSHOTS"); !shots.isEmpty())
-        QProcess::execute(QStringLiteral("pdftoppm"),
-                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
-                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                           QStringLiteral("1"), pdf, shots + u'/' + pngStem});
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return orvia::testing::exportedPdfText(r, pngStem);
 }
 
 struct SpellingWindow {
