@@ -1,5 +1,6 @@
 #include "admin/accountrows.h"
 
+#include "admin/admintexts.h"
 #include "platform/ui/styledgrid.h"
 
 #include <QHeaderView>
@@ -20,8 +21,14 @@ void showRowsIn(ui::StyledGrid *grid, Dataset *rows,
     grid->horizontalHeader()->setStretchLastSection(true);
 }
 
-std::optional<QString> renewSecret(Dataset *accounts)
+QString Renewal::failure() const
 {
+    return applied ? texts::admin::renewUnread : texts::admin::renewFailed;
+}
+
+Renewal renewSecret(Dataset *accounts)
+{
+    Renewal r;
     const QString loginid = accounts->text(u"inloggid").trimmed();
     const QString old = accounts->text(u"loginguid");
     accounts->edit();
@@ -30,15 +37,16 @@ std::optional<QString> renewSecret(Dataset *accounts)
     if (accounts->applyUpdates(0) > 0) {
         if (accounts->changeCount() > 0)
             accounts->cancelUpdates();
-        return std::nullopt;
+        return r;
     }
+    r.applied = true;
     accounts->refresh();
     if (accounts->text(u"inloggid").trimmed() != loginid && !accounts->locate(u"inloggid", loginid))
-        return std::nullopt;
+        return r;
     const QString fresh = accounts->text(u"loginguid");
-    if (fresh.trimmed().isEmpty() || fresh == old)
-        return std::nullopt;
-    return fresh;
+    if (!fresh.trimmed().isEmpty() && fresh != old)
+        r.secret = fresh;
+    return r;
 }
 
 } // namespace orvia::admin

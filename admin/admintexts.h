@@ -41,6 +41,11 @@ inline const QString renewFailed =
     QStringLiteral("Det gick inte att byta inloggningsuppgifterna för kontot. Inga nya uppgifter "
                    "har skapats.");
 
+// The server renewed the secret but the account could not be read back.
+inline const QString renewUnread = QStringLiteral(
+    "Kontot har fått nya inloggningsuppgifter, men de kunde inte läsas in. De "
+    "gamla gäller inte längre. Uppdatera listan och skapa sedan en ny kod eller fil.");
+
 // "Elevens inloggningsuppgifter".
 inline const QString issueTitle = QStringLiteral("Elevens inloggningsuppgifter");
 inline const QString issueIntro = QStringLiteral(

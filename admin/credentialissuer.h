@@ -17,6 +17,8 @@ namespace admin {
 class CodeFileStore {
 public:
     virtual ~CodeFileStore() = default;
+    // False when the store could not be opened at the login (no store set up, refused).
+    virtual bool isOpen() const = 0;
     virtual QString container() const = 0;
     virtual bool exists(const QString &name) = 0;
     // Uploads folder + "/" + name under `name`; false when it failed (the store has told why).

@@ -13,7 +13,7 @@ class SoundStoreCodeFiles final : public CodeFileStore {
 public:
     explicit SoundStoreCodeFiles(recordings::TeacherSoundStore &store) : m_store(store) {}
 
-    bool isOpen() const;
+    bool isOpen() const override;
     QString container() const override;
     bool exists(const QString &name) override;
     bool upload(const QString &folder, const QString &name) override;

@@ -226,9 +226,9 @@ void TElevKontonFrame::BytNyckelBtnClick()
         return;
     ui::WaitCursor working;
     // Without a new secret the dialog would hand out the old credentials, or empty ones.
-    if (!renewSecret(accounts)) {
+    if (const Renewal renewal = renewSecret(accounts); !renewal.secret) {
         working.restore();
-        m_d.dialogs->notify(t::renewFailed, ui::DialogIcon::Error);
+        m_d.dialogs->notify(renewal.failure(), ui::DialogIcon::Error);
         return;
     }
     if (m_d.codeFiles)

@@ -30,7 +30,7 @@ public:
     struct Dependencies {
         TClientModule1 *module = nullptr;
         CredentialIssuer *issuer = nullptr;
-        CodeFileStore *codeFiles = nullptr; // null without a sound store
+        CodeFileStore *codeFiles = nullptr; // null or not open without a sound store
         ui::DialogService *dialogs = nullptr;
         QString lockCode;
         std::function<QString()> organisation;

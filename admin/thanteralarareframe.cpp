@@ -337,16 +337,16 @@ void THanteraLarareFrame::BytNyckelBtnClick()
                                ui::DialogIcon::Question))
         return;
     ui::WaitCursor wait;
-    const std::optional<QString> fresh = renewSecret(accounts);
+    const Renewal renewal = renewSecret(accounts);
     wait.restore();
-    if (!fresh) {
-        m_d.dialogs->notify(t::renewFailed, ui::DialogIcon::Error);
+    if (!renewal.secret) {
+        m_d.dialogs->notify(renewal.failure(), ui::DialogIcon::Error);
         return;
     }
+    const QString fresh = *renewal.secret;
     // A free account has nobody to hand a file to.
     if (!accounts->isNull(u"anvid"))
-        saveCredentialFile(
-            {accounts->text(u"inloggid").trimmed(), *fresh, accounts->text(u"namn")});
+        saveCredentialFile({accounts->text(u"inloggid").trimmed(), fresh, accounts->text(u"namn")});
 }
 
 void THanteraLarareFrame::NollStallKontotBtnClick()
@@ -415,14 +415,15 @@ void THanteraLarareFrame::LarareBytaAktFilBtnClick()
     if (!m_d.dialogs->askYesNo(t::renewQuestionAdminTeacher(name), ui::DialogIcon::Question))
         return;
     ui::WaitCursor wait;
-    const std::optional<QString> fresh = renewSecret(logins);
+    const Renewal renewal = renewSecret(logins);
     wait.restore();
-    if (!fresh) {
-        m_d.dialogs->notify(t::renewFailed, ui::DialogIcon::Error);
+    if (!renewal.secret) {
+        m_d.dialogs->notify(renewal.failure(), ui::DialogIcon::Error);
         return;
     }
+    const QString fresh = *renewal.secret;
     if (requireTeacherInStep())
-        saveCredentialFile({logins->text(u"inloggid").trimmed(), *fresh, name});
+        saveCredentialFile({logins->text(u"inloggid").trimmed(), fresh, name});
 }
 
 } // namespace orvia::admin

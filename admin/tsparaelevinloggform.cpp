@@ -115,7 +115,7 @@ void TSparaElevInloggForm::SkapaKodBtnClick()
     m_createCode->setEnabled(false);
     m_saveFile->setEnabled(false);
     m_text->clear();
-    if (!m_d.codeFiles) {
+    if (!m_d.codeFiles || !m_d.codeFiles->isOpen()) {
         wait.restore();
         m_saveFile->setEnabled(true);
         m_d.dialogs->notify(t::noSoundStore, ui::DialogIcon::Warning);
@@ -126,8 +126,12 @@ void TSparaElevInloggForm::SkapaKodBtnClick()
         currentHolder(m_d.module->dataset(u"MinaElevInloggCDS")), *m_d.codeFiles);
     // The code is shown only once its file is in the store: a code shown earlier could be
     // handed out although it never activates.
-    if (!code)
+    if (!code) {
+        // Nothing was issued: the teacher may try again or save a file instead.
+        m_createCode->setEnabled(true);
+        m_saveFile->setEnabled(true);
         return;
+    }
     m_text->appendPlainText(t::codeHeading);
     m_text->appendPlainText(t::codeFor(name));
     m_text->appendPlainText(*code);

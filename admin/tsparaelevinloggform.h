@@ -28,7 +28,7 @@ public:
     struct Dependencies {
         TClientModule1 *module = nullptr;
         CredentialIssuer *issuer = nullptr;
-        CodeFileStore *codeFiles = nullptr; // null: no sound store, no codes
+        CodeFileStore *codeFiles = nullptr; // null or not open: no sound store, no codes
         ui::DialogService *dialogs = nullptr;
         std::function<QString()> organisation; // markn
         // Where to save a credential file (the login-file save dialog); empty when cancelled.

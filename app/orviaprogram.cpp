@@ -492,8 +492,17 @@ template <typename Window> Window &OrviaProgram::bookWindow(std::unique_ptr<Wind
         services.savedToDatabase = [this](int ovnid) { m_exerciseEditor->exerciseSaved(ovnid); };
         window = std::make_unique<Window>(services);
         connect(window.get(), &books::BookWindow::closed, this, [this] {
+            if (m_bookWindowsClosing)
+                return;
             m_mainWindow->show();
             m_mainWindow->raise();
+        });
+        // A book is the teacher's own file: it is offered for saving before the session ends,
+        // and no book window stays behind a closed program.
+        connect(m_mainWindow.get(), &THuvudForm::closing, window.get(), [this, w = window.get()] {
+            m_bookWindowsClosing = true;
+            w->close();
+            m_bookWindowsClosing = false;
         });
     }
     return *window;

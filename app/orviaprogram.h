@@ -229,6 +229,7 @@ private:
     std::unique_ptr<books::BookDatabase> m_bookDatabase;
     std::unique_ptr<books::TOvnRed> m_spellingBook;
     std::unique_ptr<books::TZeOvnRed> m_readingBook;
+    bool m_bookWindowsClosing = false;
     TUpplaggFrame *m_trainingSetupPage = nullptr;
     TMinaEleverFrame *m_studentsPage = nullptr;
     std::unique_ptr<admin::CredentialIssuer> m_credentialIssuer;

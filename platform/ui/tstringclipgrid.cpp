@@ -141,19 +141,29 @@ QString TStringClipGrid::notEnoughSpaceQuestion()
     return QStringLiteral("Not enough space to paste! Do you want to continue?");
 }
 
-bool TStringClipGrid::pasteText(const QString &text)
+QList<QStringList> clipboardRows(const QString &text)
 {
     QString normal = text;
     normal.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (normal.endsWith(QLatin1Char('\n')))
         normal.chop(1);
-    if (text.isEmpty())
+    QList<QStringList> rows;
+    if (normal.isEmpty())
+        return rows;
+    for (const QString &line : normal.split(QLatin1Char('\n')))
+        rows.append(line.split(QLatin1Char('\t')));
+    return rows;
+}
+
+bool TStringClipGrid::pasteText(const QString &text)
+{
+    const QList<QStringList> lines = clipboardRows(text);
+    if (lines.isEmpty())
         return false;
-    const QStringList lines = normal.split(QLatin1Char('\n'));
     qsizetype width = 0;
-    for (const QString &line : lines)
-        width = std::max(width, line.count(QLatin1Char('\t')) + 1);
+    for (const QStringList &cells : lines)
+        width = std::max(width, cells.size());
 
     const int top = std::max(currentRow(), 0);
     const int left = std::max(currentColumn(), 0);
@@ -162,7 +172,7 @@ bool TStringClipGrid::pasteText(const QString &text)
             return false;
     }
     for (qsizetype r = 0; r < lines.size() && top + r < rowCount(); ++r) {
-        const QStringList cells = lines[r].split(QLatin1Char('\t'));
+        const QStringList &cells = lines[r];
         for (qsizetype c = 0; c < cells.size() && left + c < columnCount(); ++c)
             setCellText(int(top + r), int(left + c), cells[c]);
     }

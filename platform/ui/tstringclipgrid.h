@@ -6,6 +6,10 @@ namespace orvia::ui {
 
 class DialogService;
 
+// Clipboard text as rows of cells: a TAB between cells, CR LF, CR or LF after each row, the
+// last break optional. Empty when there is nothing to paste.
+QList<QStringList> clipboardRows(const QString &text);
+
 // The book windows' string grid: text cells under a header row, row labels on the left, and the
 // clipboard as a block of cells (a TAB between cells, a line break after each row). Two modes:
 // block marking, where the mouse selects blocks and no editor opens, and cell editing, where the

@@ -5,6 +5,7 @@
 #include "platform/dataset/tablemodel.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/styledgrid.h"
+#include "platform/ui/tstringclipgrid.h"
 #include "platform/ui/waitcursor.h"
 #include "teacher/editor/editortexts.h"
 #include "teacher/editor/programlayout.h"
@@ -899,16 +900,12 @@ void TRedOvnFrame::PasteClick()
     const QModelIndex start = m_words->currentIndex();
     if (!w->isOpen() || w->isEmpty() || !start.isValid())
         return;
-    QString text = QApplication::clipboard()->text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    const QStringList lines = text.split(u'\n');
+    const QList<QStringList> lines = ui::clipboardRows(QApplication::clipboard()->text());
     const int at = w->recNo();
     for (int i = 0; i < lines.size() && start.row() + i < w->recordCount(); ++i) {
         w->moveTo(start.row() + i + 1);
         w->edit();
-        const QStringList cells = lines[i].split(u'\t');
+        const QStringList &cells = lines[i];
         for (int j = 0; j < cells.size(); ++j) {
             const int column = std::max(start.column(), 1) + j;
             if (column > 9 || m_words->isColumnReadOnly(column) || m_words->isColumnHidden(column))

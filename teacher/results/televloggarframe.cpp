@@ -257,8 +257,20 @@ void TElevLoggarFrame::RaderaBtnClick()
     // The log's windows must not go on showing it.
     resultlogs::putAwayResultWindows(m_d.results);
     logs.remove();
-    if (logs.applyUpdates(0) > 0)
-        logs.cancelUpdates(); // refused: the line comes back as the server has it
+    // A refused deletion brings the line back and says why; nothing stays pending.
+    QString refusal;
+    const QMetaObject::Connection refused =
+        connect(&logs, &Dataset::reconcileError, this, [&](dataset::ReconcileError *error) {
+            refusal = error->message;
+            error->action = dataset::ReconcileAction::Cancel;
+        });
+    const int errors = logs.applyUpdates(-1);
+    disconnect(refused);
+    if (errors > 0) {
+        if (logs.changeCount() > 0)
+            logs.cancelUpdates();
+        m_d.dialogs->notify(t::deleteRefused + refusal, ui::DialogIcon::Warning);
+    }
     const bool any = !logs.isEmpty();
     m_delete->setEnabled(any);
     m_show->setEnabled(any);

@@ -25,6 +25,7 @@ public:
     bool throwOnUpload = false;
     QHash<QString, QByteArray> blobs;
 
+    bool isOpen() const override { return true; }
     QString container() const override { return QStringLiteral("ljud17x"); }
     bool exists(const QString &name) override { return blobs.contains(name); }
     bool upload(const QString &folder, const QString &name) override

@@ -21,6 +21,7 @@ inline const QString studentColumn = QStringLiteral("Namn");
 inline const QString classColumn = QStringLiteral("Avd/Klass");
 
 inline const QString deleteButton = QStringLiteral("Radera resultat");
+inline const QString deleteRefused = QStringLiteral("Resultatet kunde inte tas bort:\r\n");
 inline const QString misspelledButton = QStringLiteral("Felstavade ord");
 inline const QString misreadButton = QStringLiteral("Fellästa ord");
 inline const QString printButton = QStringLiteral("Utskrift");

@@ -83,6 +83,19 @@ TEST(TStringClipGrid, PastesTextAsTheUserMeantIt)
     }
 }
 
+TEST(TStringClipGrid, AClipboardWithNothingButALineBreakChangesNoCell)
+{
+    for (const char *text : {"", "\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(text);
+        ScriptedDialogService dialogs;
+        TStringClipGrid grid(dialogs, 2, 2);
+        grid.setCellText(0, 0, QStringLiteral("kvar"));
+        grid.setCurrentCell(0, 0);
+        EXPECT_FALSE(grid.pasteText(QString::fromLatin1(text)));
+        EXPECT_EQ(grid.cellText(0, 0), QStringLiteral("kvar"));
+    }
+}
+
 TEST(TStringClipGrid, AsksBeforePastingBeyondTheGrid)
 {
     for (bool goOn : {false, true}) {
