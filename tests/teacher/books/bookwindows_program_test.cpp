@@ -180,4 +180,13 @@ TEST(BookWindowsProgram, BooksMadeInTheWindowsComeBackFromTheirFilesAndFromTheDa
     EXPECT_EQ(ze.exercise["zefeltyp1"].toInt(), 0);
     ASSERT_EQ(ze.words.size(), 22);
     EXPECT_EQ(ze.words[2], QStringList({"", "komma", "koma", "kåmma", "komm", ""}));
+
+    // Closing the program offers the book changed since its last save, and closes its window.
+    test.dialogs.clear();
+    test.dialogs.answerNext(false);
+    test.close();
+    EXPECT_EQ(test.dialogs.texts(),
+              QStringList{QStringLiteral("Övningsbok vokla.bok har ändrats. Vill du spara?")});
+    EXPECT_FALSE(spelling.isVisible());
+    EXPECT_EQ(bytesOf(spellingPath), spellingBytes) << "answered no: the file stays as saved";
 }
