@@ -106,9 +106,11 @@ mkdir -p "$DATA/blobs"
 pids+=($!)
 wait_for_port "$BLOB_PORT" blobstore
 
+NEW_SCHOOL=0
 if [ ! -f "$DATA/orvia.db" ]; then
     "$SERVER" demo --config "$DATA/server.ini" --out "$DATA/idf" >/dev/null
     echo "Created the demonstration school; credential files are in $DATA/idf"
+    NEW_SCHOOL=1
 fi
 "$SERVER" init --config "$DATA/server.ini" >/dev/null
 "$SERVER" serve --config "$DATA/server.ini" >"$DATA/server.log" 2>&1 &
@@ -132,7 +134,13 @@ INI
     --file "$ROOT/config/local/OrviaInfo.html" --content-type text/html >/dev/null
 
 # The three demonstration accounts, activated on this computer once (the chooser shows them).
+# A new demonstration school has new accounts: those of an earlier one no longer log in, so
+# its login file is put aside.
 APPDATA="${XDG_DATA_HOME:-$HOME/.local/share}/Orvia Programmen"
+if [ "$NEW_SCHOOL" = 1 ] && [ -f "$APPDATA/OrviaProgLogin.idf" ]; then
+    mv -f "$APPDATA/OrviaProgLogin.idf" "$APPDATA/OrviaProgLogin.idf.bak"
+    echo "The earlier login file is kept as $APPDATA/OrviaProgLogin.idf.bak"
+fi
 if [ ! -f "$APPDATA/OrviaProgLogin.idf" ]; then
     mkdir -p "$APPDATA"
     "$SERVER" make-login-file --config "$DATA/server.ini" --out "$APPDATA/OrviaProgLogin.idf" \

@@ -11,6 +11,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace orvia::testing {
 
 Azurite::Azurite()
@@ -28,6 +31,8 @@ Azurite::Azurite()
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     // Never the current folder: a test may have removed it.
     m_process.setWorkingDirectory(m_dir.path());
+    // A test that aborts never runs this object's destructor: the store goes with the test.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(program, {QStringLiteral("--blobHost"), QStringLiteral("127.0.0.1"),
                               QStringLiteral("--blobPort"), QString::number(m_port),
                               QStringLiteral("--location"), m_dir.path(),

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QTcpServer>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace orvia::testing {
 namespace {
 
@@ -73,6 +76,8 @@ void TestServer::start()
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     // Never the current folder: a test may have removed it.
     m_process.setWorkingDirectory(m_dir.path());
+    // A test that aborts never runs this object's destructor: the server goes with the test.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(QStringLiteral(ORVIA_SERVER_BINARY),
                     {QStringLiteral("serve"), QStringLiteral("--config"), m_config});
     QByteArray output;
