@@ -1,5 +1,7 @@
 #pragma once
 
+#include "training/programnames.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -54,13 +56,7 @@ inline const QString sendFailed = QStringLiteral(
     "Meddelandet kunde inte skickas. Texten finns kvar och tidigare meddelanden är orörda.");
 inline const QString changeRefused =
     QStringLiteral("Ändringen kunde inte sparas. Listan visar det som finns sparat.");
-inline const QStringList programEntries{QStringLiteral("Ej spec."),
-                                        QStringLiteral("1 - Vokla"),
-                                        QStringLiteral("2 - Zerva Ord / Orddel"),
-                                        QStringLiteral("3 - Zerva Diagnos"),
-                                        QStringLiteral("4 - Zerva Fras"),
-                                        QStringLiteral("5 - Zerva Ordförståelse"),
-                                        QStringLiteral("6 - Zerva Diagnos II")};
+inline const QStringList programEntries = programs::numberedEntries(programs::names[0]);
 inline const QStringList stageEntries{QStringLiteral("Ej spec."),
                                       QStringLiteral("Grundskolan 1-3"),
                                       QStringLiteral("Grundskolan 4-6"),

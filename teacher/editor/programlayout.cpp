@@ -1,6 +1,7 @@
 #include "teacher/editor/programlayout.h"
 
 #include "training/errortypes.h"
+#include "training/programnames.h"
 
 namespace orvia::editor {
 
@@ -61,13 +62,7 @@ ProgramLayout layoutOf(int program)
 
 const QStringList &programEntries()
 {
-    static const QStringList entries{QStringLiteral("Ej spec."),
-                                     QStringLiteral("1 - Vokla"),
-                                     QStringLiteral("2 - Zerva Ord / Orddel"),
-                                     QStringLiteral("3 - Zerva Diagnos"),
-                                     QStringLiteral("4 - Zerva Fras"),
-                                     QStringLiteral("5 - Zerva Ordförståelse"),
-                                     QStringLiteral("6 - Zerva Diagnos II")};
+    static const QStringList entries = programs::numberedEntries(programs::names[0]);
     return entries;
 }
 

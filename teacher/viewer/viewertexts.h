@@ -1,5 +1,7 @@
 #pragma once
 
+#include "training/programnames.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,14 +24,9 @@ inline const QString close = QStringLiteral("Stäng");
 inline const QString menuPlayRecording = QStringLiteral("Spela upp inspelat ljud");
 inline const QString menuSpeak = QStringLiteral("Spela upp talyntes");
 
-inline const QStringList programNames{
-    QStringLiteral("Ej spec."),           QStringLiteral("Vokla"),
-    QStringLiteral("Zerva Ord / Orddel"), QStringLiteral("Zerva Diagnos"),
-    QStringLiteral("Zerva Fras"),         QStringLiteral("Zerva Ordförståelse"),
-    QStringLiteral("Zerva Diagnos II")};
 inline QString programName(int program)
 {
-    return program >= 0 && program < programNames.size() ? programNames[program] : QString();
+    return programs::name(program);
 }
 
 inline const QString reportTitle = QStringLiteral("Övning för Orvia programmet ");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "training/programnames.h"
+
 #include <QString>
 
 // Texts of the result-log pages and the error-list windows.
@@ -12,11 +14,8 @@ inline const QString periods[] = {
     QStringLiteral("När som helst"), QStringLiteral("Idag eller igår"),
     QStringLiteral("De senaste 7 dagarna"), QStringLiteral("De senaste 30 dagarna"),
     QStringLiteral("De senaste 90 dagarna")};
-inline const QString programs[] = {
-    QStringLiteral("Alla program"),           QStringLiteral("1 - Vokla"),
-    QStringLiteral("2 - Zerva Ord / Orddel"), QStringLiteral("3 - Zerva Diagnos"),
-    QStringLiteral("4 - Zerva Fras"),         QStringLiteral("5 - Zerva Ordförståelse"),
-    QStringLiteral("6 - Zerva Diagnos II")};
+inline const QStringList programs =
+    orvia::programs::numberedEntries(QStringLiteral("Alla program"));
 inline const QString studentColumn = QStringLiteral("Namn");
 inline const QString classColumn = QStringLiteral("Avd/Klass");
 
