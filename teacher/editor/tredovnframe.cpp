@@ -593,6 +593,9 @@ void TRedOvnFrame::fitColumns()
 {
     m_words->resizeColumnsToContents();
     m_words->setColumnWidth(0, std::max(m_words->columnWidth(0), 36));
+    // Room to type a word in every column, not only the width of what is there already.
+    for (int c = 1; c <= 9; ++c)
+        m_words->setColumnWidth(c, std::max(m_words->columnWidth(c), 90));
 }
 
 void TRedOvnFrame::layOut()
