@@ -207,6 +207,10 @@ protected:
                     QStringLiteral("Det finns ingen lärare med Lärar-ID %1 i din organisation. "
                                    "Eleven har inte överlämnats.")
                         .arg(receiver.isNull() ? QString() : QString::number(receiver.toInt()))};
+            // Handing a student to oneself would only take the student's login away.
+            if (receiver.toInt() == s.anvid)
+                throw Refusal{
+                    QStringLiteral("Eleven är redan din elev. Eleven har inte överlämnats.")};
             Sql(db(),
                 QStringLiteral(
                     "UPDATE anvandare SET overordnadanv = :t, overlamnadav = :me WHERE anvid = :a"))

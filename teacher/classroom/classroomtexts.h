@@ -150,6 +150,9 @@ inline QString handedOver(const QString &name, int teacher)
 }
 inline const QString idsDiffer =
     QStringLiteral("Felaktig inmatning av Lärar-ID. Det är olika Lärar-ID i de bägge rutorna!");
+// Handing a student to the teacher who has it would only take its login away.
+inline const QString alreadyYours =
+    QStringLiteral("Eleven är redan din elev. Eleven har inte överlämnats.");
 inline const QString idMissing =
     QStringLiteral("Skriv den mottagande lärarens Lärar-ID, ett tal större än 0, i båda rutorna.");
 inline const QString handOverRefusedPrefix = QStringLiteral("Eleven har inte överlämnats.\r\n");

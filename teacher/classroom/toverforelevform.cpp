@@ -98,6 +98,9 @@ void TOverforElevForm::OverlamnaBtnClick()
         m_d.dialogs->notify(t::idsDiffer, ui::DialogIcon::Warning);
     } else if (!isNumber || teacher <= 0) {
         m_d.dialogs->notify(t::idMissing, ui::DialogIcon::Warning);
+    } else if (handOver->isOpen() && !handOver->isEmpty() &&
+               handOver->integer(u"overordnadanv") == teacher) {
+        m_d.dialogs->notify(t::alreadyYours, ui::DialogIcon::Warning);
     } else if (handOver->isOpen() && !handOver->isEmpty()) {
         ui::WaitCursor wait;
         QString refusal;

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -855,11 +856,12 @@ void TUpplaggFrame::SkickaBtnClick()
     }
     m_messagesFrozen = true;
     messages->disableControls();
-    const auto thaw = [this, messages] {
+    // However the send ends, the list and the dataset's views come back to life.
+    auto thaw = qScopeGuard([this, messages] {
         messages->enableControls();
         m_messagesFrozen = false;
         rebuildMessages();
-    };
+    });
     try {
         messages->append();
         messages->setText(u"medtext", text);
@@ -871,7 +873,6 @@ void TUpplaggFrame::SkickaBtnClick()
     } catch (...) {
         // Nothing is lost: the earlier messages are untouched and the text stays in the box.
         messages->cancelUpdates();
-        thaw();
         wait.restore();
         m_d.dialogs->notify(t::sendFailed, ui::DialogIcon::Warning);
         throw;
@@ -891,7 +892,6 @@ void TUpplaggFrame::SkickaBtnClick()
     m_memo->clear();
     messages->refresh();
     messages->last();
-    thaw();
 }
 
 void TUpplaggFrame::rebuildMessages()

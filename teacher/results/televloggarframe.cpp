@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -264,8 +265,15 @@ void TElevLoggarFrame::RaderaBtnClick()
             refusal = error->message;
             error->action = dataset::ReconcileAction::Cancel;
         });
-    const int errors = logs.applyUpdates(-1);
-    disconnect(refused);
+    const auto disconnectRefused = qScopeGuard([&] { disconnect(refused); });
+    int errors = 0;
+    try {
+        errors = logs.applyUpdates(-1);
+    } catch (...) {
+        // Not sent (the connection failed): the line comes back and nothing stays pending.
+        logs.cancelUpdates();
+        throw;
+    }
     if (errors > 0) {
         if (logs.changeCount() > 0)
             logs.cancelUpdates();
