@@ -6,19 +6,11 @@
 
 namespace orvia {
 
-void PresentationWatch::shown(int intendedMs)
+void PresentationWatch::shown(const RunnerTimer &timer, int intendedMs)
 {
+    m_running = timer.keepsRealTime();
     m_intendedMs = intendedMs;
-    m_running = true;
     m_clock.start();
-}
-
-void PresentationWatch::shownBy(const RunnerTimer &timer, int intendedMs)
-{
-    if (timer.keepsRealTime())
-        shown(intendedMs);
-    else
-        m_running = false;
 }
 
 bool PresentationWatch::hidden()
@@ -26,9 +18,8 @@ bool PresentationWatch::hidden()
     if (!m_running)
         return false;
     m_running = false;
-    m_lastActualMs = double(m_clock.nsecsElapsed()) / 1e6;
-    m_lastDisturbed = std::abs(m_lastActualMs - m_intendedMs) > kFrameMs;
-    return true;
+    const double actualMs = double(m_clock.nsecsElapsed()) / 1e6;
+    return std::abs(actualMs - m_intendedMs) > kFrameMs;
 }
 
 } // namespace orvia

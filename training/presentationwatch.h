@@ -9,6 +9,8 @@
 
 namespace orvia {
 
+class RunnerTimer;
+
 // Real-time scheduling for the runner while its window shows.
 using PriorityFactory = std::function<std::unique_ptr<realtime::RealtimeScope>()>;
 
@@ -19,22 +21,18 @@ class PresentationWatch {
 public:
     static constexpr double kFrameMs = 1000.0 / 60.0;
 
-    void shown(int intendedMs);
-    // Ends the presentation begun by `shown`; false when none was running.
+    // Starts timing a presentation, only when the timers keep real time (not a test's
+    // hand-fired ones).
+    void shown(const RunnerTimer &timer, int intendedMs);
+    // Ends the presentation begun by `shown`: true when it was disturbed, false when it was not
+    // or none was being timed.
     bool hidden();
     // Forgets a presentation that was cut short (a retake, the window closed).
     void cancel() { m_running = false; }
 
-    double lastActualMs() const { return m_lastActualMs; }
-    bool lastDisturbed() const { return m_lastDisturbed; }
-    // Starts the watch only when the timers keep real time (not a test's hand-fired ones).
-    void shownBy(const class RunnerTimer &timer, int intendedMs);
-
 private:
     QElapsedTimer m_clock;
     int m_intendedMs = 0;
-    double m_lastActualMs = 0;
-    bool m_lastDisturbed = false;
     bool m_running = false;
 };
 

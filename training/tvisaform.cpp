@@ -431,7 +431,7 @@ void TVisaForm::Timer1Timer()
     const bool wasShown = m_groupShown;
     hideParts();
     if (wasShown) {
-        if (m_watch.hidden() && m_watch.lastDisturbed())
+        if (m_watch.hidden())
             ++m_session.disturbedPresentations;
         Q_EMIT groupHidden();
     }
@@ -447,7 +447,7 @@ void TVisaForm::Timer1Timer()
             m_parts[k - 1]->show();
         m_nextPart += m_session.partsPerStep;
         m_groupShown = true;
-        m_watch.shownBy(*m_timer1, m_timer1->interval());
+        m_watch.shown(*m_timer1, m_timer1->interval());
         Q_EMIT groupShown(first, last);
     } else {
         m_gapTimer->start();

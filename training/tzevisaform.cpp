@@ -454,7 +454,7 @@ void TZeVisaForm::MellanTimerTimer()
         m_wordShown = true;
         m_timer1->setInterval(m_displayTime);
         m_timer1->start();
-        m_watch.shownBy(*m_timer1, m_displayTime);
+        m_watch.shown(*m_timer1, m_displayTime);
         Q_EMIT wordShown();
         return;
     }
@@ -465,7 +465,7 @@ void TZeVisaForm::Timer1Timer()
 {
     m_timer1->stop();
     m_visOrd->hide();
-    if (m_watch.hidden() && m_watch.lastDisturbed())
+    if (m_watch.hidden())
         ++m_session.disturbedPresentations;
     Q_EMIT wordHidden();
     m_gapTimer->start();

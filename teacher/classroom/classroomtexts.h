@@ -1,5 +1,6 @@
 #pragma once
 
+#include "teacher/exercisefields.h"
 #include "training/programnames.h"
 
 #include <QString>
@@ -65,11 +66,13 @@ inline const QStringList stageEntries{QStringLiteral("Ej spec."),
                                       QStringLiteral("Gymnasiet Yrkesprog."),
                                       QStringLiteral("Gymnasiesärskolan"),
                                       QStringLiteral("Vuxenutbildningen")};
-// What each stage entry sends to the selection.
-inline const QStringList stageKeys{QStringLiteral("allastadier"), QStringLiteral("stadgs13"),
-                                   QStringLiteral("stadgs46"),    QStringLiteral("stadgs79"),
-                                   QStringLiteral("stadgyhf"),    QStringLiteral("stadgyyp"),
-                                   QStringLiteral("stadgysarsk"), QStringLiteral("stadvuxutb")};
+// What each stage entry sends to the selection: "all", then the exercise's stage fields.
+inline const QStringList stageKeys = [] {
+    QStringList keys{QStringLiteral("allastadier")};
+    for (const auto &stage : exercisefields::stages)
+        keys << QString::fromLatin1(stage.first);
+    return keys;
+}();
 inline const QStringList timeEntries{
     QStringLiteral("När som helst"), QStringLiteral("Idag eller igår"),
     QStringLiteral("Senaste 7 dagarna"), QStringLiteral("Senaste 30 dagarna"),
