@@ -48,12 +48,15 @@ TestServer::TestServer(Options options) : m_certificate(m_dir.path()), m_port(fr
     m_config = m_dir.filePath(QStringLiteral("server.ini"));
     QFile f(m_config);
     f.open(QIODevice::WriteOnly);
-    f.write(QStringLiteral("[listen]\nAddress=127.0.0.1\nPort=%1\nCertificate=%2\nKey=%3\n"
-                           "[database]\nDriver=sqlite\nPath=orvia.db\nBusyTimeoutMs=%4\n%5\n")
+    const QString database =
+        options.databaseSection.isEmpty()
+            ? QStringLiteral("[database]\nDriver=sqlite\nPath=orvia.db\nBusyTimeoutMs=%1\n")
+                  .arg(options.busyTimeoutMs)
+            : options.databaseSection;
+    f.write(QStringLiteral("[listen]\nAddress=127.0.0.1\nPort=%1\nCertificate=%2\nKey=%3\n%4\n%5\n")
                 .arg(m_port)
                 .arg(m_certificate.cert, m_certificate.key)
-                .arg(options.busyTimeoutMs)
-                .arg(options.extraConfig)
+                .arg(database, options.extraConfig)
                 .toUtf8());
     f.close();
     QString output;

@@ -14,12 +14,15 @@ struct TestCertificate {
 };
 
 // The real orvia-server on a free loopback port over HTTPS, with the demonstration school in a
-// fresh SQLite database. Credential files of the demonstration accounts are in credentialFolder().
+// fresh database (SQLite unless the options name another). Credential files of the demonstration
+// accounts are in credentialFolder().
 class TestServer {
 public:
     struct Options {
         int busyTimeoutMs = 5000;
         QString extraConfig; // more settings lines, appended as they are
+        // A whole [database] section in place of the SQLite file in the server's folder.
+        QString databaseSection;
     };
 
     TestServer() : TestServer(Options{}) {}
@@ -34,6 +37,7 @@ public:
 
     quint16 port() const { return m_port; }
     QString caFile() const { return m_certificate.cert; }
+    // The SQLite file, when the server uses its own.
     QString databasePath() const { return m_dir.filePath(QStringLiteral("orvia.db")); }
     QString
     credentialFile(const QString &name) const; // "larare.idf", "elev.idf", "administrator.idf"

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "app/orviaprogram.h"
+#include "platform/ui/scripteddialogservice.h"
+#include "schoolday.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+// Failures show texts as text.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+class QAbstractButton;
+
+namespace orvia::schoolday {
+
+// A step of the day that could not be done; its text says which.
+struct StepFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Says every question and notice on the actor's output as it comes, so a failed day shows what
+// the person saw; questions are answered from the queue (an unexpected one fails).
+class LoggedDialogs final : public ui::DialogService {
+public:
+    void answerNext(bool yes) { m_script.answerNext(yes); }
+    QStringList texts() const { return m_script.texts(); }
+    QString last() const;
+
+    bool askYesNo(const QString &text, ui::DialogIcon icon) override;
+    void notify(const QString &text, ui::DialogIcon icon) override;
+    void showError(const QString &message) override;
+
+private:
+    ui::ScriptedDialogService m_script;
+};
+
+// The desktop program as a person starts it: the settings file ORVIA_CONFIG names, this
+// process's home folder and the given command line; driven through its windows.
+class Actor {
+public:
+    explicit Actor(const QStringList &arguments = {});
+    ~Actor();
+
+    LoggedDialogs dialogs;
+    OrviaProgram &program() { return *m_program; }
+    THuvudForm &window();
+    // The folder the day's people share (ORVIA_EXCHANGE).
+    static Exchange exchange();
+
+    // Shows the main window and waits until the start-up sequence has run.
+    void start();
+    // Clicks the tab of the page with this caption; fails when the role has no such page.
+    void openPage(const QString &caption);
+    // Ends the program as "Avsluta" in the menu does.
+    void quit();
+
+    // A widget of the current windows by object name, searched under `root` (all top-level
+    // windows when null).
+    template <typename T> T *find(const char *name, QWidget *root = nullptr)
+    {
+        if (auto *found = findIn<T>(QString::fromLatin1(name), root))
+            return found;
+        throw StepFailed(std::string("no widget named ") + name);
+    }
+
+    static void click(QAbstractButton *button);
+    // Gives the control the keyboard, its window first (a closed dialog leaves none active).
+    static void focus(QWidget *widget);
+    static void type(QWidget *widget, const QString &text);
+    static void replaceText(QWidget *lineEdit, const QString &text);
+    // What choosing an entry in the open list does.
+    static void choose(QComboBox *combo, const QString &text);
+    // The row showing `text` in any column, or -1.
+    static int rowShowing(QAbstractItemView *view, const QString &text);
+    // Clicks the row showing `text`; fails when there is none.
+    static void clickRow(QAbstractItemView *view, const QString &text);
+
+    // Waits, running the program, until `done` holds; fails with `what` after the time.
+    static void waitUntil(const std::function<bool()> &done, const char *what,
+                          int timeoutMs = 20000);
+
+    // Runs `act` on the next modal window of type T once it shows, while the caller goes on to
+    // open it; the window is closed afterwards if `act` left it open.
+    template <typename T> static void whenModal(std::function<void(T *)> act)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
+            auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!w || !w->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+            if (w->isVisible())
+                w->close();
+        });
+        timer->start();
+    }
+
+    // Answers a file dialog as a person does: the whole path typed as the name, then Enter.
+    static void answerFileDialog(QWidget *dialog, const QString &path);
+
+    // Prints through the preview window: "PDF" there, the file dialog answered with a file in
+    // the exchange folder. `print` presses the print button. Returns the PDF's text.
+    QString printToPdf(const std::function<void()> &print, const QString &fileName);
+
+    // Leaves a picture of a window in ORVIA_SCREENSHOTS when that is set.
+    static void picture(QWidget *widget, const QString &name);
+
+private:
+    template <typename T> T *findIn(const QString &name, QWidget *root)
+    {
+        if (root)
+            return root->findChild<T *>(name);
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == name)
+                if (auto *self = qobject_cast<T *>(top))
+                    return self;
+            if (auto *found = top->findChild<T *>(name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<OrviaProgram> m_program;
+    class OpenedFiles;
+    std::unique_ptr<OpenedFiles> m_opened;
+};
+
+// The text of a PDF, by pdftotext.
+QString pdfText(const QString &path);
+
+} // namespace orvia::schoolday

@@ -1,0 +1,89 @@
+// The school's office and a second teacher: the administrator hands out the teachers' credential
+// files; the colleague says his teacher ID in the morning and finds the handed-over student in
+// the afternoon.
+#include "actor.h"
+#include "admin/admintexts.h"
+#include "app/thuvudform.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace orvia;
+using namespace orvia::schoolday;
+
+namespace {
+
+// Saves the teacher's credential file from "Lärare och Inloggningskonton" into the exchange.
+void saveTeacherFile(Actor &admin, const QString &teacher, const QString &file)
+{
+    auto *page = admin.find<QWidget>("THanteraLarareFrame");
+    Actor::clickRow(admin.find<QAbstractItemView>("LararInloggDBGrid", page), teacher);
+    EXPECT_EQ(admin.find<QLineEdit>("NamnDBEdit", page)->text(), teacher);
+    const QString path = admin.exchange().path(file);
+    Actor::whenModal<QFileDialog>(
+        [&](QFileDialog *dialog) { Actor::answerFileDialog(dialog, path); });
+    Actor::click(admin.find<QPushButton>("LarareSparaFilBtn", page));
+    EXPECT_TRUE(QFile::exists(path)) << file.toStdString();
+    EXPECT_EQ(admin.dialogs.last(), texts::admin::needsCopy(teacher));
+}
+
+} // namespace
+
+TEST(Actor, AdministratorIssuesTheTeachersFiles)
+{
+    // Opened with the credential file, as the desktop does for an .idf file.
+    Actor admin({qEnvironmentVariable("ORVIA_CREDENTIAL")});
+    admin.dialogs.answerNext(true); // activate it?
+    admin.start();
+    Actor::waitUntil([&] { return !admin.window().userNameLabel()->text().isEmpty(); },
+                     "the administrator's login");
+    EXPECT_EQ(admin.window().userNameLabel()->text(), QStringLiteral("Agneta Admin"));
+    admin.openPage(QStringLiteral("Lärare och Inloggningskonton"));
+    Actor::picture(&admin.window(), QStringLiteral("administrator-teachers"));
+    saveTeacherFile(admin, kTeacher, QStringLiteral("teacher.idf"));
+    saveTeacherFile(admin, kSecondTeacher, QStringLiteral("colleague.idf"));
+    admin.quit();
+}
+
+TEST(Actor, ColleagueTellsHisTeacherId)
+{
+    Actor colleague({Actor::exchange().path(QStringLiteral("colleague.idf"))});
+    colleague.dialogs.answerNext(true);
+    colleague.start();
+    Actor::waitUntil([&] { return !colleague.window().userNameLabel()->text().isEmpty(); },
+                     "the colleague's login");
+    EXPECT_EQ(colleague.window().userNameLabel()->text(), kSecondTeacher);
+    QString id;
+    Actor::whenModal<QDialog>([&](QDialog *details) {
+        if (auto *label = details->findChild<QLabel *>(QStringLiteral("LararIdText")))
+            id = label->text();
+    });
+    colleague.window().action(QStringLiteral("Anvandaruppgifter"))->trigger();
+    ASSERT_GT(id.toInt(), 0) << "no teacher ID in \"Användaruppgifter\"";
+    ASSERT_TRUE(colleague.exchange().put(QStringLiteral("colleague-id"), id));
+    colleague.quit();
+}
+
+TEST(Actor, ColleagueFindsTheHandedOverStudent)
+{
+    // No file this time: the login the morning activated logs him in.
+    Actor colleague;
+    colleague.start();
+    Actor::waitUntil([&] { return !colleague.window().userNameLabel()->text().isEmpty(); },
+                     "the colleague's login");
+    colleague.openPage(QStringLiteral("Mina elever"));
+    auto *students = colleague.find<QAbstractItemView>("EleverDBGrid");
+    EXPECT_GE(Actor::rowShowing(students, kStruggling), 0);
+    EXPECT_LT(Actor::rowShowing(students, kStudents[1]), 0);
+    colleague.openPage(QStringLiteral("Resultatloggar"));
+    Actor::choose(colleague.find<QComboBox>("ElevComboBox"), kStruggling);
+    auto *logs = colleague.find<QAbstractItemView>("ElevLoggarDBGrid");
+    EXPECT_GE(Actor::rowShowing(logs, kSpellingHeading), 0) << "the logs went with the student";
+    EXPECT_GE(Actor::rowShowing(logs, kReadingHeading), 0);
+    colleague.quit();
+}

@@ -1,0 +1,331 @@
+// The teacher's day: in the morning two exercises (one with a recorded word), two new students
+// with their display time, their login codes, their to-do lists and a message; in the afternoon
+// their logs, statistics, colours and error lists, printed, and one student handed over.
+#include "actor.h"
+#include "app/thuvudform.h"
+#include "platform/audio/audiodevice.h"
+#include "platform/ui/styledgrid.h"
+#include "teacher/editor/tredovnframe.h"
+#include "teacher/results/televloggarframe.h"
+#include "training/recordings/tdigirecdlg.h"
+#include "training/resultlogs/errorlistwindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace orvia;
+using namespace orvia::schoolday;
+
+namespace {
+
+// The program list as the keyboard moves it: one step per key, each a choice.
+void chooseProgram(QComboBox *combo, int program)
+{
+    Actor::focus(combo);
+    while (combo->currentIndex() < program)
+        QTest::keyClick(combo, Qt::Key_Down);
+    while (combo->currentIndex() > program)
+        QTest::keyClick(combo, Qt::Key_Up);
+}
+
+// What the grid's cell editor hands to the model when the teacher types into a cell.
+void typeCell(ui::StyledGrid *grid, int row, int column, const QString &text)
+{
+    const QModelIndex index = grid->model()->index(row, column);
+    grid->setCurrentIndex(index);
+    if (!(grid->model()->flags(index) & Qt::ItemIsEditable) || !grid->model()->setData(index, text))
+        throw StepFailed("cannot type into row " + std::to_string(row) + ", column " +
+                         std::to_string(column));
+}
+
+// A new exercise on "Göra egna övningar": heading, program and one row per word, its parts or
+// alternatives from the third column on.
+void writeExercise(Actor &teacher, TRedOvnFrame *page, const QString &heading, int program,
+                   const QList<QStringList> &rows)
+{
+    Actor::click(teacher.find<QPushButton>("NyOvnBtn", page));
+    Actor::replaceText(teacher.find<QLineEdit>("RubDBEdit", page), heading);
+    chooseProgram(teacher.find<QComboBox>("ProgCombo", page), program);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        Actor::click(teacher.find<QPushButton>("NyttOrdBtn", page));
+    teacher.find<QAction>("Redigera", page)->trigger();
+    ui::StyledGrid *grid = page->wordGrid();
+    ASSERT_EQ(grid->model()->rowCount(), rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c)
+            typeCell(grid, r, 2 + c, rows[r][c]);
+    }
+}
+
+// Picks the error type with this code for the word grid's column, from the "Felrubrik" menu.
+void headColumn(TRedOvnFrame *page, int column, int code)
+{
+    ui::StyledGrid *grid = page->wordGrid();
+    grid->setCurrentIndex(grid->model()->index(0, column));
+    for (QAction *a : page->errorHeadingMenu()->findChildren<QAction *>()) {
+        if (a->data().toInt() == code && !a->menu()) {
+            a->trigger();
+            return;
+        }
+    }
+    throw StepFailed("no error type " + std::to_string(code));
+}
+
+void writeExercises(Actor &teacher)
+{
+    teacher.openPage(QStringLiteral("Göra egna övningar"));
+    auto *page = teacher.find<TRedOvnFrame>("TRedOvnFrame");
+
+    writeExercise(teacher, page, kSpellingHeading, 1, kSpellingWords);
+    teacher.find<QAction>("FyllHelord", page)->trigger();
+    Actor::click(teacher.find<QPushButton>("SparaOvnBtn", page));
+
+    // The first word said aloud into the recorder, and saved to the sound store.
+    Actor::clickRow(page->wordGrid(), kRecordedWord);
+    auto *record = teacher.find<QToolButton>("RecBtn", page);
+    Actor::whenModal<recordings::TDigiRecDlg>([&](recordings::TDigiRecDlg *recorder) {
+        Actor::click(recorder->findChild<QPushButton *>(QStringLiteral("RecordBtn")));
+        QTest::qWait(700);
+        Actor::click(recorder->findChild<QPushButton *>(QStringLiteral("StopBtn")));
+        QTest::qWait(50);
+        Actor::picture(recorder, QStringLiteral("teacher-recorder"));
+        Actor::click(recorder->findChild<QPushButton *>(QStringLiteral("SparaBtn")));
+    });
+    Actor::click(record);
+    Actor::waitUntil([&] { return teacher.find<QToolButton>("PlayBtn", page)->isEnabled(); },
+                     "the recording to be playable");
+
+    // A diagnosis: the correct word first; the second column's mistakes are mix-ups.
+    writeExercise(teacher, page, kReadingHeading, 3, kReadingItems);
+    headColumn(page, 3, 1);
+    headColumn(page, 4, 20);
+    Actor::click(teacher.find<QPushButton>("SparaOvnBtn", page));
+    Actor::picture(&teacher.window(), QStringLiteral("teacher-editor"));
+    auto *mine = teacher.find<QAbstractItemView>("OvnRedRubGrid", page);
+    EXPECT_GE(Actor::rowShowing(mine, kSpellingHeading), 0);
+    EXPECT_GE(Actor::rowShowing(mine, kReadingHeading), 0);
+}
+
+// "Mina elever": the student, named and saved, with a short display time for both programs.
+void addStudent(Actor &teacher, const QString &name)
+{
+    teacher.openPage(QStringLiteral("Mina elever"));
+    auto *page = teacher.find<QWidget>("TMinaEleverFrame");
+    Actor::click(teacher.find<QPushButton>("NyElevBtn", page));
+    Actor::replaceText(teacher.find<QLineEdit>("NamnDBEdit", page), name);
+    Actor::click(teacher.find<QPushButton>("SparaCDSBtn", page));
+    ASSERT_GE(Actor::rowShowing(teacher.find<QAbstractItemView>("EleverDBGrid", page), name), 0);
+    auto *programs = teacher.find<QComboBox>("ProgCombo", page);
+    for (int program : {1, 3}) {
+        programs->setCurrentIndex(program);
+        Q_EMIT programs->activated(program);
+        auto *display = teacher.find<QSpinBox>("VisTidSpinEdit", page);
+        ASSERT_TRUE(display->isEnabled());
+        // The numbers change with the arrow keys only.
+        Actor::focus(display);
+        for (int keys = 0; display->value() > kDisplayTimeMs && keys < 500; ++keys)
+            QTest::keyClick(display, Qt::Key_Down);
+        ASSERT_EQ(display->value(), kDisplayTimeMs) << display->text().toStdString();
+        Actor::click(teacher.find<QPushButton>("SparaCDSBtn", page));
+    }
+}
+
+// "Inloggningskonton": a free account given to the student; the code the dialog makes.
+QString issueCode(Actor &teacher, const QString &name)
+{
+    teacher.openPage(QStringLiteral("Inloggningskonton"));
+    auto *page = teacher.find<QWidget>("TElevKontonFrame");
+    auto *accounts = teacher.find<QAbstractItemView>("ElevInloggDBGrid", page);
+    const QAbstractItemModel *model = accounts->model();
+    // The first account given to nobody: its "given to" cell is empty.
+    int free = -1;
+    for (int r = 0; r < model->rowCount() && free < 0; ++r) {
+        if (model->index(r, 1).data().toString().trimmed().isEmpty())
+            free = r;
+    }
+    if (free < 0)
+        throw StepFailed("no free login account");
+    Actor::clickRow(accounts, model->index(free, 0).data().toString().trimmed());
+    auto *combo = teacher.find<QComboBox>("KontoElevCombo", page);
+    int index = -1;
+    for (int i = 0; i < combo->count() && index < 0; ++i) {
+        if (combo->itemText(i).startsWith(name))
+            index = i;
+    }
+    if (index < 0)
+        throw StepFailed("the new student is not in the account list");
+    QString code;
+    Actor::whenModal<QDialog>([&](QDialog *dialog) {
+        Actor::click(dialog->findChild<QPushButton *>(QStringLiteral("SkapaKodBtn")));
+        const QStringList lines = dialog->findChild<QPlainTextEdit *>(QStringLiteral("KodMemo"))
+                                      ->toPlainText()
+                                      .split(u'\n');
+        if (lines.size() == 3 && lines[1].contains(name))
+            code = lines[2];
+        Actor::picture(dialog, QStringLiteral("teacher-login-code"));
+        Actor::click(dialog->findChild<QPushButton *>(QStringLiteral("StangBtn")));
+    });
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+    if (code.isEmpty())
+        throw StepFailed("no login code was shown");
+    return code;
+}
+
+// "Upplägg träning": both exercises onto the student's to-do list, and the message.
+void planTraining(Actor &teacher, const QString &name)
+{
+    teacher.openPage(QStringLiteral("Upplägg träning"));
+    auto *page = teacher.find<QWidget>("TUpplaggFrame");
+    auto *students = teacher.find<QComboBox>("ElevLookupCombo", page);
+    int index = -1;
+    for (int i = 0; i < students->count() && index < 0; ++i) {
+        if (students->itemText(i).startsWith(name))
+            index = i;
+    }
+    if (index < 0)
+        throw StepFailed("the student is not in the training setup's list");
+    students->setCurrentIndex(index);
+    Q_EMIT students->activated(index);
+    Actor::click(teacher.find<QPushButton>("ListaUrvalBtn", page));
+    auto *all = teacher.find<QAbstractItemView>("AllOvnRubGrid", page);
+    for (const QString &heading : {kSpellingHeading, kReadingHeading}) {
+        Actor::clickRow(all, heading);
+        Actor::click(teacher.find<QToolButton>("TillToDoBtn", page));
+    }
+    auto *toDo = teacher.find<QAbstractItemView>("ElevToDoDBGrid", page);
+    EXPECT_EQ(toDo->model()->rowCount(), 2);
+    Actor::type(teacher.find<QPlainTextEdit>("MedTextMemo", page), kMessage);
+    Actor::click(teacher.find<QToolButton>("SkickaBtn", page));
+    EXPECT_TRUE(teacher.find<QPlainTextEdit>("MedTextMemo", page)->toPlainText().isEmpty())
+        << "the message was not sent";
+    Actor::picture(&teacher.window(), QStringLiteral("teacher-training-setup"));
+}
+
+QStringList statistics(QWidget *page)
+{
+    QStringList values;
+    for (const char *name : {"MedelRattLab", "SpridRattLab", "AntalLab"})
+        values << page->findChild<QLabel *>(QString::fromLatin1(name))->text();
+    return values;
+}
+
+} // namespace
+
+TEST(Actor, TeacherPreparesTheDay)
+{
+    Actor teacher({Actor::exchange().path(QStringLiteral("teacher.idf"))});
+    audio::NullAudioDevice microphone;
+    teacher.program().setRecorderDevice(&microphone);
+    teacher.dialogs.answerNext(true);
+    teacher.start();
+    Actor::waitUntil([&] { return !teacher.window().userNameLabel()->text().isEmpty(); },
+                     "the teacher's login");
+    ASSERT_EQ(teacher.window().userNameLabel()->text(), kTeacher);
+
+    ASSERT_NO_FATAL_FAILURE(writeExercises(teacher));
+    for (const QString &name : kStudents) {
+        ASSERT_NO_FATAL_FAILURE(addStudent(teacher, name));
+        const QString code = issueCode(teacher, name);
+        ASSERT_TRUE(Actor::exchange().put(codeKey(name), code));
+        ASSERT_NO_FATAL_FAILURE(planTraining(teacher, name));
+    }
+    teacher.quit();
+}
+
+TEST(Actor, TeacherFollowsUpAndHandsAStudentOver)
+{
+    // The morning's activation left the login on this computer.
+    Actor teacher;
+    teacher.start();
+    Actor::waitUntil([&] { return !teacher.window().userNameLabel()->text().isEmpty(); },
+                     "the teacher's login");
+    ASSERT_EQ(teacher.window().userNameLabel()->text(), kTeacher);
+
+    teacher.openPage(QStringLiteral("Resultatloggar"));
+    auto *page = teacher.find<TElevLoggarFrame>("TElevLoggarFrame");
+    ui::StyledGrid *grid = page->grid();
+    page->showColoursAction()->trigger();
+    const QColor purple(0x80, 0x00, 0x80), green(0x00, 0x80, 0x00);
+    // One word wrong of the four counted is 75 % right: purple; all right and quick is green.
+    for (const QString &name : kStudents) {
+        SCOPED_TRACE(name.toStdString());
+        const bool struggling = name == kStruggling;
+        Actor::choose(teacher.find<QComboBox>("ElevComboBox", page), name);
+        ASSERT_EQ(grid->model()->rowCount(), 2);
+        EXPECT_GE(Actor::rowShowing(grid, kSpellingHeading), 0);
+        EXPECT_GE(Actor::rowShowing(grid, kReadingHeading), 0);
+        EXPECT_EQ(statistics(page),
+                  (QStringList{struggling ? QStringLiteral("75") : QStringLiteral("100"),
+                               QStringLiteral("0"), QStringLiteral("2")}));
+        for (int r = 0; r < 2; ++r)
+            EXPECT_EQ(grid->cellStyle(grid->model()->index(r, 6)).text, struggling ? purple : green)
+                << "row " << r;
+    }
+    Actor::choose(teacher.find<QComboBox>("ElevComboBox", page), kStruggling);
+    Actor::picture(&teacher.window(), QStringLiteral("teacher-result-logs"));
+
+    QString text =
+        teacher.printToPdf([&] { Actor::click(teacher.find<QPushButton>("UtskriftBtn", page)); },
+                           QStringLiteral("resultatloggar.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Resultatloggar - ") + kStruggling))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(kSpellingHeading));
+    EXPECT_TRUE(text.contains(kReadingHeading));
+
+    // Each error list holds the one word the student got wrong, and prints it.
+    const Exchange exchange = Actor::exchange();
+    const struct {
+        const char *button;
+        resultlogs::ErrorListWindow *window;
+        QString missed;
+        QString pdf;
+    } lists[] = {{"FelstavadeBtn", page->misspelledWindow(),
+                  exchange.get(QStringLiteral("missed-spelling")),
+                  QStringLiteral("felstavade.pdf")},
+                 {"FellastaBtn", page->misreadWindow(),
+                  exchange.get(QStringLiteral("missed-reading")), QStringLiteral("fellasta.pdf")}};
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.button);
+        ASSERT_FALSE(list.missed.isEmpty()) << "the student left no word it got wrong";
+        Actor::click(teacher.find<QPushButton>(list.button, page));
+        ASSERT_TRUE(list.window->isVisible());
+        EXPECT_EQ(list.window->countLabel()->text(), QStringLiteral("1"));
+        EXPECT_GE(Actor::rowShowing(list.window->grid(), list.missed), 0);
+        Actor::picture(list.window, list.pdf);
+        text = teacher.printToPdf(
+            [&] { Actor::click(teacher.find<QPushButton>("UtskriftBtn", list.window)); }, list.pdf);
+        EXPECT_TRUE(text.contains(kStruggling)) << text.toStdString();
+        EXPECT_TRUE(text.contains(list.missed)) << text.toStdString();
+        Actor::click(teacher.find<QPushButton>("StangBtn", list.window));
+    }
+
+    // The struggling student goes to the colleague, behind the lock code.
+    const QString colleague = exchange.get(QStringLiteral("colleague-id"));
+    ASSERT_FALSE(colleague.isEmpty());
+    teacher.openPage(QStringLiteral("Mina elever"));
+    auto *students = teacher.find<QWidget>("TMinaEleverFrame");
+    auto *list = teacher.find<QAbstractItemView>("EleverDBGrid", students);
+    Actor::clickRow(list, kStruggling);
+    Actor::type(teacher.find<QLineEdit>("NollStallPwEdit", students), kLockCode);
+    Actor::click(teacher.find<QPushButton>("OverforElevBtn", students));
+    auto *form = teacher.find<QWidget>("TOverforElevForm");
+    ASSERT_TRUE(form->isVisible());
+    Actor::type(teacher.find<QLineEdit>("LararIdEdit", form), colleague);
+    Actor::type(teacher.find<QLineEdit>("RepeteraEdit", form), colleague);
+    Actor::click(teacher.find<QPushButton>("OverlamnaBtn", form));
+    EXPECT_EQ(teacher.dialogs.last(),
+              QStringLiteral("OK! Eleven har överlämnats till %1 med Lärar-ID: %2")
+                  .arg(kSecondTeacher, colleague));
+    EXPECT_LT(Actor::rowShowing(list, kStruggling), 0);
+    EXPECT_GE(Actor::rowShowing(list, kStudents[1]), 0);
+    teacher.quit();
+}
