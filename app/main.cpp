@@ -8,6 +8,7 @@
 #include "platform/ui/dialogservice.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <exception>
 
@@ -18,6 +19,10 @@ int main(int argc, char *argv[])
     OrviaApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvia"));
     QApplication::setApplicationDisplayName(texts::applicationTitle);
+    // Desktops match the window to the installed launcher entry by this name (Wayland's app id),
+    // and task bars that read the window's own icon take it from the installed icon theme.
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvia"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("orvia")));
     QApplication::setApplicationVersion(QStringLiteral(ORVIA_VERSION));
     installQtTranslations(application);
 
