@@ -15,6 +15,14 @@ inline const QString menuActivateFile = QStringLiteral("Aktivera med fil (*.idf)
 inline const QString menuDeactivate = QStringLiteral("Deaktivera inloggning");
 inline const QString menuInformation = QStringLiteral("Information");
 inline const QString menuManuals = QStringLiteral("Manualer");
+inline QString manualsNotOpened(const QString &folder)
+{
+    return QStringLiteral("Mappen med manualerna kunde inte öppnas: %1").arg(folder);
+}
+inline QString pdfNotOpened(const QString &path)
+{
+    return QStringLiteral("PDF-filen är sparad som %1 men kunde inte öppnas.").arg(path);
+}
 inline QString noManuals(const QString &folder)
 {
     return QStringLiteral("Det finns inga manualer på den här datorn.\r\n(De söks i mappen %1.)")

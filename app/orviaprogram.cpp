@@ -5,6 +5,7 @@
 #include "admin/televkontonframe.h"
 #include "admin/thanteralarareframe.h"
 #include "app/apptexts.h"
+#include "app/mainwindowtexts.h"
 #include "app/login/loginfiles.h"
 #include "app/login/taktiverakodform.h"
 #include "app/login/tvaljloginform.h"
@@ -233,8 +234,9 @@ void OrviaProgram::wireResults()
             return QFileDialog::getSaveFileName(parent, QString(), QString(),
                                                 QStringLiteral("PDF (*.pdf)"));
         };
-        services.openFile = [](const QString &path) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        services.openFile = [this](const QString &path) {
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+                m_dialogs.notify(texts::pdfNotOpened(path));
         };
         services.notify = [this](const QString &text) { m_dialogs.notify(text); };
         report::showPreview(r, services, m_mainWindow.get());

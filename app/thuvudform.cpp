@@ -305,7 +305,9 @@ void THuvudForm::onCurrentChanged(int index)
 void THuvudForm::openManuals()
 {
     if (!manualsFolder.isEmpty() && QDir(manualsFolder).exists()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(manualsFolder));
+        // Without a desktop opener (xdg-open) nothing happens unless it is said.
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manualsFolder)) && m_notify)
+            m_notify(texts::manualsNotOpened(manualsFolder));
         return;
     }
     if (m_notify)

@@ -28,6 +28,8 @@ PACKAGES=(
     pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     # reports and fonts
     poppler-utils fonts-dejavu-core
+    # the desktop opener Qt runs for the manuals folder and saved PDFs
+    xdg-utils
     # servers and certificates; Node.js runs the blob store emulator
     postgresql openssl curl nodejs
     # several servers behind a TLS load balancer, as a district runs them

@@ -104,6 +104,14 @@ TEST(MainWindow, MenuStatesCaptionAndIndicators)
     w.manualsFolder = QStringLiteral("/nonexistent/Manualer/");
     w.action(QStringLiteral("Manualer"))->trigger();
     EXPECT_EQ(notices, QStringList{texts::noManuals(QStringLiteral("/nonexistent/Manualer/"))});
+
+    // A folder the desktop cannot open (the offscreen platform opens nothing) is not passed over
+    // in silence.
+    QTemporaryDir manuals;
+    notices.clear();
+    w.manualsFolder = manuals.path();
+    w.action(QStringLiteral("Manualer"))->trigger();
+    EXPECT_EQ(notices, QStringList{texts::manualsNotOpened(manuals.path())});
 }
 
 TEST(MainWindow, AFailedSaveOnClosingKeepsTheWindowOpenForAnotherTry)
