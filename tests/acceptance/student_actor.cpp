@@ -26,8 +26,9 @@ namespace {
 
 struct Training {
     int presented = 0;
-    QString missed;  // the right form of the word answered wrongly
-    QString failure; // a step of the runner that could not be done
+    QString missed;       // the right form of the word answered wrongly
+    QStringList recorded; // the words whose recording the runner offered
+    QString failure;      // a step of the runner that could not be done
 };
 
 // Runs `step` for an answer; a step that fails ends the exercise with its reason.
@@ -91,6 +92,8 @@ void trainSpelling(Actor &student, QWidget *page, bool struggling, Training &t)
             const bool wrong = struggling && t.presented == kPracticeWords + kMistakeAt;
             if (wrong)
                 t.missed = word;
+            if (runner.findChild<QPushButton *>(QStringLiteral("DigiBtn"))->isEnabled())
+                t.recorded << word;
             Actor::type(runner.answerEdit(), wrong ? word + QStringLiteral("x") : word);
             Actor::click(runner.findChild<QPushButton *>(QStringLiteral("RattaBtn")));
             Actor::click(runner.findChild<QPushButton *>(QStringLiteral("NastaBtn")));
@@ -169,6 +172,8 @@ TEST(Actor, StudentTrainsTheDay)
 
     Training spelling;
     ASSERT_NO_FATAL_FAILURE(trainSpelling(student, page, struggling, spelling));
+    // The teacher's recording, from the sound store, is offered for its word and no other.
+    EXPECT_EQ(spelling.recorded, QStringList{kRecordedWord});
     Training reading;
     ASSERT_NO_FATAL_FAILURE(trainReading(student, page, struggling, reading));
     if (struggling) {
