@@ -5,10 +5,10 @@
 #include "admin/televkontonframe.h"
 #include "admin/thanteralarareframe.h"
 #include "app/apptexts.h"
-#include "app/mainwindowtexts.h"
 #include "app/login/loginfiles.h"
 #include "app/login/taktiverakodform.h"
 #include "app/login/tvaljloginform.h"
+#include "app/mainwindowtexts.h"
 #include "app/roleloader.h"
 #include "app/session/session.h"
 #include "app/taboutbox.h"
@@ -37,6 +37,7 @@
 #include "teacher/editor/tredovnframe.h"
 #include "teacher/results/televloggarframe.h"
 #include "teacher/viewer/tvisaovnordform.h"
+#include "teacher/viewer/viewertexts.h"
 #include "training/exercisestart.h"
 #include "training/recordings/recordingservice.h"
 #include "training/recordings/tdigirecdlg.h"
@@ -349,7 +350,10 @@ void OrviaProgram::recordWord(const QString &word)
 
 void OrviaProgram::showExerciseViewer(int ovnid)
 {
-    m_exerciseViewer->load(ovnid);
+    if (!m_exerciseViewer->load(ovnid)) {
+        m_dialogs.notify(texts::viewer::notAvailable);
+        return;
+    }
     if (m_session.role == 0) {
         m_exerciseViewer->exec();
     } else {

@@ -158,7 +158,7 @@ void TVisaOvnOrdForm::build()
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TVisaOvnOrdForm::load(int ovnid)
+bool TVisaOvnOrdForm::load(int ovnid)
 {
     if (isVisible())
         close();
@@ -174,7 +174,10 @@ void TVisaOvnOrdForm::load(int ovnid)
         m_d.module->abandonExerciseLoad();
         throw;
     }
+    if (m_d.module->dataset(u"VisaEnOvnCDS")->isEmpty())
+        return false;
     fill();
+    return true;
 }
 
 QString TVisaOvnOrdForm::subjectName(int bokamneid) const

@@ -38,8 +38,9 @@ public:
     explicit TVisaOvnOrdForm(Dependencies dependencies, QWidget *parent = nullptr);
 
     // Closes the window if it shows, loads the exercise and fills the window; the caller then
-    // shows it, modally or not.
-    void load(int ovnid);
+    // shows it, modally or not. False when the server gave no such exercise to this user (gone,
+    // or another teacher's and not shared): there is nothing to show.
+    bool load(int ovnid);
 
     // The handlers.
     void cellClicked(int row, int column);

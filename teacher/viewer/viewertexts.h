@@ -9,6 +9,8 @@
 namespace orvia::texts::viewer {
 
 inline const QString title = QStringLiteral("Visa övning");
+inline const QString notAvailable =
+    QStringLiteral("Övningen kan inte visas. Den finns inte längre eller är inte delad med dig.");
 inline const QString heading = QStringLiteral("Rubrik:");
 inline const QString level = QStringLiteral("Nivå:");
 inline const QString program = QStringLiteral("Program:");

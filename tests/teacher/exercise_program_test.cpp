@@ -80,8 +80,9 @@ template <typename T> void whenModal(std::function<void(T *)> inside)
         ASSERT_NE(w, nullptr);
         // On a real display the window settles first (activation resets the recorder).
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        if (QGuiApplication::platformName() != u"offscreen")
+        if (QGuiApplication::platformName() != u"offscreen") {
             EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        }
         inside(w);
         if (w->isVisible())
             w->close();

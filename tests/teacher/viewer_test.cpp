@@ -90,7 +90,7 @@ TEST(ExerciseViewer, EachProgramHasItsColoursColumnsAndCorrectAnswerHeading)
         EXPECT_EQ(labels, (QStringList{"T1", "T2", "1"}));
     }
     Viewer v;
-    v.form->load(v.exercise(4, 2));
+    ASSERT_TRUE(v.form->load(v.exercise(4, 2)));
     EXPECT_EQ(v.label("ProgramLabel"), QStringLiteral("Zerva Fras"));
     EXPECT_EQ(v.label("AmneLabel"), QStringLiteral("Engelska"));
     EXPECT_EQ(v.label("SkapadAvLabel"), QStringLiteral("Lena Lärare, Orvia skola"));
@@ -101,6 +101,8 @@ TEST(ExerciseViewer, EachProgramHasItsColoursColumnsAndCorrectAnswerHeading)
     EXPECT_FALSE(v.form->findChild<QCheckBox *>(QStringLiteral("stadgs46"))->isEnabled());
     EXPECT_EQ(v.form->grid()->model()->headerData(9, Qt::Horizontal).toString(),
               QStringLiteral("Nio"));
+    // An exercise the server gives this user no row of (gone, or not shared): nothing to show.
+    EXPECT_FALSE(v.form->load(987654));
 }
 
 TEST(ExerciseViewer, AClickedWordIsLookedUpUnderItsCleanedNameAndPlayedOrSpoken)
