@@ -158,7 +158,16 @@ void Actor::replaceText(QWidget *widget, const QString &text)
 
 void Actor::choose(QComboBox *combo, const QString &text)
 {
-    const int index = combo->findText(text);
+    chooseIndex(combo, combo->findText(text), text);
+}
+
+void Actor::chooseStartingWith(QComboBox *combo, const QString &text)
+{
+    chooseIndex(combo, combo->findText(text, Qt::MatchStartsWith), text);
+}
+
+void Actor::chooseIndex(QComboBox *combo, int index, const QString &text)
+{
     if (index < 0)
         throw StepFailed("\"" + text.toStdString() + "\" is not in " +
                          combo->objectName().toStdString());

@@ -84,6 +84,8 @@ public:
     static void replaceText(QWidget *lineEdit, const QString &text);
     // What choosing an entry in the open list does.
     static void choose(QComboBox *combo, const QString &text);
+    // The same for the first entry starting with `text` (lists that add a class after a name).
+    static void chooseStartingWith(QComboBox *combo, const QString &text);
     // The row showing `text` in any column, or -1.
     static int rowShowing(QAbstractItemView *view, const QString &text);
     // Clicks the row showing `text`; fails when there is none.
@@ -123,6 +125,7 @@ public:
     static void picture(QWidget *widget, const QString &name);
 
 private:
+    static void chooseIndex(QComboBox *combo, int index, const QString &text);
     template <typename T> T *findIn(const QString &name, QWidget *root)
     {
         if (root)

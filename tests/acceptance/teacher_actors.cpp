@@ -154,14 +154,6 @@ QString issueCode(Actor &teacher, const QString &name)
     if (free < 0)
         throw StepFailed("no free login account");
     Actor::clickRow(accounts, model->index(free, 0).data().toString().trimmed());
-    auto *combo = teacher.find<QComboBox>("KontoElevCombo", page);
-    int index = -1;
-    for (int i = 0; i < combo->count() && index < 0; ++i) {
-        if (combo->itemText(i).startsWith(name))
-            index = i;
-    }
-    if (index < 0)
-        throw StepFailed("the new student is not in the account list");
     QString code;
     Actor::whenModal<QDialog>([&](QDialog *dialog) {
         Actor::click(dialog->findChild<QPushButton *>(QStringLiteral("SkapaKodBtn")));
@@ -173,8 +165,8 @@ QString issueCode(Actor &teacher, const QString &name)
         Actor::picture(dialog, QStringLiteral("teacher-login-code"));
         Actor::click(dialog->findChild<QPushButton *>(QStringLiteral("StangBtn")));
     });
-    combo->setCurrentIndex(index);
-    Q_EMIT combo->activated(index);
+    // Choosing the student gives the account and opens the dialog.
+    Actor::chooseStartingWith(teacher.find<QComboBox>("KontoElevCombo", page), name);
     if (code.isEmpty())
         throw StepFailed("no login code was shown");
     return code;
@@ -185,16 +177,7 @@ void planTraining(Actor &teacher, const QString &name)
 {
     teacher.openPage(QStringLiteral("Upplägg träning"));
     auto *page = teacher.find<QWidget>("TUpplaggFrame");
-    auto *students = teacher.find<QComboBox>("ElevLookupCombo", page);
-    int index = -1;
-    for (int i = 0; i < students->count() && index < 0; ++i) {
-        if (students->itemText(i).startsWith(name))
-            index = i;
-    }
-    if (index < 0)
-        throw StepFailed("the student is not in the training setup's list");
-    students->setCurrentIndex(index);
-    Q_EMIT students->activated(index);
+    Actor::chooseStartingWith(teacher.find<QComboBox>("ElevLookupCombo", page), name);
     Actor::click(teacher.find<QPushButton>("ListaUrvalBtn", page));
     auto *all = teacher.find<QAbstractItemView>("AllOvnRubGrid", page);
     for (const QString &heading : {kSpellingHeading, kReadingHeading}) {
