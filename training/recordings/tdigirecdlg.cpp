@@ -115,11 +115,14 @@ QString TDigiRecDlg::localPath(const QString &name) const
     return QDir(m_deps.tempFolder).filePath(name);
 }
 
-void TDigiRecDlg::showEvent(QShowEvent *event)
+void TDigiRecDlg::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
+    // The store is asked before the window exists: a request's event loop inside the show let
+    // the window system's first configuration overtake the dialog's size (a 100x30 window on
+    // X11).
+    if (visible && !isVisible())
         FormActivate();
+    QDialog::setVisible(visible);
 }
 
 void TDigiRecDlg::FormActivate()

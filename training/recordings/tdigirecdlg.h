@@ -49,8 +49,10 @@ public:
     void RaderaBtnClick();
     void AvslutaBtnClick();
 
+    // Showing runs FormActivate first.
+    void setVisible(bool visible) override;
+
 protected:
-    void showEvent(QShowEvent *event) override;
     void done(int result) override;
 
 private:
