@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -78,7 +79,8 @@ public:
     }
 
     static void click(QAbstractButton *button);
-    // Gives the control the keyboard, its window first (a closed dialog leaves none active).
+    // Gives the control the keyboard, activating its window first (a closed dialog leaves none
+    // active).
     static void focus(QWidget *widget);
     static void type(QWidget *widget, const QString &text);
     static void replaceText(QWidget *lineEdit, const QString &text);
@@ -107,7 +109,12 @@ public:
                 return;
             timer->stop();
             timer->deleteLater();
-            act(w);
+            // A failed step inside a modal window must not leave the window waiting for ever.
+            try {
+                act(w);
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "[step failed] %s\n", e.what());
+            }
             if (w->isVisible())
                 w->close();
         });

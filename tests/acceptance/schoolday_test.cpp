@@ -44,7 +44,9 @@ public:
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
         env.insert(QStringLiteral("ORVIA_CONFIG"), day.filePath(QStringLiteral("orvia.ini")));
         env.insert(QStringLiteral("ORVIA_EXCHANGE"), day.filePath(QStringLiteral("exchange")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Offscreen unless ORVIA_ACTOR_PLATFORM asks for another (xcb, under xvfb-run).
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   qEnvironmentVariable("ORVIA_ACTOR_PLATFORM", QStringLiteral("offscreen")));
         env.insert(QStringLiteral("ORVIA_SPEECH_ENGINE"), QStringLiteral("none"));
         for (const auto &[name, value] : extra)
             env.insert(name, value);
