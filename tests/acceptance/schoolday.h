@@ -27,10 +27,6 @@ inline const QList<QStringList> kReadingItems{{"ko", "kå", "kol"},    {"get", "
                                               {"sol", "sål", "sool"}, {"lek", "läk", "leek"}};
 // The first two words of a session are practice and are not counted.
 constexpr int kPracticeWords = 2;
-inline int countedWords()
-{
-    return int(kSpellingWords.size()) - kPracticeWords;
-}
 // The counted word the struggling student gets wrong, counted from 1.
 constexpr int kMistakeAt = 2;
 

@@ -56,12 +56,12 @@ void startExercise(Actor &student, QWidget *page, const QString &heading)
 }
 
 // The result window after the closing question: its figures, then "Spara och Stäng".
-void saveResult(Actor &student, QWidget &result, const Training &t, const char *what)
+void saveResult(QWidget &result, const Training &t, int words, const char *what)
 {
     Actor::waitUntil([&] { return !t.failure.isEmpty() || result.isVisible(); }, what, 60000);
     ASSERT_TRUE(t.failure.isEmpty()) << t.failure.toStdString();
-    ASSERT_EQ(t.presented, int(kSpellingWords.size()));
-    const int counted = countedWords();
+    ASSERT_EQ(t.presented, words);
+    const int counted = words - kPracticeWords;
     const int right = counted - (t.missed.isEmpty() ? 0 : 1);
     EXPECT_EQ(result.findChild<QLabel *>(QStringLiteral("AntSvarLab"))->text(),
               QStringLiteral("Antal svar: %1").arg(counted));
@@ -72,7 +72,6 @@ void saveResult(Actor &student, QWidget &result, const Training &t, const char *
     Actor::picture(&result, QString::fromLatin1(what).replace(u' ', u'-'));
     Actor::click(result.findChild<QPushButton *>(QStringLiteral("SparaBtn")));
     Actor::waitUntil([&] { return !result.isVisible(); }, "the result to be saved");
-    (void)student;
 }
 
 void trainSpelling(Actor &student, QWidget *page, bool struggling, Training &t)
@@ -100,7 +99,8 @@ void trainSpelling(Actor &student, QWidget *page, bool struggling, Training &t)
         });
     });
     startExercise(student, page, kSpellingHeading);
-    saveResult(student, student.program().spellingResult(), t, "spelling result");
+    saveResult(student.program().spellingResult(), t, int(kSpellingWords.size()),
+               "spelling result");
     QObject::disconnect(shown);
     QObject::disconnect(ready);
 }
@@ -135,7 +135,7 @@ void trainReading(Actor &student, QWidget *page, bool struggling, Training &t)
         });
     });
     startExercise(student, page, kReadingHeading);
-    saveResult(student, student.program().readingResult(), t, "reading result");
+    saveResult(student.program().readingResult(), t, int(kReadingItems.size()), "reading result");
     QObject::disconnect(shown);
     QObject::disconnect(offered);
 }
