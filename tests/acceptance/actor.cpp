@@ -1,6 +1,9 @@
 #include "actor.h"
 
+#include "app/apptexts.h"
 #include "app/clientenvironment.h"
+#include "app/errorhandler.h"
+#include "app/orviaapplication.h"
 #include "app/thuvudform.h"
 #include "common/clientsettings.h"
 
@@ -15,6 +18,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTabBar>
+#include <QTableView>
 #include <QTabWidget>
 #include <QUrl>
 
@@ -31,28 +35,45 @@ void say(const char *kind, const QString &text)
 
 } // namespace
 
-QString LoggedDialogs::last() const
+void LoggedDialogs::answerNext(const QString &questionStart, bool yes)
 {
-    const QStringList all = texts();
-    return all.isEmpty() ? QString() : all.last();
+    m_answers.append({questionStart, yes});
 }
 
-bool LoggedDialogs::askYesNo(const QString &text, ui::DialogIcon icon)
+bool LoggedDialogs::askYesNo(const QString &text, ui::DialogIcon)
 {
     say("question", text);
-    return m_script.askYesNo(text, icon);
+    m_texts << text;
+    if (m_answers.isEmpty()) {
+        m_problems << QStringLiteral("unexpected question: ") + text;
+        return false;
+    }
+    const Answer answer = m_answers.takeFirst();
+    if (!text.startsWith(answer.questionStart))
+        m_problems << QStringLiteral("asked \"%1\" where \"%2…\" was expected")
+                          .arg(text, answer.questionStart);
+    return answer.yes;
 }
 
-void LoggedDialogs::notify(const QString &text, ui::DialogIcon icon)
+void LoggedDialogs::notify(const QString &text, ui::DialogIcon)
 {
     say("notice", text);
-    m_script.notify(text, icon);
+    m_texts << text;
 }
 
 void LoggedDialogs::showError(const QString &message)
 {
     say("error", message);
-    m_script.showError(message);
+    m_texts << message;
+    m_problems << QStringLiteral("error: ") + message;
+}
+
+void ModalStep::check(const char *window) const
+{
+    if (!m_ran)
+        throw StepFailed(std::string("the window ") + window + " never came");
+    if (!m_failure.isEmpty())
+        throw StepFailed(std::string("in the window ") + window + ": " + m_failure.toStdString());
 }
 
 // Files the program hands to the desktop to open (a saved PDF): noted instead of opened.
@@ -72,12 +93,29 @@ private:
 
 Actor::Actor(const QStringList &arguments) : m_opened(std::make_unique<OpenedFiles>())
 {
+    // As the program's main sets itself up, apart from the single-instance guard.
+    QApplication::setApplicationName(QStringLiteral("Orvia"));
+    QApplication::setApplicationDisplayName(texts::applicationTitle);
+    installQtTranslations(*qApp);
+    // On a desktop session the platform theme's native file dialogs are out of the actor's reach.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     const QString settings = ClientSettings::defaultPath(QCoreApplication::applicationDirPath());
     m_program = std::make_unique<OrviaProgram>(
         ClientSettings::load(settings), SystemFacts::fromSystem(), CommandLine(arguments), dialogs);
+    if (auto *application = dynamic_cast<OrviaApplication *>(qApp))
+        application->setErrorHandler(
+            [this](const QString &message) { m_program->errorHandler().handle(message); });
 }
 
-Actor::~Actor() = default;
+Actor::~Actor()
+{
+    // A part that failed leaves the window open: it goes before the program's data does, so an
+    // open cell editor does not hand its text to a model that is already gone.
+    if (m_program && m_program->mainWindow().isVisible())
+        m_program->mainWindow().hide();
+    if (auto *application = dynamic_cast<OrviaApplication *>(qApp))
+        application->setErrorHandler({});
+}
 
 THuvudForm &Actor::window()
 {
@@ -121,6 +159,9 @@ void Actor::quit()
         throw StepFailed("the menu has no \"Avsluta\"");
     exit->trigger();
     waitUntil([&] { return !window().isVisible(); }, "the main window to close");
+    if (!dialogs.problems().isEmpty())
+        throw StepFailed("on the way: " +
+                         dialogs.problems().join(QStringLiteral("; ")).toStdString());
 }
 
 void Actor::click(QAbstractButton *button)
@@ -168,6 +209,8 @@ void Actor::chooseStartingWith(QComboBox *combo, const QString &text)
 
 void Actor::chooseIndex(QComboBox *combo, int index, const QString &text)
 {
+    if (!combo->isVisible() || !combo->isEnabled())
+        throw StepFailed("the list " + combo->objectName().toStdString() + " cannot be opened");
     if (index < 0)
         throw StepFailed("\"" + text.toStdString() + "\" is not in " +
                          combo->objectName().toStdString());
@@ -178,8 +221,11 @@ void Actor::chooseIndex(QComboBox *combo, int index, const QString &text)
 int Actor::rowShowing(QAbstractItemView *view, const QString &text)
 {
     const QAbstractItemModel *model = view->model();
+    const auto *table = qobject_cast<const QTableView *>(view);
     for (int r = 0; r < model->rowCount(); ++r) {
         for (int c = 0; c < model->columnCount(); ++c) {
+            if (table && table->isColumnHidden(c))
+                continue; // not shown
             if (model->index(r, c).data().toString().trimmed() == text)
                 return r;
         }
@@ -222,20 +268,16 @@ QString Actor::printToPdf(const std::function<void()> &print, const QString &fil
 {
     const QString path = exchange().path(fileName);
     QFile::remove(path);
-    bool previewed = false;
-    whenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog *preview) {
-        previewed = true;
-        picture(preview, fileName + QStringLiteral("-preview"));
-        QAction *pdf = preview->findChild<QAction *>(QStringLiteral("PdfExport"));
-        if (!pdf)
-            return;
-        whenModal<QFileDialog>([&](QFileDialog *files) { answerFileDialog(files, path); });
-        pdf->trigger();
-        preview->reject();
+    const auto preview = whenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog *window) {
+        picture(window, fileName + QStringLiteral("-preview"));
+        const auto files =
+            whenModal<QFileDialog>([&](QFileDialog *dialog) { answerFileDialog(dialog, path); });
+        find<QAction>("PdfExport", window)->trigger();
+        files->check("to save the PDF");
+        window->reject();
     });
     print();
-    if (!previewed)
-        throw StepFailed("no preview window for " + fileName.toStdString());
+    preview->check("the preview");
     if (!QFile::exists(path))
         throw StepFailed("no PDF was saved as " + fileName.toStdString());
     if (!m_opened->contains(path))

@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -34,19 +33,42 @@ struct StepFailed : std::runtime_error {
 };
 
 // Says every question and notice on the actor's output as it comes, so a failed day shows what
-// the person saw; questions are answered from the queue (an unexpected one fails).
+// the person saw. Questions are answered from a queue, each answer for a question starting with
+// a given text; an unexpected question, a question other than the one expected, and every error
+// message are problems that fail the part.
 class LoggedDialogs final : public ui::DialogService {
 public:
-    void answerNext(bool yes) { m_script.answerNext(yes); }
-    QStringList texts() const { return m_script.texts(); }
-    QString last() const;
+    void answerNext(const QString &questionStart, bool yes);
+    QStringList texts() const { return m_texts; }
+    QString last() const { return m_texts.isEmpty() ? QString() : m_texts.last(); }
+    QStringList problems() const { return m_problems; }
 
     bool askYesNo(const QString &text, ui::DialogIcon icon) override;
     void notify(const QString &text, ui::DialogIcon icon) override;
     void showError(const QString &message) override;
 
 private:
-    ui::ScriptedDialogService m_script;
+    struct Answer {
+        QString questionStart;
+        bool yes;
+    };
+    QList<Answer> m_answers;
+    QStringList m_texts;
+    QStringList m_problems;
+};
+
+// A step to take in the next modal window of a kind once it shows (see Actor::whenModal); waiting
+// ends with this object.
+class ModalStep {
+public:
+    // Fails unless the window came and the step went through.
+    void check(const char *window) const;
+
+private:
+    friend class Actor;
+    QTimer m_timer;
+    bool m_ran = false;
+    QString m_failure;
 };
 
 // The desktop program as a person starts it: the settings file ORVIA_CONFIG names, this
@@ -66,12 +88,13 @@ public:
     void start();
     // Clicks the tab of the page with this caption; fails when the role has no such page.
     void openPage(const QString &caption);
-    // Ends the program as "Avsluta" in the menu does.
+    // Ends the program as "Avsluta" in the menu does; fails when the person met a problem on the
+    // way (an error message, an unexpected question).
     void quit();
 
     // A widget of the current windows by object name, searched under `root` (all top-level
     // windows when null).
-    template <typename T> T *find(const char *name, QWidget *root = nullptr)
+    template <typename T> static T *find(const char *name, QWidget *root = nullptr)
     {
         if (auto *found = findIn<T>(QString::fromLatin1(name), root))
             return found;
@@ -97,28 +120,35 @@ public:
     static void waitUntil(const std::function<bool()> &done, const char *what,
                           int timeoutMs = 20000);
 
-    // Runs `act` on the next modal window of type T once it shows, while the caller goes on to
-    // open it; the window is closed afterwards if `act` left it open.
-    template <typename T> static void whenModal(std::function<void(T *)> act)
+    // Runs `act` on the next modal window of type T (and this object name, when given) once it
+    // shows, while the caller goes on to open it; the window is closed afterwards if `act` left
+    // it open. The caller checks the returned step once the window should have come and gone.
+    template <typename T>
+    [[nodiscard]] static std::unique_ptr<ModalStep> whenModal(std::function<void(T *)> act,
+                                                              const char *objectName = nullptr)
     {
-        auto *timer = new QTimer;
-        timer->setInterval(20);
-        QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
-            auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
-            if (!w || !w->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            // A failed step inside a modal window must not leave the window waiting for ever.
-            try {
-                act(w);
-            } catch (const std::exception &e) {
-                std::fprintf(stderr, "[step failed] %s\n", e.what());
-            }
-            if (w->isVisible())
-                w->close();
-        });
-        timer->start();
+        auto step = std::make_unique<ModalStep>();
+        ModalStep *s = step.get();
+        s->m_timer.setInterval(20);
+        QObject::connect(&s->m_timer, &QTimer::timeout, &s->m_timer,
+                         [s, objectName, act = std::move(act)] {
+                             auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+                             if (!w || !w->isVisible() ||
+                                 (objectName && w->objectName() != QLatin1String(objectName)))
+                                 return;
+                             s->m_timer.stop();
+                             s->m_ran = true;
+                             // A failed step must not leave the window waiting for ever.
+                             try {
+                                 act(w);
+                             } catch (const std::exception &e) {
+                                 s->m_failure = QString::fromUtf8(e.what());
+                             }
+                             if (w->isVisible())
+                                 w->close();
+                         });
+        s->m_timer.start();
+        return step;
     }
 
     // Answers a file dialog as a person does: the whole path typed as the name, then Enter.
@@ -133,7 +163,7 @@ public:
 
 private:
     static void chooseIndex(QComboBox *combo, int index, const QString &text);
-    template <typename T> T *findIn(const QString &name, QWidget *root)
+    template <typename T> static T *findIn(const QString &name, QWidget *root)
     {
         if (root)
             return root->findChild<T *>(name);

@@ -3,6 +3,7 @@
 // the afternoon.
 #include "actor.h"
 #include "admin/admintexts.h"
+#include "app/apptexts.h"
 #include "app/thuvudform.h"
 
 #include <QFile>
@@ -25,9 +26,10 @@ void saveTeacherFile(Actor &admin, const QString &teacher, const QString &file)
     Actor::clickRow(admin.find<QAbstractItemView>("LararInloggDBGrid", page), teacher);
     EXPECT_EQ(admin.find<QLineEdit>("NamnDBEdit", page)->text(), teacher);
     const QString path = admin.exchange().path(file);
-    Actor::whenModal<QFileDialog>(
+    const auto save = Actor::whenModal<QFileDialog>(
         [&](QFileDialog *dialog) { Actor::answerFileDialog(dialog, path); });
     Actor::click(admin.find<QPushButton>("LarareSparaFilBtn", page));
+    save->check("to save the credential file");
     EXPECT_TRUE(QFile::exists(path)) << file.toStdString();
     EXPECT_EQ(admin.dialogs.last(), texts::admin::needsCopy(teacher));
 }
@@ -38,7 +40,8 @@ TEST(Actor, AdministratorIssuesTheTeachersFiles)
 {
     // Opened with the credential file, as the desktop does for an .idf file.
     Actor admin({qEnvironmentVariable("ORVIA_CREDENTIAL")});
-    admin.dialogs.answerNext(true); // activate it?
+    admin.dialogs.answerNext(texts::activateFileQuestion(QStringLiteral("administrator.idf")),
+                             true);
     admin.start();
     Actor::waitUntil([&] { return !admin.window().userNameLabel()->text().isEmpty(); },
                      "the administrator's login");
@@ -53,17 +56,18 @@ TEST(Actor, AdministratorIssuesTheTeachersFiles)
 TEST(Actor, ColleagueTellsHisTeacherId)
 {
     Actor colleague({Actor::exchange().path(QStringLiteral("colleague.idf"))});
-    colleague.dialogs.answerNext(true);
+    colleague.dialogs.answerNext(texts::activateFileQuestion(QStringLiteral("colleague.idf")),
+                                 true);
     colleague.start();
     Actor::waitUntil([&] { return !colleague.window().userNameLabel()->text().isEmpty(); },
                      "the colleague's login");
     EXPECT_EQ(colleague.window().userNameLabel()->text(), kSecondTeacher);
     QString id;
-    Actor::whenModal<QDialog>([&](QDialog *details) {
-        if (auto *label = details->findChild<QLabel *>(QStringLiteral("LararIdText")))
-            id = label->text();
-    });
+    const auto details = Actor::whenModal<QDialog>(
+        [&](QDialog *dialog) { id = Actor::find<QLabel>("LararIdText", dialog)->text(); },
+        "TMinaAnvUppgForm");
     colleague.window().action(QStringLiteral("Anvandaruppgifter"))->trigger();
+    details->check("Användaruppgifter");
     ASSERT_GT(id.toInt(), 0) << "no teacher ID in \"Användaruppgifter\"";
     ASSERT_TRUE(colleague.exchange().put(QStringLiteral("colleague-id"), id));
     colleague.quit();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
@@ -43,8 +44,8 @@ public:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     bool put(const QString &name, const QString &text) const
     {
-        QFile f(path(name));
-        return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0;
+        QSaveFile f(path(name));
+        return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.commit();
     }
     // Empty when nobody left it.
     QString get(const QString &name) const

@@ -7,6 +7,7 @@
 #include "testdatabase.h"
 #include "testserver.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -67,19 +68,25 @@ public:
         }
     }
 
-    // Waits for the part to end; its whole output when it failed.
-    ::testing::AssertionResult finished()
+    // Waits for the part to end, at most until the day's deadline; its whole output when it
+    // failed.
+    ::testing::AssertionResult finished(const QDeadlineTimer &deadline)
     {
-        const bool ended = m_process.waitForFinished(150000);
+        if (!m_process.waitForStarted(10000))
+            return ::testing::AssertionFailure()
+                   << m_part << " did not start: " << m_process.errorString().toStdString();
+        const bool ended =
+            m_process.waitForFinished(int(qMax<qint64>(deadline.remainingTime(), 1)));
         const QString output = QString::fromLocal8Bit(m_process.readAll());
         std::printf("%s: %lld ms\n", m_part, static_cast<long long>(m_clock.elapsed()));
         // A part that matched no test would end well having done nothing.
         if (ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0 &&
             output.contains(QStringLiteral("[  PASSED  ] 1 test.")))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << m_part << (ended ? " failed" : " did not end") << ":\n"
-               << output.toStdString();
+        const char *how = !ended                                          ? " did not end"
+                          : m_process.exitStatus() == QProcess::CrashExit ? " crashed"
+                                                                          : " failed";
+        return ::testing::AssertionFailure() << m_part << how << ":\n" << output.toStdString();
     }
 
 private:
@@ -134,6 +141,8 @@ TEST_P(SchoolDay, FromTheTeachersFilesToTheHandOver)
     TestServer server(options);
     ASSERT_TRUE(server.running()) << server.error().toStdString();
 
+    // Well inside CTest's 300 s, so that a part that hangs is reported with its output.
+    const QDeadlineTimer deadline(240000);
     QTemporaryDir folder;
     const QDir day(folder.path());
     ASSERT_TRUE(day.mkpath(QStringLiteral("exchange")));
@@ -142,9 +151,10 @@ TEST_P(SchoolDay, FromTheTeachersFilesToTheHandOver)
     ASSERT_TRUE(Person(day, QStringLiteral("office"), "AdministratorIssuesTheTeachersFiles",
                        {{QStringLiteral("ORVIA_CREDENTIAL"),
                          server.credentialFile(QStringLiteral("administrator.idf"))}})
-                    .finished());
-    ASSERT_TRUE(Person(day, QStringLiteral("colleague"), "ColleagueTellsHisTeacherId").finished());
-    ASSERT_TRUE(Person(day, QStringLiteral("teacher"), "TeacherPreparesTheDay").finished());
+                    .finished(deadline));
+    ASSERT_TRUE(
+        Person(day, QStringLiteral("colleague"), "ColleagueTellsHisTeacherId").finished(deadline));
+    ASSERT_TRUE(Person(day, QStringLiteral("teacher"), "TeacherPreparesTheDay").finished(deadline));
     {
         // Both students train at the same time, each at a computer of their own.
         std::vector<std::unique_ptr<Person>> students;
@@ -153,14 +163,14 @@ TEST_P(SchoolDay, FromTheTeachersFilesToTheHandOver)
                 day, name.section(u' ', 0, 0).toLower(), "StudentTrainsTheDay",
                 QList<QPair<QString, QString>>{{QStringLiteral("ORVIA_STUDENT"), name}}));
         for (auto &student : students)
-            EXPECT_TRUE(student->finished());
+            EXPECT_TRUE(student->finished(deadline));
     }
     if (HasFailure())
         return;
-    ASSERT_TRUE(
-        Person(day, QStringLiteral("teacher"), "TeacherFollowsUpAndHandsAStudentOver").finished());
-    ASSERT_TRUE(
-        Person(day, QStringLiteral("colleague"), "ColleagueFindsTheHandedOverStudent").finished());
+    ASSERT_TRUE(Person(day, QStringLiteral("teacher"), "TeacherFollowsUpAndHandsAStudentOver")
+                    .finished(deadline));
+    ASSERT_TRUE(Person(day, QStringLiteral("colleague"), "ColleagueFindsTheHandedOverStudent")
+                    .finished(deadline));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SchoolDay, ::testing::Values(Backend::Sqlite, Backend::Postgres),

@@ -4,6 +4,7 @@
 #include "actor.h"
 #include "app/login/taktiverakodform.h"
 #include "app/thuvudform.h"
+#include "training/runnertexts.h"
 #include "training/tinfodlgform.h"
 #include "training/tresform.h"
 #include "training/tvisaform.h"
@@ -48,11 +49,11 @@ template <typename Runner> void answering(Runner &runner, Training &t, std::func
 void startExercise(Actor &student, QWidget *page, const QString &heading)
 {
     Actor::clickRow(student.find<QAbstractItemView>("AttGoraDBGrid", page), heading);
-    Actor::whenModal<TInfoDlgForm>([](TInfoDlgForm *ready) {
-        Actor::click(ready->findChild<QPushButton *>(QStringLiteral("JaBtn")));
-    });
-    student.dialogs.answerNext(true); // "Övningen är slut! Vill du se resultatet?"
+    const auto ready = Actor::whenModal<TInfoDlgForm>(
+        [](TInfoDlgForm *dialog) { Actor::click(Actor::find<QPushButton>("JaBtn", dialog)); });
+    student.dialogs.answerNext(texts::runner::closingQuestion, true);
     Actor::click(student.find<QPushButton>("StartaBtn", page));
+    ready->check("Är du beredd?");
 }
 
 // The result window after the closing question: its figures, then "Spara och Stäng".
@@ -63,14 +64,12 @@ void saveResult(QWidget &result, const Training &t, int words, const char *what)
     ASSERT_EQ(t.presented, words);
     const int counted = words - kPracticeWords;
     const int right = counted - (t.missed.isEmpty() ? 0 : 1);
-    EXPECT_EQ(result.findChild<QLabel *>(QStringLiteral("AntSvarLab"))->text(),
+    EXPECT_EQ(Actor::find<QLabel>("AntSvarLab", &result)->text(),
               QStringLiteral("Antal svar: %1").arg(counted));
-    EXPECT_TRUE(result.findChild<QLabel *>(QStringLiteral("AntRattLab"))
-                    ->text()
-                    .endsWith(QString::number(right)))
-        << result.findChild<QLabel *>(QStringLiteral("AntRattLab"))->text().toStdString();
+    EXPECT_EQ(Actor::find<QLabel>("AntRattLab", &result)->text(),
+              QStringLiteral("Antal rätt: %1").arg(right));
     Actor::picture(&result, QString::fromLatin1(what).replace(u' ', u'-'));
-    Actor::click(result.findChild<QPushButton *>(QStringLiteral("SparaBtn")));
+    Actor::click(Actor::find<QPushButton>("SparaBtn", &result));
     Actor::waitUntil([&] { return !result.isVisible(); }, "the result to be saved");
 }
 
@@ -91,11 +90,11 @@ void trainSpelling(Actor &student, QWidget *page, bool struggling, Training &t)
             const bool wrong = struggling && t.presented == kPracticeWords + kMistakeAt;
             if (wrong)
                 t.missed = word;
-            if (runner.findChild<QPushButton *>(QStringLiteral("DigiBtn"))->isEnabled())
+            if (Actor::find<QPushButton>("DigiBtn", &runner)->isEnabled())
                 t.recorded << word;
             Actor::type(runner.answerEdit(), wrong ? word + QStringLiteral("x") : word);
-            Actor::click(runner.findChild<QPushButton *>(QStringLiteral("RattaBtn")));
-            Actor::click(runner.findChild<QPushButton *>(QStringLiteral("NastaBtn")));
+            Actor::click(Actor::find<QPushButton>("RattaBtn", &runner));
+            Actor::click(Actor::find<QPushButton>("NastaBtn", &runner));
         });
     });
     startExercise(student, page, kSpellingHeading);
@@ -110,7 +109,7 @@ void trainReading(Actor &student, QWidget *page, bool struggling, Training &t)
     TZeVisaForm &runner = student.program().readingRunner();
     QString word;
     const auto shown = QObject::connect(&runner, &TZeVisaForm::wordShown, &runner, [&] {
-        word = runner.findChild<QLabel *>(QStringLiteral("VisOrdLab"))->text();
+        word = Actor::find<QLabel>("VisOrdLab", &runner)->text();
     });
     const auto offered = QObject::connect(&runner, &TZeVisaForm::alternativesShown, &runner, [&] {
         answering(runner, t, [&] {
@@ -131,7 +130,7 @@ void trainReading(Actor &student, QWidget *page, bool struggling, Training &t)
             if (slot == 0)
                 throw StepFailed("\"" + choice.toStdString() + "\" is not offered");
             QTest::keyClick(&runner, Qt::Key(Qt::Key_0 + slot));
-            Actor::click(runner.findChild<QPushButton *>(QStringLiteral("NastaBtn")));
+            Actor::click(Actor::find<QPushButton>("NastaBtn", &runner));
         });
     });
     startExercise(student, page, kReadingHeading);
@@ -153,11 +152,12 @@ TEST(Actor, StudentTrainsTheDay)
     student.start();
     ASSERT_TRUE(student.window().userNameLabel()->text().isEmpty()) << "a new computer";
     // "Hantera inloggning" > "Aktivera automatisk inloggning med kod", the code typed in.
-    Actor::whenModal<TAktiveraKodForm>([&](TAktiveraKodForm *form) {
+    const auto activation = Actor::whenModal<TAktiveraKodForm>([&](TAktiveraKodForm *form) {
         Actor::type(form->codeBox(), code);
         Actor::click(form->activateButton());
     });
     student.window().action(QStringLiteral("AktiveraMedKod"))->trigger();
+    activation->check("Aktivera automatisk inloggning med kod");
     Actor::waitUntil([&] { return student.window().userNameLabel()->text() == name; },
                      "the student's login");
 

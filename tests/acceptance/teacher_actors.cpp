@@ -2,6 +2,7 @@
 // with their display time, their login codes, their to-do lists and a message; in the afternoon
 // their logs, statistics, colours and error lists, printed, and one student handed over.
 #include "actor.h"
+#include "app/apptexts.h"
 #include "app/thuvudform.h"
 #include "platform/audio/audiodevice.h"
 #include "platform/ui/styledgrid.h"
@@ -36,14 +37,23 @@ void chooseProgram(QComboBox *combo, int program)
         QTest::keyClick(combo, Qt::Key_Up);
 }
 
-// What the grid's cell editor hands to the model when the teacher types into a cell.
+// Typed into the grid's cell editor as a person does: the cell opened with F2, the text typed,
+// Enter (the grid takes the text once the key has been handled).
 void typeCell(ui::StyledGrid *grid, int row, int column, const QString &text)
 {
-    const QModelIndex index = grid->model()->index(row, column);
-    grid->setCurrentIndex(index);
-    if (!(grid->model()->flags(index) & Qt::ItemIsEditable) || !grid->model()->setData(index, text))
-        throw StepFailed("cannot type into row " + std::to_string(row) + ", column " +
-                         std::to_string(column));
+    grid->scrollTo(grid->model()->index(row, column));
+    grid->setCurrentIndex(grid->model()->index(row, column));
+    Actor::focus(grid);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    const std::string cell = "row " + std::to_string(row) + ", column " + std::to_string(column);
+    if (!editor)
+        throw StepFailed("no cell editor opens at " + cell);
+    editor->selectAll();
+    Actor::type(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    Actor::waitUntil([&] { return grid->model()->index(row, column).data().toString() == text; },
+                     "the grid to take what was typed", 5000);
 }
 
 // A new exercise on "Göra egna övningar": heading, program and one row per word, its parts or
@@ -91,15 +101,17 @@ void writeExercises(Actor &teacher)
     // The first word said aloud into the recorder, and saved to the sound store.
     Actor::clickRow(page->wordGrid(), kRecordedWord);
     auto *record = teacher.find<QToolButton>("RecBtn", page);
-    Actor::whenModal<recordings::TDigiRecDlg>([&](recordings::TDigiRecDlg *recorder) {
-        Actor::click(recorder->findChild<QPushButton *>(QStringLiteral("RecordBtn")));
-        QTest::qWait(700);
-        Actor::click(recorder->findChild<QPushButton *>(QStringLiteral("StopBtn")));
-        QTest::qWait(50);
-        Actor::picture(recorder, QStringLiteral("teacher-recorder"));
-        Actor::click(recorder->findChild<QPushButton *>(QStringLiteral("SparaBtn")));
-    });
+    const auto recording =
+        Actor::whenModal<recordings::TDigiRecDlg>([&](recordings::TDigiRecDlg *recorder) {
+            Actor::click(Actor::find<QPushButton>("RecordBtn", recorder));
+            QTest::qWait(700);
+            Actor::click(Actor::find<QPushButton>("StopBtn", recorder));
+            QTest::qWait(50);
+            Actor::picture(recorder, QStringLiteral("teacher-recorder"));
+            Actor::click(Actor::find<QPushButton>("SparaBtn", recorder));
+        });
     Actor::click(record);
+    recording->check("Spela in");
     Actor::waitUntil([&] { return teacher.find<QToolButton>("PlayBtn", page)->isEnabled(); },
                      "the recording to be playable");
 
@@ -125,8 +137,7 @@ void addStudent(Actor &teacher, const QString &name)
     ASSERT_GE(Actor::rowShowing(teacher.find<QAbstractItemView>("EleverDBGrid", page), name), 0);
     auto *programs = teacher.find<QComboBox>("ProgCombo", page);
     for (int program : {1, 3}) {
-        programs->setCurrentIndex(program);
-        Q_EMIT programs->activated(program);
+        chooseProgram(programs, program);
         auto *display = teacher.find<QSpinBox>("VisTidSpinEdit", page);
         ASSERT_TRUE(display->isEnabled());
         // The numbers change with the arrow keys only.
@@ -155,18 +166,20 @@ QString issueCode(Actor &teacher, const QString &name)
         throw StepFailed("no free login account");
     Actor::clickRow(accounts, model->index(free, 0).data().toString().trimmed());
     QString code;
-    Actor::whenModal<QDialog>([&](QDialog *dialog) {
-        Actor::click(dialog->findChild<QPushButton *>(QStringLiteral("SkapaKodBtn")));
-        const QStringList lines = dialog->findChild<QPlainTextEdit *>(QStringLiteral("KodMemo"))
-                                      ->toPlainText()
-                                      .split(u'\n');
-        if (lines.size() == 3 && lines[1].contains(name))
-            code = lines[2];
-        Actor::picture(dialog, QStringLiteral("teacher-login-code"));
-        Actor::click(dialog->findChild<QPushButton *>(QStringLiteral("StangBtn")));
-    });
+    const auto issuing = Actor::whenModal<QDialog>(
+        [&](QDialog *dialog) {
+            Actor::click(Actor::find<QPushButton>("SkapaKodBtn", dialog));
+            const QStringList lines =
+                Actor::find<QPlainTextEdit>("KodMemo", dialog)->toPlainText().split(u'\n');
+            if (lines.size() == 3 && lines[1].contains(name))
+                code = lines[2];
+            Actor::picture(dialog, QStringLiteral("teacher-login-code"));
+            Actor::click(Actor::find<QPushButton>("StangBtn", dialog));
+        },
+        "TSparaElevInloggForm");
     // Choosing the student gives the account and opens the dialog.
     Actor::chooseStartingWith(teacher.find<QComboBox>("KontoElevCombo", page), name);
+    issuing->check("to issue the login");
     if (code.isEmpty())
         throw StepFailed("no login code was shown");
     return code;
@@ -197,7 +210,7 @@ QStringList statistics(QWidget *page)
 {
     QStringList values;
     for (const char *name : {"MedelRattLab", "SpridRattLab", "AntalLab"})
-        values << page->findChild<QLabel *>(QString::fromLatin1(name))->text();
+        values << Actor::find<QLabel>(name, page)->text();
     return values;
 }
 
@@ -208,7 +221,7 @@ TEST(Actor, TeacherPreparesTheDay)
     Actor teacher({Actor::exchange().path(QStringLiteral("teacher.idf"))});
     audio::NullAudioDevice microphone;
     teacher.program().setRecorderDevice(&microphone);
-    teacher.dialogs.answerNext(true);
+    teacher.dialogs.answerNext(texts::activateFileQuestion(QStringLiteral("teacher.idf")), true);
     teacher.start();
     Actor::waitUntil([&] { return !teacher.window().userNameLabel()->text().isEmpty(); },
                      "the teacher's login");

@@ -72,21 +72,30 @@ void chooseProgram(QComboBox *combo, int program)
         QTest::keyClick(combo, Qt::Key_Up);
 }
 
-// Runs `inside` once the modal window of type T is showing, then lets the modal loop end.
+// Runs `inside` once the modal window of type T is showing (looked for every 20 ms: the window
+// may ask the server before it shows), then lets the modal loop end.
 template <typename T> void whenModal(std::function<void(T *)> inside)
 {
-    QTimer::singleShot(50, [inside] {
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, inside] {
         auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
-        ASSERT_NE(w, nullptr);
-        // On a real display the window settles first (activation resets the recorder).
+        if (!w || !w->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
         if (QGuiApplication::platformName() != u"offscreen") {
             EXPECT_TRUE(QTest::qWaitForWindowActive(w));
         }
+        // The window got the size its contents ask for (the window system may configure it).
+        EXPECT_GE(w->width(), w->minimumSizeHint().width());
+        EXPECT_GE(w->height(), w->minimumSizeHint().height());
         inside(w);
         if (w->isVisible())
             w->close();
     });
+    timer->start();
 }
 
 } // namespace
