@@ -102,6 +102,15 @@ bool Azurite::publish(const QString &container, const QString &name, const QByte
                       {QByteArrayLiteral("Content-Type"), contentType}}) == 201;
 }
 
+bool Azurite::lease(const QString &container, const QString &name)
+{
+    QUrl blobUrl(endpoint() + QLatin1Char('/') + container + QLatin1Char('/') + name);
+    blobUrl.setQuery(QStringLiteral("comp=lease"));
+    return signedPut(account(), key(), blobUrl, {},
+                     {{QByteArrayLiteral("x-ms-lease-action"), QByteArrayLiteral("acquire")},
+                      {QByteArrayLiteral("x-ms-lease-duration"), QByteArrayLiteral("-1")}}) == 201;
+}
+
 QString Azurite::endpoint() const
 {
     return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(account());

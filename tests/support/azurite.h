@@ -24,6 +24,9 @@ public:
     // the store refused.
     bool publish(const QString &container, const QString &name, const QByteArray &bytes,
                  const QByteArray &contentType = QByteArrayLiteral("application/octet-stream"));
+    // Takes an endless lease on a blob, so that the store refuses to delete or overwrite it
+    // without the lease; false when the store refused.
+    bool lease(const QString &container, const QString &name);
     // The emulator's well-known development key (public, not a secret).
     static QByteArray key()
     {

@@ -25,6 +25,10 @@ inline QString deleteFailed()
 {
     return QStringLiteral("MCI DELETE fungerar ej!");
 }
+inline QString deleteRefused()
+{
+    return QStringLiteral("Inspelningen kunde inte raderas.");
+}
 inline QString length(qint64 ms)
 {
     return QStringLiteral("Ljudlängd: %1 msek").arg(ms);

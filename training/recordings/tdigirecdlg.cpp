@@ -273,8 +273,13 @@ void TDigiRecDlg::RaderaBtnClick()
 {
     TAzurePopulator *store = m_deps.store ? m_deps.store->populator() : nullptr;
     if (store && m_deps.recordingExists &&
-        m_deps.recordingExists(m_deps.store->ownContainer(), m_soundFile))
-        store->DeleteFile(m_soundFile);
+        m_deps.recordingExists(m_deps.store->ownContainer(), m_soundFile) &&
+        !store->DeleteFile(m_soundFile)) {
+        // The recording is still there: the window stays as it was, and says so.
+        if (m_deps.dialogs)
+            m_deps.dialogs->notify(texts::deleteRefused(), ui::DialogIcon::Warning);
+        return;
+    }
     FormActivate();
     setPlayerButtons(Record);
 }

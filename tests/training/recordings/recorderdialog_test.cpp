@@ -2,6 +2,7 @@
 #include "common/blob/blobsigning.h"
 #include "platform/audio/wavefile.h"
 #include "platform/ui/scripteddialogservice.h"
+#include "training/recordings/recordertexts.h"
 #include "training/recordings/recordingservice.h"
 #include "training/recordings/soundnames.h"
 #include "training/recordings/tdigirecdlg.h"
@@ -162,6 +163,20 @@ TEST_F(Recorder, RecordsAWordAndSavesItIntoTheOwnContainer)
     EXPECT_FALSE(QFile::exists(tempFolder() + QStringLiteral("gå hem_.wav")));
     EXPECT_FALSE(QFile::exists(tempFolder() + QStringLiteral("orviatemp.wav")));
     EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+TEST_F(Recorder, ADeleteTheStoreRefusesLeavesTheRecordingAndSaysSo)
+{
+    const QByteArray stored = audio::Wave{{1, 11025, 16}, voice(500).left(11025)}.toBytes();
+    ASSERT_TRUE(azurite.publish(own, QStringLiteral("hus.wav"), stored));
+    ASSERT_TRUE(azurite.lease(own, QStringLiteral("hus.wav")));
+    dlg->setWord(QStringLiteral("hus"));
+    dlg->show();
+    press("RaderaBtn");
+    EXPECT_EQ(published(QStringLiteral("hus.wav")).status, 200);
+    EXPECT_EQ(dialogs.texts(), QStringList{texts::deleteRefused()});
+    EXPECT_TRUE(button("RaderaBtn")->isEnabled());
+    EXPECT_EQ(enabledPlayerButtons(), QStringLiteral("Play-Reco"));
 }
 
 TEST_F(Recorder, PlaysAndDeletesAStoredRecording)
