@@ -38,6 +38,20 @@ QLabel *heading(const QString &text, QWidget *parent)
     return l;
 }
 
+// A side of the page: its heading with the count of its rows at the right; the count label.
+QLabel *headingWithCount(QVBoxLayout *layout, QWidget *side, const QString &text,
+                         const char *countName)
+{
+    auto *top = new QHBoxLayout;
+    top->addWidget(heading(text, side));
+    top->addStretch(1);
+    auto *count = new QLabel(t::count(0), side);
+    count->setObjectName(QString::fromLatin1(countName));
+    top->addWidget(count);
+    layout->addLayout(top);
+    return count;
+}
+
 QPushButton *button(const QString &text, const char *name, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -99,13 +113,7 @@ void THanteraLarareFrame::buildStudentSide(QWidget *side)
     Dataset *accounts = m_d.module->dataset(u"AdmElevInloggCDS");
     auto *layout = new QVBoxLayout(side);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *top = new QHBoxLayout;
-    top->addWidget(heading(t::adminStudentsHeading, side));
-    top->addStretch(1);
-    m_studentCount = new QLabel(t::count(0), side);
-    m_studentCount->setObjectName(QStringLiteral("AntElevkontonLabel"));
-    top->addWidget(m_studentCount);
-    layout->addLayout(top);
+    m_studentCount = headingWithCount(layout, side, t::adminStudentsHeading, "AntElevkontonLabel");
 
     m_studentGrid = new ui::StyledGrid(side);
     m_studentGrid->setObjectName(QStringLiteral("ElevInloggDBGrid"));
@@ -181,13 +189,7 @@ void THanteraLarareFrame::buildTeacherSide(QWidget *side)
     Dataset *teachers = m_d.module->dataset(u"AdmLicLarareCDS");
     auto *layout = new QVBoxLayout(side);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *top = new QHBoxLayout;
-    top->addWidget(heading(t::teachersHeading, side));
-    top->addStretch(1);
-    m_teacherCount = new QLabel(t::count(0), side);
-    m_teacherCount->setObjectName(QStringLiteral("AntLarareLabel"));
-    top->addWidget(m_teacherCount);
-    layout->addLayout(top);
+    m_teacherCount = headingWithCount(layout, side, t::teachersHeading, "AntLarareLabel");
 
     m_teacherGrid = new ui::StyledGrid(side);
     m_teacherGrid->setObjectName(QStringLiteral("LararInloggDBGrid"));

@@ -10,6 +10,7 @@
 #include "student/messagelist.h"
 #include "student/studenttexts.h"
 #include "student/tvisatidform.h"
+#include "training/displaysettings.h"
 #include "training/exercisestart.h"
 #include "training/resultlogs/loglist.h"
 #include "training/trainingsession.h"
@@ -267,8 +268,10 @@ QWidget *TAttGoraFrame::buildSettings()
     m_maxTime = spin(m_timesGroup, "MaxPressTidSpinEdit", 1000, 10000, 100, false);
     dataset::bindSpinBox(m_minTime, presentation, QStringLiteral("mintid"));
     dataset::bindSpinBox(m_maxTime, presentation, QStringLiteral("maxtid"));
-    connect(m_minTime, &QSpinBox::valueChanged, this, [this] { pullStartTime(true); });
-    connect(m_maxTime, &QSpinBox::valueChanged, this, [this] { pullStartTime(false); });
+    connect(m_minTime, &QSpinBox::valueChanged, this,
+            [presentation] { pullDisplayTimeInside(presentation, true); });
+    connect(m_maxTime, &QSpinBox::valueChanged, this,
+            [presentation] { pullDisplayTimeInside(presentation, false); });
     times->addWidget(m_minTime, 4, 0);
     times->addWidget(label(t::between, m_timesGroup), 4, 1, Qt::AlignCenter);
     times->addWidget(m_maxTime, 4, 2);
@@ -441,24 +444,6 @@ void TAttGoraFrame::showPresentationControls()
     m_timesGroup->setVisible(!auditoryOnly);
     m_partsLabel->setVisible(parts);
     m_parts->setVisible(parts);
-}
-
-void TAttGoraFrame::pullStartTime(bool minimumChanged)
-{
-    // Only the student's own change: the binding has just put the row into editing.
-    Dataset *presentation = m_d.module->dataset(u"OberPlatIniCDS");
-    if (!presentation->isOpen() || presentation->state() != Dataset::State::Edit)
-        return;
-    const int start = presentation->integer(u"vistid");
-    if (minimumChanged) {
-        const int minimum = presentation->integer(u"mintid");
-        if (start < minimum)
-            presentation->setInteger(u"vistid", minimum);
-    } else {
-        const int maximum = presentation->integer(u"maxtid");
-        if (maximum < start)
-            presentation->setInteger(u"vistid", maximum);
-    }
 }
 
 void TAttGoraFrame::setFont1(const QFont &font, const QColor &color)

@@ -88,7 +88,6 @@ private:
     void setFont1(const QFont &font, const QColor &color);
     void setFont2(const QFont &font, const QColor &color);
     void setBackground(const QColor &color);
-    void pullStartTime(bool minimumChanged);
 
     Dependencies m_d;
     bool m_messagesFrozen = false;

@@ -32,4 +32,20 @@ QFont fontOf(const dataset::Dataset *ds, const char16_t *name, const char16_t *s
     return f;
 }
 
+void pullDisplayTimeInside(dataset::Dataset *settings, bool minimumChanged)
+{
+    if (!settings->isOpen() || settings->state() != dataset::Dataset::State::Edit)
+        return;
+    const int display = settings->integer(u"vistid");
+    if (minimumChanged) {
+        const int minimum = settings->integer(u"mintid");
+        if (display < minimum)
+            settings->setInteger(u"vistid", minimum);
+    } else {
+        const int maximum = settings->integer(u"maxtid");
+        if (maximum < display)
+            settings->setInteger(u"vistid", maximum);
+    }
+}
+
 } // namespace orvia

@@ -16,4 +16,9 @@ QColor colorOf(const QVariant &value, const QColor &fallback);
 QFont fontOf(const dataset::Dataset *ds, const char16_t *name, const char16_t *size,
              const char16_t *style, const QFont &fallback);
 
+// After a change of the press bounds (mintid, maxtid) on the display settings row being edited,
+// pulls its display time (vistid) inside them; a row not in editing is left alone (the change was
+// not a person's).
+void pullDisplayTimeInside(dataset::Dataset *settings, bool minimumChanged);
+
 } // namespace orvia

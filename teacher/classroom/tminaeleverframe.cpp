@@ -11,6 +11,7 @@
 #include "student/tvisatidform.h"
 #include "teacher/classroom/classroomtexts.h"
 #include "teacher/classroom/toverforelevform.h"
+#include "training/displaysettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -262,8 +263,10 @@ QWidget *TMinaEleverFrame::buildSettings()
     m_maxTime = spin(m_timesGroup, "MaxPressTidSpinEdit", 1000, 10000, 100);
     dataset::bindSpinBox(m_minTime, settings, QStringLiteral("mintid"));
     dataset::bindSpinBox(m_maxTime, settings, QStringLiteral("maxtid"));
-    connect(m_minTime, &QSpinBox::valueChanged, this, [this] { pullDisplayTime(true); });
-    connect(m_maxTime, &QSpinBox::valueChanged, this, [this] { pullDisplayTime(false); });
+    connect(m_minTime, &QSpinBox::valueChanged, this,
+            [settings] { pullDisplayTimeInside(settings, true); });
+    connect(m_maxTime, &QSpinBox::valueChanged, this,
+            [settings] { pullDisplayTimeInside(settings, false); });
     times->addWidget(m_minTime, 2, 0);
     times->addWidget(new QLabel(QStringLiteral("<>"), m_timesGroup), 2, 1, Qt::AlignCenter);
     times->addWidget(m_maxTime, 2, 2);
@@ -530,24 +533,6 @@ void TMinaEleverFrame::showPresentationControls()
                               m_settings->isEnabled() && settings->integer(u"pres") == 1;
     m_partsRow->setVisible(!auditoryOnly);
     m_timesGroup->setVisible(!auditoryOnly);
-}
-
-void TMinaEleverFrame::pullDisplayTime(bool minimumChanged)
-{
-    // Only a change by the teacher: the binding has just put the row into editing.
-    Dataset *settings = m_d.module->dataset(u"OberPlatIniCDS");
-    if (!settings->isOpen() || settings->state() != Dataset::State::Edit)
-        return;
-    const int display = settings->integer(u"vistid");
-    if (minimumChanged) {
-        const int minimum = settings->integer(u"mintid");
-        if (display < minimum)
-            settings->setInteger(u"vistid", minimum);
-    } else {
-        const int maximum = settings->integer(u"maxtid");
-        if (maximum < display)
-            settings->setInteger(u"vistid", maximum);
-    }
 }
 
 void TMinaEleverFrame::Button1Click()

@@ -69,7 +69,6 @@ private:
     bool locateSettings();
     void settingsReady(bool ready);
     void showPresentationControls();
-    void pullDisplayTime(bool minimumChanged);
     void markName(bool wrong);
     void afterHandOver();
 

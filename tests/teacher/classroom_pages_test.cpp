@@ -653,8 +653,9 @@ TEST(StudentsPage, TheHandOverChecksTheIdAndReportsARefusal)
         const auto &stored = w.provider(u"OverlamnaCDS").table.records.first().values;
         EXPECT_EQ(stored[1].toInt(), c.teacherAfter) << c.id.toStdString();
         EXPECT_FALSE(w.ds(u"OverlamnaCDS")->isOpen());
-        if (c.teacherAfter == 77)
+        if (c.teacherAfter == 77) {
             EXPECT_TRUE(w.dialogs.texts().last().endsWith(QStringLiteral(" med Lärar-ID: 77")));
+        }
     }
 }
 
