@@ -7,6 +7,7 @@
 #include "app/sessionstate.h"
 #include "app/startupsequence.h"
 #include "common/clientsettings.h"
+#include "platform/ui/screenkeeper.h"
 
 #include <QObject>
 
@@ -195,6 +196,8 @@ private:
     StartupSequence::Hooks m_hooks;
     SessionState m_session;
     std::unique_ptr<ApplicationErrorHandler> m_errorHandler;
+    // Before any window: every window the program shows stays on the screen.
+    ui::ScreenKeeper m_screenKeeper;
     std::unique_ptr<THuvudForm> m_mainWindow;
     std::unique_ptr<ui::ReconcileDialog> m_reconcileDialog;
     std::unique_ptr<TClientModule1> m_clientModule;

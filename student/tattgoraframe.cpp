@@ -7,6 +7,7 @@
 #include "platform/ui/storedfont.h"
 #include "platform/ui/styledgrid.h"
 #include "platform/ui/waitcursor.h"
+#include "student/fontsample.h"
 #include "student/messagelist.h"
 #include "student/studenttexts.h"
 #include "student/tvisatidform.h"
@@ -286,8 +287,10 @@ QWidget *TAttGoraFrame::buildSettings()
     m_backPanel->setAutoFillBackground(true);
     m_backPanel->setMinimumSize(200, 90);
     auto *samples = new QVBoxLayout(m_backPanel);
-    m_lText = label(t::font1, m_backPanel, "LText");
-    m_lRime = label(t::font2, m_backPanel, "LRime");
+    m_lText = new FontSample(t::font1, m_backPanel);
+    m_lText->setObjectName(QStringLiteral("LText"));
+    m_lRime = new FontSample(t::font2, m_backPanel);
+    m_lRime->setObjectName(QStringLiteral("LRime"));
     samples->addWidget(m_lText);
     samples->addWidget(m_lRime);
     fonts->addWidget(m_backPanel, 1);

@@ -6,6 +6,7 @@
 #include "platform/dataset/tablemodel.h"
 #include "platform/speech/alertsound.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/smallscreen.h"
 #include "platform/ui/styledgrid.h"
 #include "platform/ui/waitcursor.h"
 #include "student/tvisatidform.h"
@@ -105,7 +106,9 @@ void TMinaEleverFrame::build()
     m_grid->setRowTints(kOddRow, kEvenRow);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setColumnWidth(0, 190);
+    m_grid->setColumnWidth(0, 160);
+    // Both columns in view, also on a small screen.
+    m_grid->setMinimumWidth(270);
     left->addWidget(m_grid, 1);
     layout->addLayout(left, 2);
 
@@ -144,10 +147,10 @@ QWidget *TMinaEleverFrame::buildDetails()
     auto *note = new QLabel(t::requiredNote, box);
     note->setWordWrap(true);
     column->addWidget(note);
-    m_removeOnGood = new QCheckBox(t::removeOnGood, box);
+    m_removeOnGood = new QCheckBox(box);
     m_removeOnGood->setObjectName(QStringLiteral("TabortOvnCheckBox"));
     dataset::bindCheckBox(m_removeOnGood, students, QStringLiteral("tabortovn"), 1, 0);
-    column->addWidget(m_removeOnGood);
+    column->addWidget(ui::withWrappingText(m_removeOnGood, t::removeOnGood));
 
     auto *buttons = new QHBoxLayout;
     m_newStudent = new QPushButton(t::newStudent, box);

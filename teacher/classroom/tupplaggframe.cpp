@@ -325,13 +325,17 @@ QWidget *TUpplaggFrame::buildPackages()
             &TUpplaggFrame::PaketTillToDoBtnClick);
     connect(m_packageToStudent, &QToolButton::clicked, this,
             &TUpplaggFrame::AllaPaketTillToDoBtnClick);
-    for (QWidget *w :
-         {static_cast<QWidget *>(m_showPackageRow), static_cast<QWidget *>(m_removePackageRow),
-          static_cast<QWidget *>(m_packageUp), static_cast<QWidget *>(m_packageDown),
-          static_cast<QWidget *>(m_packageRowToStudent),
-          static_cast<QWidget *>(m_packageToStudent)})
-        bottom->addWidget(w);
+    // Two rows, so that the three lists fit side by side on a 1024-pixel screen.
+    bottom->addWidget(m_showPackageRow);
+    bottom->addWidget(m_removePackageRow);
     column->addLayout(bottom);
+    auto *moves = new QHBoxLayout;
+    moves->addStretch();
+    for (QWidget *w : {static_cast<QWidget *>(m_packageUp), static_cast<QWidget *>(m_packageDown),
+                       static_cast<QWidget *>(m_packageRowToStudent),
+                       static_cast<QWidget *>(m_packageToStudent)})
+        moves->addWidget(w);
+    column->addLayout(moves);
     return box;
 }
 
@@ -388,12 +392,16 @@ QWidget *TUpplaggFrame::buildStudent()
             [this] { showExercise(*ds(u"ElevToDoCDS")); });
     m_removeToDoRow = button(box, "TabortToDoOvnBtn", t::removeExercise);
     connect(m_removeToDoRow, &QPushButton::clicked, this, &TUpplaggFrame::TabortToDoOvnBtnClick);
-    for (QWidget *w :
-         {static_cast<QWidget *>(m_toDoRowToPackage), static_cast<QWidget *>(m_toDoToPackage),
-          static_cast<QWidget *>(m_toDoUp), static_cast<QWidget *>(m_toDoDown),
-          static_cast<QWidget *>(m_showToDoRow), static_cast<QWidget *>(m_removeToDoRow)})
-        bottom->addWidget(w);
+    bottom->addWidget(m_showToDoRow);
+    bottom->addWidget(m_removeToDoRow);
     column->addLayout(bottom);
+    auto *moves = new QHBoxLayout;
+    moves->addWidget(m_toDoRowToPackage);
+    moves->addWidget(m_toDoToPackage);
+    moves->addStretch();
+    moves->addWidget(m_toDoUp);
+    moves->addWidget(m_toDoDown);
+    column->addLayout(moves);
 
     column->addWidget(boldLabel(t::messagesHeading, box));
     m_messages = new QListWidget(box);

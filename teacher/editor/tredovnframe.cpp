@@ -4,6 +4,7 @@
 #include "platform/dataset/fieldbinding.h"
 #include "platform/dataset/tablemodel.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/smallscreen.h"
 #include "platform/ui/styledgrid.h"
 #include "platform/ui/tstringclipgrid.h"
 #include "platform/ui/waitcursor.h"
@@ -261,6 +262,7 @@ QWidget *TRedOvnFrame::buildProperties()
     m_program = new ProgramCombo(box);
     m_program->setObjectName(QStringLiteral("ProgCombo"));
     m_program->addItems(editor::programEntries());
+    ui::letShrink(m_program);
     g->addWidget(m_program, 1, 1);
     connect(m_program, &ProgramCombo::aboutToShowPopup, this, [this] {
         Dataset *e = exercises();
@@ -284,6 +286,7 @@ QWidget *TRedOvnFrame::buildProperties()
     m_shared->setObjectName(QStringLiteral("UtdeladCombo"));
     for (const QString &entry : t::sharingEntries)
         m_shared->addItem(entry);
+    ui::letShrink(m_shared);
     connect(m_shared, &QComboBox::activated, this,
             [this](int index) { writeExerciseField("utdelad", index); });
     g->addWidget(m_shared, 2, 1);
@@ -294,6 +297,7 @@ QWidget *TRedOvnFrame::buildProperties()
     dataset::bindLookupCombo(m_subject, ex, QStringLiteral("bokamneid"),
                              m_d.module->dataset(u"BokamnenCDS"), QStringLiteral("bokamneid"),
                              {QStringLiteral("amnesnamn")});
+    ui::letShrink(m_subject);
     g->addWidget(m_subject, 2, 3);
 
     g->addWidget(new QLabel(t::description, box), 3, 0, Qt::AlignTop);

@@ -12,8 +12,10 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -235,11 +237,14 @@ LogListParts buildLogList(QWidget *page, Dataset &logs, const LogListLayout &lay
     grid->setMultiRowSelection(true);
     grid->setRowTints(layout.oddTint, evenRow, 2);
     grid->setPictureColumn(first + 1, programPictures());
-    const int widths[] = {118, 28, 170, 56};
+    // Every column in view on a 1024-pixel screen: the figures take what their headings need.
+    const int widths[] = {118, 28, 130, 52};
     if (layout.withStudent)
-        grid->setColumnWidth(0, 110);
+        grid->setColumnWidth(0, 100);
+    const QFontMetrics heading(grid->horizontalHeader()->font());
     for (int c = first; c < columns.size(); ++c) {
-        grid->setColumnWidth(c, c - first < 4 ? widths[c - first] : 46);
+        const int figure = std::max(30, heading.horizontalAdvance(columns[c].header) + 14);
+        grid->setColumnWidth(c, c - first < 4 ? widths[c - first] : figure);
         if (c - first > 3) // the figures after "Pres"
             grid->setColumnStyle(c, false, Qt::AlignVCenter | Qt::AlignRight);
     }
@@ -256,7 +261,7 @@ LogListParts buildLogList(QWidget *page, Dataset &logs, const LogListLayout &lay
                      qOverload<>(&QWidget::update));
     colourLogGrid(*grid, logs, coloured,
                   [action = parts.showColours] { return action->isChecked(); });
-    middle->addWidget(grid, 3);
+    middle->addWidget(grid, 1);
 
     auto *sidePanel = new QWidget(page);
     auto *side = new QVBoxLayout(sidePanel);
@@ -268,8 +273,9 @@ LogListParts buildLogList(QWidget *page, Dataset &logs, const LogListLayout &lay
     side->addWidget(statsBox);
     parts.chart = new ProgressChart(sidePanel);
     side->addWidget(parts.chart, 1);
+    // The grid takes the width a small screen leaves; the side keeps to what it needs.
     sidePanel->setMaximumWidth(400);
-    middle->addWidget(sidePanel, 2);
+    middle->addWidget(sidePanel, 0);
     into->addLayout(middle, 1);
     return parts;
 }

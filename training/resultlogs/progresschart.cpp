@@ -29,7 +29,7 @@ ProgressChart::ProgressChart(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new QChartView(new QChart, this);
     m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setMinimumSize(320, 220);
+    m_view->setMinimumSize(220, 200);
     layout->addWidget(m_view);
 }
 

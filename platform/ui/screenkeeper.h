@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace orvia::ui {
+
+// Where a window's client area goes so that the window with its frame lies inside `available`:
+// no larger than the area (but never below `minimum`), moved in as little as it takes. A window
+// that cannot fit starts at the area's top left, so its title bar and menu stay reachable.
+QRect fitInside(const QRect &client, const QMargins &frame, const QRect &available,
+                const QSize &minimum = {});
+
+// Keeps every window the program shows on the available area of its screen: a small screen
+// shrinks a window to the screen rather than leaving its edges, menu button or buttons out of
+// reach. Installed on the application once. The frame a window manager adds is known only after
+// the window is mapped, so a window is fitted when it shows (with the frame the last framed
+// window had) and once more when its own frame is known; after that the person may move it.
+class ScreenKeeper final : public QObject {
+    Q_OBJECT
+public:
+    explicit ScreenKeeper(QObject *parent = nullptr);
+    ~ScreenKeeper() override;
+
+    // Fits one window now.
+    void keep(QWidget *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QMargins m_lastFrame;
+};
+
+} // namespace orvia::ui
