@@ -16,6 +16,7 @@ using namespace orvia;
 
 int main(int argc, char *argv[])
 {
+    useSwedishLocale();
     OrviaApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvia"));
     QApplication::setApplicationDisplayName(texts::applicationTitle);

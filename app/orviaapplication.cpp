@@ -2,9 +2,11 @@
 
 #include <QHash>
 #include <QLibraryInfo>
+#include <QList>
 #include <QTranslator>
 
 #include <exception>
+#include <optional>
 
 namespace orvia {
 
@@ -79,6 +81,27 @@ public:
 };
 
 } // namespace
+
+void useSwedishLocale()
+{
+    static const char *const categories[] = {"LC_ALL",      "LC_TIME",        "LC_NUMERIC",
+                                             "LC_MONETARY", "LC_MEASUREMENT", "LANG"};
+    QList<std::optional<QByteArray>> saved;
+    for (const char *name : categories) {
+        saved << (qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        qunsetenv(name);
+    }
+    qputenv("LANG", "sv_SE.UTF-8");
+    // Qt reads the environment on the first use of the system locale and keeps what it read.
+    (void)QLocale::system().name();
+    for (qsizetype i = 0; i < saved.size(); ++i) {
+        if (saved[i])
+            qputenv(categories[i], *saved[i]);
+        else
+            qunsetenv(categories[i]);
+    }
+    QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+}
 
 int installQtTranslations(QCoreApplication &application, const QLocale &locale)
 {

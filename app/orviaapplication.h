@@ -26,6 +26,12 @@ private:
     std::function<void(const QString &)> m_handler;
 };
 
+// Swedish dates, times and numbers whatever locale the computer runs in, in the program's own
+// texts and in Qt's dialogs alike. Call before the QApplication exists: Qt's dialogs format by
+// the system locale, which Qt reads from the environment once. The C library keeps the
+// computer's locale.
+void useSwedishLocale();
+
 // Loads Qt's own texts (file, font, colour and print dialogs, standard buttons) for the locale;
 // the translators belong to the application. Returns how many catalogues were found.
 int installQtTranslations(QCoreApplication &application,

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -491,4 +492,15 @@ TEST(QtTexts, QtsOwnDialogsAndButtonsSpeakSwedish)
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Leta i:"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Files of type:"),
               QStringLiteral("Filer av typen:")); // from Qt's own catalogue
+}
+
+TEST(QtTexts, DatesAndNumbersAreSwedishWhateverTheComputersLocale)
+{
+    // The test main sets the locale up as the program's main does; CI runs in the C locale.
+    const QDateTime when(QDate(2026, 12, 14), QTime(23, 29, 14));
+    for (const QLocale &locale : {QLocale(), QLocale::system()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        EXPECT_EQ(locale.toString(when, QLocale::ShortFormat), QStringLiteral("2026-12-14 23:29"));
+        EXPECT_EQ(locale.toString(2.5, 'f', 1), QStringLiteral("2,5"));
+    }
 }

@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-// The program's own application class, for tests of what it adds.
+// The program's own application class, for tests of what it adds, in the program's locale.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    // As the program's main sets the locale up.
+    orvia::useSwedishLocale();
     orvia::OrviaApplication app(argc, argv);
     const int result = RUN_ALL_TESTS();
     // The verdict is in; what follows is teardown only. Qt Multimedia's PulseAudio engine can
