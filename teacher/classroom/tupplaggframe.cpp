@@ -131,6 +131,9 @@ TUpplaggFrame::TUpplaggFrame(Dependencies d, QWidget *parent) : QWidget(parent),
     Dataset *messages = ds(u"ElevMeddCDS");
     for (auto signal : {&Dataset::viewReset, &Dataset::afterOpen, &Dataset::afterClose})
         connect(messages, signal, this, &TUpplaggFrame::rebuildMessages);
+    // A student counts as chosen once the to-do list is open, which comes after the messages.
+    for (auto signal : {&Dataset::afterOpen, &Dataset::afterClose})
+        connect(ds(u"ElevToDoCDS"), signal, this, &TUpplaggFrame::rebuildMessages);
     for (auto signal : {&Dataset::viewRowChanged, &Dataset::viewRowInserted,
                         &Dataset::viewRowRemoved, &Dataset::currentChanged})
         connect(messages, signal, this, &TUpplaggFrame::rebuildMessages);

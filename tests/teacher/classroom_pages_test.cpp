@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -449,6 +450,40 @@ TEST(TrainingSetup, AMessageReplacesTheTeachersEarlierOneOnlyOnceItIsStored)
                       (QStringList{QStringLiteral("Elevens fråga"), QStringLiteral("Bra jobbat")}));
             EXPECT_TRUE(memo->toPlainText().isEmpty());
             EXPECT_EQ(w.ds(u"ElevMeddCDS")->text(u"medtext"), QStringLiteral("Bra jobbat"));
+        }
+    }
+}
+
+TEST(TrainingSetup, ChoosingAStudentShowsTheThreadWithTheStudentsAnswer)
+{
+    World w;
+    w.provider(u"ElevMeddCDS").ownerField = QStringLiteral("elevid");
+    w.provider(u"ElevMeddCDS").ownerParam = QStringLiteral("ELEVID");
+    w.addRow(u"ElevMeddCDS", {{"meddid", 1},
+                              {"elevid", 42},
+                              {"frananv", 7},
+                              {"namn", QStringLiteral("Lena")},
+                              {"medtext", QStringLiteral("Läs sidan tre")}});
+    w.addRow(u"ElevMeddCDS", {{"meddid", 2},
+                              {"elevid", 42},
+                              {"frananv", 42},
+                              {"namn", QStringLiteral("Alva")},
+                              {"medtext", QStringLiteral("Klart!")}});
+    auto *list = w.find<QListWidget>(w.setup.get(), "MeddelListBox");
+    const auto texts = [list] {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out.join(u'|');
+    };
+    // Every time the student is chosen, also after another one.
+    for (const int row : {0, 1, 0}) {
+        w.setup->chooseStudent(row);
+        if (row == 0) {
+            EXPECT_TRUE(texts().contains(QStringLiteral("Läs sidan tre"))) << texts().toStdString();
+            EXPECT_TRUE(texts().contains(QStringLiteral("Klart!"))) << texts().toStdString();
+        } else {
+            EXPECT_EQ(list->count(), 0) << texts().toStdString();
         }
     }
 }
