@@ -74,6 +74,8 @@ void LoginFiles::loadLoginFile()
     Dataset *login = m_module.dataset(u"LoginCDS");
     login->close();
     login->loadFromFile(loginFilePath());
+    if (!m_lastActivated.isEmpty() && !login->locate(u"loginid", m_lastActivated))
+        login->first();
 }
 
 void LoginFiles::saveLoginFile()
@@ -126,6 +128,7 @@ bool LoginFiles::activateFromFile(const QString &path)
     login->loadFromTable(merged);
     saveLoginFile();
     login->last();
+    m_lastActivated = login->text(u"loginid");
     wait.restore();
 
     m_dialogs.notify(texts::activated(login->text(u"mittnamn")), ui::DialogIcon::Information);

@@ -31,6 +31,7 @@ public:
     bool loginFileExists() const;
 
     // Loads the login file into LoginCDS; a file that is no packet throws "Mismatch in datapacket".
+    // LoginCDS then stands on the account this run activated last, else on the first.
     void loadLoginFile();
     // Folds LoginCDS's changes and writes it: atomically, readable by its owner only.
     void saveLoginFile();
@@ -45,6 +46,8 @@ private:
     const ClientEnvironment &m_environment;
     ui::DialogService &m_dialogs;
     std::function<void()> m_startSession;
+    // Offered first by the chooser that the activation's session start may show.
+    QString m_lastActivated;
 };
 
 } // namespace orvia

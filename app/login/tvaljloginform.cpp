@@ -68,6 +68,8 @@ TValjLoginForm::TValjLoginForm(dataset::Dataset &logins, LoginFiles &files,
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(520, 300);
+    // Enter chooses the offered account.
+    m_list->setFocus();
 }
 
 void TValjLoginForm::removeCurrentUser()

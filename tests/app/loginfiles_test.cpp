@@ -9,6 +9,7 @@
 #include "data/tclientmodule1.h"
 #include "platform/ui/scripteddialogservice.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -104,8 +105,8 @@ TEST(LoginFiles, NamesOutsideTheFilesCharacterSetStillValidate)
     EXPECT_EQ(Credential::checkCodeOf(QStringLiteral("a"), QStringLiteral("g"),
                                       QStringLiteral("Åsa Öberg")),
               checkValueText(QStringLiteral("agÅsa Öberg")));
-    for (const QString name : {QStringLiteral("Łukasz Nowak"), QStringLiteral("Şükrü Yılmaz"),
-                               QStringLiteral("Zoë Ağca")}) {
+    for (const QString &name : {QStringLiteral("Łukasz Nowak"), QStringLiteral("Şükrü Yılmaz"),
+                                QStringLiteral("Zoë Ağca")}) {
         Fixture f;
         const Credential c = credential(QStringLiteral("x"), name);
         EXPECT_TRUE(f.files.activateFromFile(f.issue(c, QStringLiteral("x.idf"))))
@@ -269,5 +270,27 @@ TEST(LoginFiles, TheChooserRemovesAccountsFromTheLoginFile)
     QTest::mouseClick(again.list()->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(again.list()->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_EQ(logins->text(u"loginid"), QStringLiteral("per"));
+}
+
+TEST(LoginFiles, TheChooserAfterAnActivationOffersTheAccountJustActivated)
+{
+    // A child activates her code at her teacher's computer: Enter logs her in, not the teacher.
+    Fixture f;
+    for (const char *id : {"lena", "per", "tove"})
+        ASSERT_TRUE(f.files.activateFromFile(
+            f.issue(credential(QString::fromLatin1(id), QString::fromLatin1(id)),
+                    QString::fromLatin1(id) + QStringLiteral(".idf"))));
+    ASSERT_TRUE(f.files.activateFromFile(f.issue(
+        credential(QStringLiteral("per"), QStringLiteral("per")), QStringLiteral("per2.idf"))));
+    f.files.loadLoginFile(); // what the session start does
+    dataset::Dataset *logins = f.module.dataset(u"LoginCDS");
+    EXPECT_EQ(logins->text(u"loginid"), QStringLiteral("per"));
+    TValjLoginForm chooser(*logins, f.files, f.dialogs);
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+    EXPECT_EQ(chooser.list()->currentIndex().row(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(chooser.result(), QDialog::Accepted);
     EXPECT_EQ(logins->text(u"loginid"), QStringLiteral("per"));
 }
