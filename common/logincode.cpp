@@ -164,6 +164,33 @@ std::optional<QString> LoginCode::decode(const QString &code, const QString &key
     return QString::fromLatin1(plain->mid(open + 1, close - open - 1));
 }
 
+LoginCode::InText LoginCode::findIn(const QString &text)
+{
+    // Whatever stands between two markers and is only code letters (and the line breaks of a
+    // wrapped line) is a code; a code is longer than 15 characters, two letters a byte.
+    static const QRegularExpression blanks(QStringLiteral("\\s"));
+    static const QRegularExpression codeLetters(QStringLiteral("^[a-p]+$"));
+    const QStringList pieces = text.split(QStringLiteral("=="));
+    QStringList whole;
+    bool partial = pieces.size() > 1;
+    for (qsizetype i = 1; i + 1 < pieces.size(); ++i) {
+        QString letters = pieces[i];
+        letters.remove(blanks);
+        if (letters.isEmpty() || !codeLetters.match(letters).hasMatch())
+            continue;
+        if (letters.size() % 2 != 0 || letters.size() + 4 <= 15)
+            continue;
+        const QString code = QStringLiteral("==") + letters + QStringLiteral("==");
+        if (!whole.contains(code))
+            whole << code;
+    }
+    if (whole.size() == 1)
+        return {Found::One, whole.first()};
+    if (whole.size() > 1)
+        return {Found::Several, {}};
+    return {partial ? Found::Incomplete : Found::Nothing, {}};
+}
+
 QString LoginCode::codeFileName(const QString &loginid, const QString &guid)
 {
     QString id;

@@ -24,6 +24,15 @@ public:
     // A location a code may name: a container name, "/", and a plain file name.
     static bool isValidLocation(const QString &location);
 
+    // What a pasted text holds: one code (also when it stands there twice, or is wrapped over
+    // lines), none, a code that is not whole, or several codes.
+    enum class Found { Nothing, One, Incomplete, Several };
+    struct InText {
+        Found found = Found::Nothing;
+        QString code; // "==" + letters + "==" when one was found
+    };
+    static InText findIn(const QString &text);
+
     // The cipher itself, for a given plaintext (tests give fixed padding).
     static QString encipher(const QByteArray &plaintext, const QString &key);
     static std::optional<QByteArray> decipher(const QString &code, const QString &key);

@@ -35,6 +35,13 @@ inline const QString codeLabel =
 inline const QString pasteButton = QStringLiteral("Klistra in");
 inline const QString activateButton = QStringLiteral("Aktivera");
 inline const QString cancelButton = QStringLiteral("Avbryt");
+// What is wrong with a pasted text (our wording).
+inline const QString codeNotFound =
+    QStringLiteral("Texten innehåller ingen kod. En kod börjar och slutar med ==.");
+inline const QString codeIncomplete =
+    QStringLiteral("Koden är inte hel eller har fel tecken. Kopiera hela koden, från == till ==.");
+inline const QString codeSeveral =
+    QStringLiteral("Texten innehåller flera olika koder. Klistra in en kod i taget.");
 inline const QString codeInvalid =
     QStringLiteral("Aktiveringskoden är inte korrekt. Du behöver en ny kod.");
 

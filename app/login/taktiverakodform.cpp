@@ -37,6 +37,12 @@ TAktiveraKodForm::TAktiveraKodForm(Context context, QWidget *parent)
     m_code = new QPlainTextEdit(this);
     m_code->setObjectName(QStringLiteral("KodMemo"));
     layout->addWidget(m_code);
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("KodFelLabel"));
+    m_problem->setWordWrap(true);
+    m_problem->setStyleSheet(QStringLiteral("color: #a0281e;"));
+    m_problem->hide();
+    layout->addWidget(m_problem);
     m_busy = new QProgressBar(this);
     m_busy->setObjectName(QStringLiteral("ActivityIndicator"));
     m_busy->setTextVisible(false);
@@ -69,22 +75,44 @@ void TAktiveraKodForm::showEvent(QShowEvent *event)
     m_code->clear();
     m_code->setReadOnly(false);
     m_activate->setEnabled(false);
+    m_problem->hide();
     m_busy->setRange(0, 1);
     m_busy->setValue(0);
+    // The code is typed or pasted here.
+    m_code->setFocus();
 }
 
 void TAktiveraKodForm::textChanged()
 {
-    // The text is kept trimmed of blanks and line breaks as it is typed or pasted.
+    // The text is kept trimmed as it is typed or pasted; a pasted text with one code in it (the
+    // issuing dialog's copy has a heading and the name above the code) becomes that code.
     const QString text = m_code->toPlainText();
-    const QString trimmed = text.trimmed();
-    if (trimmed != text) {
+    const LoginCode::InText found = LoginCode::findIn(text);
+    const QString kept = found.found == LoginCode::Found::One ? found.code : text.trimmed();
+    if (kept != text) {
         const QSignalBlocker block(m_code);
-        m_code->setPlainText(trimmed);
+        m_code->setPlainText(kept);
         m_code->moveCursor(QTextCursor::End);
     }
-    m_activate->setEnabled(trimmed.startsWith(QLatin1String("==")) &&
-                           trimmed.endsWith(QLatin1String("==")) && trimmed.size() > 15);
+    m_activate->setEnabled(found.found == LoginCode::Found::One);
+    QString problem;
+    if (!kept.isEmpty()) {
+        switch (found.found) {
+        case LoginCode::Found::Nothing:
+            problem = texts::codeNotFound;
+            break;
+        case LoginCode::Found::Incomplete:
+            problem = texts::codeIncomplete;
+            break;
+        case LoginCode::Found::Several:
+            problem = texts::codeSeveral;
+            break;
+        case LoginCode::Found::One:
+            break;
+        }
+    }
+    m_problem->setText(problem);
+    m_problem->setVisible(!problem.isEmpty());
 }
 
 void TAktiveraKodForm::paste()

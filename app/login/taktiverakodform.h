@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -36,6 +37,8 @@ public:
     QPlainTextEdit *codeBox() const { return m_code; }
     QPushButton *activateButton() const { return m_activate; }
     QPushButton *pasteButton() const { return m_paste; }
+    // Says what is wrong with the text in the box; hidden while nothing is.
+    QLabel *problemLabel() const { return m_problem; }
     QProgressBar *busyIndicator() const { return m_busy; }
 
     void paste();
@@ -49,6 +52,7 @@ private:
 
     Context m_context;
     QPlainTextEdit *m_code = nullptr;
+    QLabel *m_problem = nullptr;
     QPushButton *m_paste = nullptr;
     QPushButton *m_activate = nullptr;
     QPushButton *m_cancel = nullptr;

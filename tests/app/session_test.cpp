@@ -342,24 +342,44 @@ TEST_F(SessionStart, NoHostMeansNoSessionAndNoMessage)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST(LoginCodeDialog, EnablingFollowsTheTrimmedText)
+TEST(LoginCodeDialog, TakesTheOneCodeOutOfAPastedTextAndSaysWhatIsWrongOtherwise)
 {
     Client c(nullptr);
     TAktiveraKodForm form({kKey, QStringLiteral("http://127.0.0.1:9/none"), &c.env,
                            &c.module->http(), c.files.get(), &c.dialogs});
     form.show();
+    const QString code = QStringLiteral("==abcdefghijkl==");
+    const QString none, notFound = texts::codeNotFound, partial = texts::codeIncomplete,
+                        several = texts::codeSeveral;
     const struct {
         const char *text;
-        bool enabled;
-    } cases[] = {{"==abcdefghijkl==", true},       {"==abcdefghijk==", false}, // 15 characters
-                 {"  ==abcdefghijkl==\r\n", true}, {"hej\n==abcdefghijkl==", false},
-                 {"==abcdefghijkl", false},        {"", false}};
+        QString kept; // what the box holds afterwards; empty: the text trimmed
+        QString problem;
+    } cases[] = {
+        {"==abcdefghijkl==", code, none},
+        {"  ==abcdefghijkl==\r\n", code, none},
+        // What "Kopiera texten ovanför" puts on the clipboard.
+        {"Inloggning i Orvia\nAktiveringskod för Tove Test\n==abcdefghijkl==\n", code, none},
+        {"==abcdef\nghijkl==", code, none}, // wrapped by a mail program
+        {"==abcdefghijkl==\n==abcdefghijkl==", code, none},
+        {"==abcdefghijk==", {}, partial}, // 15 characters
+        {"==abcdefghijkl", {}, partial},
+        {"==abcdefghijkq==", {}, partial}, // "q" is no code letter
+        {"God morgon!", {}, notFound},
+        {"==abcdefghijkl==\n==mnopabcdefgh==", {}, several},
+        {"", {}, none},
+    };
     for (const auto &t : cases) {
-        form.codeBox()->setPlainText(QString::fromLatin1(t.text));
-        EXPECT_EQ(form.activateButton()->isEnabled(), t.enabled) << t.text;
-        EXPECT_EQ(form.codeBox()->toPlainText(), QString::fromLatin1(t.text).trimmed());
+        const QString text = QString::fromUtf8(t.text);
+        form.codeBox()->setPlainText(text);
+        EXPECT_EQ(form.activateButton()->isEnabled(), !t.kept.isEmpty()) << t.text;
+        EXPECT_EQ(form.codeBox()->toPlainText(), t.kept.isEmpty() ? text.trimmed() : t.kept)
+            << t.text;
+        EXPECT_EQ(form.problemLabel()->isVisibleTo(&form) ? form.problemLabel()->text() : none,
+                  t.problem)
+            << t.text;
     }
-    QApplication::clipboard()->setText(QStringLiteral("==abcdefghijklmn==\n"));
+    QApplication::clipboard()->setText(QStringLiteral("Aktiveringskod\n==abcdefghijklmn==\n"));
     form.codeBox()->clear();
     form.paste();
     EXPECT_TRUE(form.activateButton()->isEnabled());
