@@ -41,6 +41,13 @@ inline const QString tenRows = QStringLiteral("Skapa 10 nya rader");
 inline const QString fillWholeWords = QStringLiteral("Fyll i alla helord");
 inline const QString markBlock = QStringLiteral("Markera block");
 inline const QString editWords = QStringLiteral("Redigera ord");
+// The word grid's modes, under the grid (our wording).
+inline const QString blockModeHint =
+    QStringLiteral("Markera block: dra med musen över rutorna. Dubbelklicka på en ruta, eller "
+                   "välj \"Redigera ord\" i högerklicksmenyn, för att skriva.");
+inline const QString editModeHint =
+    QStringLiteral("Redigera ord: skriv i rutan, Enter sparar. Välj \"Markera block\" i "
+                   "högerklicksmenyn för att markera flera rutor.");
 
 inline const QString programWarning = QStringLiteral(
     "OBS! En ändring av övningens programtyp kan påverka/radera texten i ordens första kolumn.");

@@ -386,7 +386,15 @@ QWidget *TRedOvnFrame::buildWords()
                 if (auto *line = qobject_cast<QLineEdit *>(editor))
                     setWordForSound(line->text(), true);
             });
+    connect(m_words, &QAbstractItemView::doubleClicked, this, &TRedOvnFrame::wordCellDoubleClicked);
+    m_words->viewport()->installEventFilter(this);
     v->addWidget(m_words, 1);
+    // Which of the grid's two modes is on, and the way into the other.
+    m_modeHint = new QLabel(box);
+    m_modeHint->setObjectName(QStringLiteral("OrdLageLabel"));
+    m_modeHint->setWordWrap(true);
+    m_modeHint->setStyleSheet(QStringLiteral("color: #4a5a70;"));
+    v->addWidget(m_modeHint);
     return box;
 }
 
@@ -420,7 +428,15 @@ void TRedOvnFrame::buildWordMenu()
 
 bool TRedOvnFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_words && event->type() == QEvent::FocusIn) {
+    // Entering the empty grid by the keyboard or a left click says how to get words into it;
+    // a right click opens the menu instead, whose "Skapa 10 nya rader" is one way.
+    const bool entered =
+        (watched == m_words && event->type() == QEvent::FocusIn &&
+         static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason &&
+         static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) ||
+        (watched == m_words->viewport() && event->type() == QEvent::MouseButtonPress &&
+         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton);
+    if (entered) {
         Dataset *w = words();
         if (w->isOpen() && w->isEmpty())
             m_d.dialogs->notify(t::noWords);
@@ -511,11 +527,12 @@ void TRedOvnFrame::onWordsOpened()
 {
     Dataset *w = words();
     setWordActions(!w->isEmpty());
-    if (!w->isEmpty()) {
-        m_play->setEnabled(false);
+    if (!w->isEmpty())
         m_speak->setEnabled(m_d.synthesisOn && m_d.synthesisOn());
-        m_ordLabel->clear();
-    }
+    // The word of the exercise left behind is not this one's, whether it has words or not.
+    m_ordLabel->clear();
+    m_rec->setEnabled(false);
+    m_play->setEnabled(false);
     showCount(m_wordCount, w);
 }
 
@@ -933,6 +950,7 @@ void TRedOvnFrame::RedigeraClick()
     m_words->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
     m_words->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_modeHint->setText(t::editModeHint);
 }
 
 void TRedOvnFrame::MarkeraBlockClick()
@@ -942,6 +960,18 @@ void TRedOvnFrame::MarkeraBlockClick()
     m_markBlock->setChecked(true);
     m_words->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_words->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_modeHint->setText(t::blockModeHint);
+}
+
+void TRedOvnFrame::wordCellDoubleClicked(const QModelIndex &index)
+{
+    // In block marking a double click is the way into typing: it turns editing on there.
+    if (m_editing || !m_edit->isEnabled() || !index.isValid() ||
+        !(m_wordModel->flags(index) & Qt::ItemIsEditable))
+        return;
+    RedigeraClick();
+    m_words->setCurrentIndex(index);
+    m_words->edit(index);
 }
 
 void TRedOvnFrame::currentColumnChanged(int column)

@@ -101,12 +101,16 @@ public:
     void exerciseChosen();
     // A click on a word-grid cell.
     void wordCellClicked(int row, int column);
+    // A double click on a word-grid cell.
+    void wordCellDoubleClicked(const QModelIndex &index);
     // An item of "Felrubrik" on the current column.
     void errorHeadingChosen(int code);
 
     ui::StyledGrid *exerciseGrid() const { return m_exercises; }
     ui::StyledGrid *wordGrid() const { return m_words; }
     QLabel *wordLabel() const { return m_ordLabel; }
+    // Says which mode the word grid is in and how to reach the other.
+    QLabel *wordModeHint() const { return m_modeHint; }
     QMenu *errorHeadingMenu() const { return m_headingMenu; }
     bool editing() const { return m_editing; }
 
@@ -172,6 +176,7 @@ private:
     QPushButton *m_deleteWord = nullptr;
     QLabel *m_wordCount = nullptr;
     QLabel *m_ordLabel = nullptr;
+    QLabel *m_modeHint = nullptr;
     QToolButton *m_rec = nullptr;
     QToolButton *m_play = nullptr;
     QToolButton *m_speak = nullptr;

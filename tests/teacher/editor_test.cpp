@@ -9,12 +9,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -433,6 +435,68 @@ TEST(ExerciseEditor, AWordsSoundFollowsTheCellClicked)
     e.world.speechOn = false;
     e.select(e.diagnosis);
     EXPECT_FALSE(e.child<QToolButton>("PlayTTSBtn")->isEnabled());
+}
+
+TEST(ExerciseEditor, ANewExerciseLeavesNoSoundButtonsOfThePreviousWord)
+{
+    Editor e;
+    e.world.recordings.existing.insert(recordings::soundContainerOf(7) +
+                                       QStringLiteral("/sko.wav"));
+    e.page->wordCellClicked(1, 2);
+    ASSERT_TRUE(e.child<QToolButton>("PlayBtn")->isEnabled());
+    QTest::mouseClick(e.child<QPushButton>("NyOvnBtn"), Qt::LeftButton);
+    EXPECT_TRUE(e.page->wordLabel()->text().isEmpty());
+    EXPECT_FALSE(e.child<QToolButton>("RecBtn")->isEnabled());
+    EXPECT_FALSE(e.child<QToolButton>("PlayBtn")->isEnabled());
+}
+
+TEST(ExerciseEditor, TheGridSaysItsModeAndADoubleClickInBlockMarkingStartsTyping)
+{
+    Editor e;
+    e.page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.page.get()));
+    e.select(e.spelling);
+    ui::StyledGrid *grid = e.page->wordGrid();
+    EXPECT_EQ(e.page->wordModeHint()->text(), t::blockModeHint);
+    const QModelIndex cell = grid->model()->index(1, 2);
+    const QPoint at = grid->visualRect(cell).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(e.page->editing());
+    EXPECT_EQ(e.page->wordModeHint()->text(), t::editModeHint);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "no cell editor opened";
+    EXPECT_EQ(editor->text(), QStringLiteral("sko"));
+    editor->setText(QStringLiteral("sku"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return grid->model()->index(1, 2).data().toString() == QStringLiteral("sku"); }, 2000));
+}
+
+TEST(ExerciseEditor, AnEmptyGridGivesItsMenuToARightClickAndTheHintToALeftClick)
+{
+    Editor e;
+    e.page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.page.get()));
+    QTest::mouseClick(e.child<QPushButton>("NyOvnBtn"), Qt::LeftButton);
+    ASSERT_TRUE(e.words()->isOpen() && e.words()->isEmpty());
+    ui::StyledGrid *grid = e.page->wordGrid();
+    const int notices = int(e.world.dialogs.texts().size());
+    bool menuShown = false;
+    QTimer::singleShot(50, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            menuShown = !menu->actions().isEmpty();
+            menu->close();
+        }
+    });
+    const QPoint at = grid->viewport()->rect().center();
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &request);
+    EXPECT_TRUE(menuShown);
+    EXPECT_EQ(e.world.dialogs.texts().size(), notices) << "a right click said something";
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(e.world.dialogs.texts().value(notices), t::noWords);
 }
 
 TEST(ExerciseEditor, PastedCellsFillTheGridFromTheCurrentCellSkippingReadOnlyColumns)
