@@ -19,6 +19,11 @@ inline QString manualsNotOpened(const QString &folder)
 {
     return QStringLiteral("Mappen med manualerna kunde inte öppnas: %1").arg(folder);
 }
+inline const QString savePdfCaption = QStringLiteral("Spara som PDF");
+inline QString pdfSaved(const QString &path)
+{
+    return QStringLiteral("PDF-filen är sparad som %1").arg(path);
+}
 inline QString pdfNotOpened(const QString &path)
 {
     return QStringLiteral("PDF-filen är sparad som %1 men kunde inte öppnas.").arg(path);

@@ -57,6 +57,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTextBrowser>
 
 #include <exception>
@@ -231,13 +232,24 @@ void OrviaProgram::wireResults()
         report::PreviewServices services;
         services.pdfInfo = {QStringLiteral("Orvia programmen"), QStringLiteral("Orvia"),
                             QStringLiteral("PDF export")};
-        services.choosePdfFile = [](QWidget *parent) {
-            return QFileDialog::getSaveFileName(parent, QString(), QString(),
-                                                QStringLiteral("PDF (*.pdf)"));
+        services.choosePdfFile = [](QWidget *parent, const QString &suggestedName) {
+            QFileDialog dialog(parent, texts::savePdfCaption);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+            // A name typed without its extension still makes a PDF file.
+            dialog.setDefaultSuffix(QStringLiteral("pdf"));
+            const QString documents =
+                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
+            dialog.selectFile(suggestedName);
+            return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
         };
         services.openFile = [this](const QString &path) {
-            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-                m_dialogs.notify(texts::pdfNotOpened(path));
+            const QString shown = QDir::toNativeSeparators(path);
+            if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+                m_dialogs.notify(texts::pdfSaved(shown));
+            else
+                m_dialogs.notify(texts::pdfNotOpened(shown));
         };
         services.notify = [this](const QString &text) { m_dialogs.notify(text); };
         report::showPreview(r, services, m_mainWindow.get());

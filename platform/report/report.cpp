@@ -59,6 +59,14 @@ QList<QPair<double, double>> columnBoxes(const QList<Column> &columns, double le
     return boxes;
 }
 
+// A column's text stays clear of both neighbours: a right-aligned figure beside a left-aligned
+// name otherwise reads as one word.
+QRectF cellBox(const QPair<double, double> &column, double y, const Page &page)
+{
+    const double padding = 1.5 * page.mm;
+    return {column.first + padding, y, column.second - 2 * padding, page.line};
+}
+
 } // namespace
 
 ReportRenderer::ReportRenderer(const Report &report, QDateTime printedAt)
@@ -115,8 +123,7 @@ int ReportRenderer::paint(QPagedPaintDevice &device, const std::function<bool()>
         for (int c = 0; c < m_report.columns.size(); ++c) {
             Cell h = Cell::strong(m_report.columns[c].header);
             h.alignment = m_report.columns[c].alignment;
-            drawCell(p, QRectF(boxes[c].first, y, boxes[c].second - page.mm, page.line), h,
-                     kFontPt);
+            drawCell(p, cellBox(boxes[c], y, page), h, kFontPt);
         }
         p.setPen(QPen(Qt::black, 0));
         p.drawLine(QPointF(page.area.left(), y + page.line),
@@ -176,8 +183,7 @@ int ReportRenderer::paint(QPagedPaintDevice &device, const std::function<bool()>
             Cell cell = row[c];
             if (cell.alignment == Qt::AlignLeft)
                 cell.alignment = m_report.columns[c].alignment;
-            drawCell(p, QRectF(boxes[c].first, y, boxes[c].second - page.mm, page.line), cell,
-                     kFontPt);
+            drawCell(p, cellBox(boxes[c], y, page), cell, kFontPt);
         }
         y += page.line;
     }
@@ -209,6 +215,31 @@ bool print(const Report &report, QPrinter &printer, const std::function<bool()> 
         return false;
     }
     return true;
+}
+
+QString captionOf(const Report &report)
+{
+    if (!report.caption.trimmed().isEmpty())
+        return report.caption.trimmed();
+    QStringList first;
+    for (const Cell &cell : report.titleBand.value(0))
+        first << cell.text.trimmed();
+    const QString line = first.join(u' ').trimmed();
+    return line.isEmpty() ? report.name : line;
+}
+
+QString pdfFileNameFor(const Report &report)
+{
+    QString name;
+    for (const QChar c : captionOf(report)) {
+        const bool refused =
+            c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c);
+        name += refused ? u'-' : c;
+    }
+    name = name.simplified().left(80).trimmed();
+    while (name.startsWith(u'.') || name.startsWith(u'-'))
+        name.remove(0, 1);
+    return (name.isEmpty() ? QStringLiteral("utskrift") : name) + QStringLiteral(".pdf");
 }
 
 } // namespace orvia::report

@@ -58,6 +58,9 @@ struct Column {
 // with the shared footer text, the time of printing and the page number.
 struct Report {
     QString name; // the report's declared name, e.g. "VkResultatReport"
+    // What people call the printout ("Felstavade ord - Tove Test"): the preview's title and the
+    // name a PDF of it is offered under. Empty: the first line of the title band.
+    QString caption;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QImage logo;
     QList<Line> titleBand;
@@ -90,6 +93,12 @@ private:
     const Report &m_report;
     QDateTime m_printedAt;
 };
+
+// The report's caption, or the first line of its title band when it declares none.
+QString captionOf(const Report &report);
+// A file name for the report's PDF: its caption without the characters file systems refuse,
+// and ".pdf".
+QString pdfFileNameFor(const Report &report);
 
 // Writes the report as a PDF with the given properties; the text stays extractable.
 // Throws orvia::Error when the file cannot be written.

@@ -39,6 +39,16 @@ QString printAbandonedText()
     return QStringLiteral("Avbryter utskriften!");
 }
 
+QString previewTitle(const Report &report)
+{
+    return QStringLiteral("Förhandsgranskning - ") + captionOf(report);
+}
+
+QString pdfButtonText()
+{
+    return QStringLiteral("Spara som PDF");
+}
+
 void showPreview(const Report &report, const PreviewServices &services, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -47,6 +57,7 @@ void showPreview(const Report &report, const PreviewServices &services, QWidget 
     printer.setDocName(report.name);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(report.name);
+    dialog.setWindowTitle(previewTitle(report));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *p) {
         ui::WaitCursor wait;
         EscapeWatch escape;
@@ -60,12 +71,16 @@ void showPreview(const Report &report, const PreviewServices &services, QWidget 
         }
     });
     if (auto *bar = dialog.findChild<QToolBar *>()) {
-        QAction *pdf = bar->addAction(QStringLiteral("PDF"));
+        // First on the bar: a bar wider than a small screen folds its last buttons away.
+        auto *pdf = new QAction(pdfButtonText(), bar);
         pdf->setObjectName(QStringLiteral("PdfExport"));
+        bar->insertAction(bar->actions().value(0), pdf);
+        if (QAction *first = bar->actions().value(1))
+            bar->insertSeparator(first);
         QObject::connect(pdf, &QAction::triggered, &dialog, [&] {
             if (!services.choosePdfFile)
                 return;
-            const QString path = services.choosePdfFile(&dialog);
+            const QString path = services.choosePdfFile(&dialog, pdfFileNameFor(report));
             if (path.isEmpty())
                 return;
             {

@@ -11,7 +11,9 @@ namespace orvia::report {
 // What showing a report needs from the program: where a PDF goes, and how it is opened.
 struct PreviewServices {
     DocumentInfo pdfInfo;
-    std::function<QString(QWidget *parent)> choosePdfFile; // empty: cancelled
+    // The path for the PDF, offered under `suggestedName`; empty: cancelled.
+    std::function<QString(QWidget *parent, const QString &suggestedName)> choosePdfFile;
+    // Says where the PDF went and opens it.
     std::function<void(const QString &path)> openFile;
     std::function<void(const QString &text)> notify;
 };
@@ -21,5 +23,9 @@ void showPreview(const Report &report, const PreviewServices &services, QWidget 
 
 // The text said when printing is abandoned with Escape.
 QString printAbandonedText();
+// The preview window's title for a report.
+QString previewTitle(const Report &report);
+// The preview's button that saves the report as a PDF.
+QString pdfButtonText();
 
 } // namespace orvia::report

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace orvia {
@@ -176,6 +177,16 @@ report::Report ErrorListWindow::buildReport() const
     r.titleBand.append({Cell::plain(m_deps.userName ? m_deps.userName() : QString())});
     QList<int> fields;
     Dataset &ds = list();
+    // Named after the student whose words these are, when the list holds one student's only.
+    QString person = m_deps.userName ? m_deps.userName() : QString();
+    if (const int name = ds.fieldIndex(u"namn"); name >= 0 && ds.isOpen()) {
+        QSet<QString> students;
+        for (int row = 0; row < ds.recordCount(); ++row)
+            students.insert(ds.valueAt(row, name).toString().trimmed());
+        if (students.size() == 1 && !students.begin()->isEmpty())
+            person = *students.begin();
+    }
+    r.caption = m_layout.reportTitle + person;
     for (const ListColumn &c : m_layout.reportColumns) {
         r.columns.append({c.header, c.rightAligned ? (c.header.size() > 3 ? 2 : 1) : 3,
                           c.rightAligned ? Qt::AlignRight : Qt::AlignLeft});

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -133,25 +134,106 @@ TEST(Report, ThePreviewExportsAPdfAndOpensIt)
     PreviewServices services;
     services.pdfInfo = {QStringLiteral("Orvia programmen"), QStringLiteral("Orvia"),
                         QStringLiteral("PDF export")};
-    services.choosePdfFile = [&](QWidget *) { return path; };
+    QString suggested;
+    services.choosePdfFile = [&](QWidget *, const QString &name) {
+        suggested = name;
+        return path;
+    };
     QStringList opened;
     services.openFile = [&](const QString &p) { opened << p; };
-    QString previewName;
-    QTimer::singleShot(100, [&] {
+    QString previewName, title, firstOnBar;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
         if (!preview)
             return;
+        poll.stop();
         previewName = preview->objectName();
+        title = preview->windowTitle();
+        if (auto *toolBar = preview->findChild<QToolBar *>();
+            toolBar && !toolBar->actions().isEmpty())
+            firstOnBar = toolBar->actions().first()->objectName() + u'|' +
+                         toolBar->actions().first()->text();
         if (auto *pdf = preview->findChild<QAction *>(QStringLiteral("PdfExport")))
             pdf->trigger();
         preview->reject();
     });
-    showPreview(sample(3), services, nullptr);
+    poll.start();
+    Report report = sample(3);
+    report.caption = QStringLiteral("Felstavade ord - Tove Test");
+    showPreview(report, services, nullptr);
     EXPECT_EQ(previewName, QStringLiteral("ProvRapport"));
+    EXPECT_EQ(title, QStringLiteral("Förhandsgranskning - Felstavade ord - Tove Test"));
+    // First on the bar, where a small screen cannot fold it away.
+    EXPECT_EQ(firstOnBar, QStringLiteral("PdfExport|Spara som PDF"));
+    EXPECT_EQ(suggested, QStringLiteral("Felstavade ord - Tove Test.pdf"));
     EXPECT_EQ(opened, QStringList{path});
     EXPECT_TRUE(run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")})
                     .contains(QStringLiteral("fel3")));
     EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {path}).contains(QStringLiteral("PDF export")));
+}
+
+TEST(Report, AFigureAndTheNameBesideItStayApart)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.pdf"));
+    Report r;
+    r.name = QStringLiteral("FelstavadeReport");
+    r.orientation = QPageLayout::Landscape;
+    r.columns = {{QStringLiteral("Datum"), 3},
+                 {QStringLiteral("Rätt svar"), 3},
+                 {QStringLiteral("Vis.tid"), 2, Qt::AlignRight},
+                 {QStringLiteral("F5"), 1, Qt::AlignRight},
+                 {QStringLiteral("Elev"), 3}};
+    r.rows = {{Cell::plain(QStringLiteral("2026-12-14")), Cell::plain(QStringLiteral("skola")),
+               Cell::plain(QStringLiteral("100")), Cell::plain(QStringLiteral("12")),
+               Cell::plain(QStringLiteral("Tove Test"))}};
+    exportPdf(r, path, {});
+    // Where each word stands on the page, in points.
+    const QString boxes =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    const auto edge = [&](const QString &word, bool left) {
+        const QRegularExpression re(
+            QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" "
+                           "yMax=\"[0-9.]+\">") +
+            QRegularExpression::escape(word) + QStringLiteral("</word>"));
+        const QRegularExpressionMatch m = re.match(boxes);
+        EXPECT_TRUE(m.hasMatch()) << word.toStdString() << "\n" << boxes.toStdString();
+        return m.captured(left ? 1 : 2).toDouble();
+    };
+    // At least two millimetres (5.7 points) between a figure and the name after it.
+    EXPECT_GE(edge(QStringLiteral("Elev"), true) - edge(QStringLiteral("F5"), false), 5.7);
+    EXPECT_GE(edge(QStringLiteral("Tove"), true) - edge(QStringLiteral("12"), false), 5.7);
+}
+
+TEST(Report, APdfIsOfferedUnderTheCaptionAsAFileName)
+{
+    const struct {
+        QString caption;
+        QString titleLine;
+        QString file;
+    } cases[] = {
+        {QStringLiteral("Resultatloggar - Tove Test"),
+         {},
+         QStringLiteral("Resultatloggar - Tove Test.pdf")},
+        {{},
+         QStringLiteral("Övning - Dagens läsning"),
+         QStringLiteral("Övning - Dagens läsning.pdf")},
+        {QStringLiteral("Fel: 3/4 \"rätt\" <A|B>?*"),
+         {},
+         QStringLiteral("Fel- 3-4 -rätt- -A-B---.pdf")},
+        {QStringLiteral("../../etc/passwd"), {}, QStringLiteral("etc-passwd.pdf")},
+        {QStringLiteral("  \t "), {}, QStringLiteral("ProvRapport.pdf")},
+    };
+    for (const auto &c : cases) {
+        Report r;
+        r.name = QStringLiteral("ProvRapport");
+        r.caption = c.caption;
+        if (!c.titleLine.isEmpty())
+            r.titleBand = {{Cell::strong(c.titleLine)}};
+        EXPECT_EQ(pdfFileNameFor(r), c.file) << c.caption.toStdString();
+    }
 }
 
 } // namespace
