@@ -323,6 +323,9 @@ void TVisaForm::setUp()
         close();
         return;
     }
+    // The student answers with the keyboard: the runner takes it back from the ready dialog.
+    raise();
+    activateWindow();
     table->first();
     presentWord();
 }
@@ -691,6 +694,9 @@ void TVisaForm::hideEvent(QHideEvent *event)
 void TVisaForm::startCorrectionRun()
 {
     show();
+    // Shown from the result window, which has the keyboard until the runner takes it.
+    raise();
+    activateWindow();
     m_rattning->show();
     m_edit->clear();
     m_rattFel->hide();

@@ -304,6 +304,9 @@ void TZeVisaForm::setUp()
         close();
         return;
     }
+    // The student answers with the keyboard: the runner takes it back from the ready dialog.
+    raise();
+    activateWindow();
     table->first();
     presentRow();
 }
@@ -794,6 +797,9 @@ void TZeVisaForm::closeEvent(QCloseEvent *event)
 void TZeVisaForm::startCorrectionRun()
 {
     show();
+    // Shown from the result window, which has the keyboard until the runner takes it.
+    raise();
+    activateWindow();
     m_rattning->show();
     m_digi->setEnabled(false);
     m_taOm->setEnabled(false);
