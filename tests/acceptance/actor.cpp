@@ -8,18 +8,25 @@
 #include "common/clientsettings.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QProcess>
+#include <QScreen>
 #include <QSet>
 #include <QTabBar>
 #include <QTableView>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <cstdio>
@@ -35,30 +42,71 @@ void say(const char *kind, const QString &text)
 
 } // namespace
 
-void LoggedDialogs::answerNext(const QString &questionStart, bool yes)
+void LoggedDialogs::answerNext(const QString &questionStart, bool yes, std::function<void()> before)
 {
-    m_answers.append({questionStart, yes});
+    m_answers.append({questionStart, yes, std::move(before)});
 }
 
-bool LoggedDialogs::askYesNo(const QString &text, ui::DialogIcon)
+void LoggedDialogs::pressWhenShown(const QString &text, const QString &button,
+                                   std::function<void()> before)
+{
+    // Runs inside the box's own event loop, so a failure is noted and the box closed.
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, text, button, before] {
+        QMessageBox *box = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *b = qobject_cast<QMessageBox *>(w);
+            if (b && b->isVisible() && b->text() == text)
+                box = b;
+        }
+        if (!box)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        try {
+            if (before)
+                before();
+            QAbstractButton *press = nullptr;
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text().remove(u'&') == button)
+                    press = b;
+            }
+            if (!press)
+                throw StepFailed("the box has no button " + button.toStdString());
+            Actor::click(press);
+        } catch (const std::exception &e) {
+            m_problems << QStringLiteral("at \"%1\": %2").arg(text, QString::fromUtf8(e.what()));
+        }
+        if (box->isVisible())
+            box->done(0);
+    });
+    timer->start();
+}
+
+bool LoggedDialogs::askYesNo(const QString &text, ui::DialogIcon icon)
 {
     say("question", text);
     m_texts << text;
+    Answer answer{QString(), false, {}};
     if (m_answers.isEmpty()) {
         m_problems << QStringLiteral("unexpected question: ") + text;
-        return false;
+    } else {
+        answer = m_answers.takeFirst();
+        if (!text.startsWith(answer.questionStart))
+            m_problems << QStringLiteral("asked \"%1\" where \"%2…\" was expected")
+                              .arg(text, answer.questionStart);
     }
-    const Answer answer = m_answers.takeFirst();
-    if (!text.startsWith(answer.questionStart))
-        m_problems << QStringLiteral("asked \"%1\" where \"%2…\" was expected")
-                          .arg(text, answer.questionStart);
-    return answer.yes;
+    pressWhenShown(text, answer.yes ? QStringLiteral("Ja") : QStringLiteral("Nej"), answer.before);
+    return m_boxes.askYesNo(text, icon);
 }
 
-void LoggedDialogs::notify(const QString &text, ui::DialogIcon)
+void LoggedDialogs::notify(const QString &text, ui::DialogIcon icon)
 {
     say("notice", text);
     m_texts << text;
+    pressWhenShown(text, QStringLiteral("OK"), {});
+    m_boxes.notify(text, icon);
 }
 
 void LoggedDialogs::showError(const QString &message)
@@ -66,6 +114,8 @@ void LoggedDialogs::showError(const QString &message)
     say("error", message);
     m_texts << message;
     m_problems << QStringLiteral("error: ") + message;
+    pressWhenShown(message, QStringLiteral("OK"), {});
+    m_boxes.showError(message);
 }
 
 void ModalStep::check(const char *window) const
@@ -91,7 +141,48 @@ private:
     QSet<QString> m_paths;
 };
 
-Actor::Actor(const QStringList &arguments) : m_opened(std::make_unique<OpenedFiles>())
+// On a real display: every window the program shows must lie on the available screen area
+// once the window manager has placed it.
+class Actor::ScreenWatch : public QObject {
+public:
+    explicit ScreenWatch(LoggedDialogs &dialogs) : m_dialogs(dialogs)
+    {
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            qApp->installEventFilter(this);
+    }
+    ~ScreenWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (event->type() != QEvent::Show || !w || !w->isWindow() ||
+            (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog))
+            return false;
+        QTimer::singleShot(500, this, [this, window = QPointer<QWidget>(w)] {
+            if (!window || !window->isVisible() || !window->screen())
+                return;
+            const QRect frame = window->frameGeometry();
+            const QRect screen = window->screen()->availableGeometry();
+            if (!screen.contains(frame))
+                m_dialogs.addProblem(
+                    QStringLiteral("the window \"%1\" lies outside the screen: %2,%3 %4x%5")
+                        .arg(window->windowTitle())
+                        .arg(frame.x())
+                        .arg(frame.y())
+                        .arg(frame.width())
+                        .arg(frame.height()));
+        });
+        return false;
+    }
+
+private:
+    LoggedDialogs &m_dialogs;
+};
+
+Actor::Actor(const QStringList &arguments)
+    : m_screenWatch(std::make_unique<ScreenWatch>(dialogs)),
+      m_opened(std::make_unique<OpenedFiles>())
 {
     // As the program's main sets itself up, apart from the single-instance guard.
     QApplication::setApplicationName(QStringLiteral("Orvia"));
@@ -145,19 +236,133 @@ void Actor::openPage(const QString &caption)
         if (!pages->isTabVisible(i))
             throw StepFailed("the page \"" + caption.toStdString() + "\" is not shown");
         QTabBar *bar = pages->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        hands().click(bar, bar->tabRect(i).center());
         waitUntil([&] { return pages->currentIndex() == i; }, "the page to open");
         return;
     }
     throw StepFailed("there is no page \"" + caption.toStdString() + "\"");
 }
 
+namespace {
+
+// Clicks through popup menus as they open, each action of the path in the menu that shows it.
+// It runs from a timer: a menu opened by a click runs its own event loop, and the click that
+// opened it returns only when the menu has closed.
+class MenuWalk : public QObject {
+public:
+    explicit MenuWalk(QList<QAction *> path) : m_path(std::move(path))
+    {
+        m_clock.start();
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, &MenuWalk::step);
+        m_timer.start();
+    }
+    bool finished() const { return m_next == m_path.size() || !m_failure.isEmpty(); }
+    QString failure() const { return m_failure; }
+
+private:
+    void step()
+    {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QAction *action = m_path.value(m_next);
+        if (!menu || !menu->isVisible() || !action || !menu->actions().contains(action)) {
+            if (m_clock.elapsed() > 10000)
+                fail(QStringLiteral("the menu entry ") + (action ? action->text() : QString()) +
+                     QStringLiteral(" never showed"));
+            return;
+        }
+        m_timer.stop();
+        ++m_next;
+        try {
+            if (!action->isVisible() || !action->isEnabled())
+                throw StepFailed("the menu entry " + action->text().toStdString() + " is greyed");
+            const QPoint at = menu->actionGeometry(action).center();
+            if (action->menu()) {
+                // A submenu opens under the pointer; a click keeps it open.
+                Actor::hands().hover(menu, at);
+                if (!QTest::qWaitFor([&] { return action->menu()->isVisible(); }, 1000))
+                    Actor::hands().click(menu, at);
+            } else {
+                Actor::hands().click(menu, at);
+            }
+        } catch (const std::exception &e) {
+            fail(QString::fromUtf8(e.what()));
+            return;
+        }
+        if (m_next < m_path.size())
+            m_timer.start();
+    }
+
+    void fail(const QString &why)
+    {
+        m_timer.stop();
+        m_failure = why;
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+
+    QList<QAction *> m_path;
+    qsizetype m_next = 0;
+    QString m_failure;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
+void walkMenus(const QList<QAction *> &path, const std::function<void()> &open)
+{
+    MenuWalk walk(path);
+    open();
+    Actor::waitUntil([&] { return walk.finished(); }, "the menu entries to be chosen", 10000);
+    if (!walk.failure().isEmpty())
+        throw StepFailed(walk.failure().toStdString());
+    Actor::waitUntil([] { return !QApplication::activePopupWidget(); }, "the menu to close", 5000);
+}
+
+} // namespace
+
+namespace {
+
+QMenu *menuHolding(QAction *action)
+{
+    for (QObject *o : action->associatedObjects()) {
+        if (auto *menu = qobject_cast<QMenu *>(o))
+            return menu;
+    }
+    return nullptr;
+}
+
+// The entries to click, from the menu that opens first down to `target`. A menu of a button is
+// open already; a widget's context menu is made when it opens, so its first entry is the
+// widget's own action.
+QList<QAction *> menuPath(QAction *target, bool openedByAButton)
+{
+    QList<QAction *> path{target};
+    for (QMenu *menu = menuHolding(target); menu; menu = menuHolding(menu->menuAction())) {
+        if (openedByAButton && !menuHolding(menu->menuAction()))
+            break;
+        path.prepend(menu->menuAction());
+    }
+    return path;
+}
+
+} // namespace
+
+void Actor::chooseFromMenu(const char *entry)
+{
+    QAction *action = window().action(QString::fromLatin1(entry));
+    if (!action)
+        throw StepFailed(std::string("the menu has no entry ") + entry);
+    walkMenus(menuPath(action, true), [this] { hands().click(window().menuButton()); });
+}
+
+void Actor::chooseFromContextMenu(QWidget *widget, QPoint at, QAction *entry)
+{
+    walkMenus(menuPath(entry, false), [&] { hands().click(widget, at, Qt::RightButton); });
+}
+
 void Actor::quit()
 {
-    QAction *exit = window().action(QStringLiteral("Avsluta"));
-    if (!exit)
-        throw StepFailed("the menu has no \"Avsluta\"");
-    exit->trigger();
+    chooseFromMenu("Avsluta");
     waitUntil([&] { return !window().isVisible(); }, "the main window to close");
     if (!dialogs.problems().isEmpty())
         throw StepFailed("on the way: " +
@@ -167,34 +372,64 @@ void Actor::quit()
 void Actor::click(QAbstractButton *button)
 {
     if (!button->isVisible() || !button->isEnabled())
-        throw StepFailed("the button " + button->objectName().toStdString() + " cannot be pressed");
-    QTest::mouseClick(button, Qt::LeftButton);
+        throw StepFailed("the button " + button->objectName().toStdString() + " (" +
+                         button->text().toStdString() + ") cannot be pressed");
+    hands().click(button);
 }
 
 void Actor::focus(QWidget *widget)
 {
-    QWidget *top = widget->window();
-    if (!top->isActiveWindow()) {
-        top->activateWindow();
-        // Activation is the window system's to give (two people sharing one display take it
-        // from each other); the keys themselves go to the control either way.
-        (void)QTest::qWaitForWindowActive(top, 1000);
-    }
-    widget->setFocus();
+    if (QApplication::focusWidget() == widget)
+        return;
+    if (!widget->isVisible() || !widget->isEnabled())
+        throw StepFailed(widget->objectName().toStdString() + " cannot be typed into");
+    // A spin box takes the keyboard in its text, a grid in its cells.
+    QWidget *target = widget;
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
+        target = area->viewport();
+    hands().click(target, Hands::centreOf(target));
+    waitUntil(
+        [&] {
+            return QApplication::focusWidget() == widget ||
+                   widget->isAncestorOf(QApplication::focusWidget());
+        },
+        "the control to take the keyboard", 5000);
 }
+
+namespace {
+
+QString textOf(const QWidget *widget)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(widget))
+        return line->text();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return plain->toPlainText();
+    return {};
+}
+
+} // namespace
 
 void Actor::type(QWidget *widget, const QString &text)
 {
     focus(widget);
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    const QString before = textOf(widget);
+    hands().type(text);
+    if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget))
+        waitUntil([&] { return textOf(widget).contains(text) && textOf(widget) != before; },
+                  "what was typed to arrive", 5000);
 }
 
 void Actor::replaceText(QWidget *widget, const QString &text)
 {
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        edit->selectAll();
-    type(widget, text);
+    focus(widget);
+    hands().key(Qt::Key_A, Qt::ControlModifier);
+    hands().type(text);
+    waitUntil([&] { return textOf(widget) == text; }, "the new text to stand there", 5000);
+}
+
+void Actor::press(int key, Qt::KeyboardModifiers modifiers)
+{
+    hands().key(key, modifiers);
 }
 
 void Actor::choose(QComboBox *combo, const QString &text)
@@ -214,8 +449,14 @@ void Actor::chooseIndex(QComboBox *combo, int index, const QString &text)
     if (index < 0)
         throw StepFailed("\"" + text.toStdString() + "\" is not in " +
                          combo->objectName().toStdString());
-    combo->setCurrentIndex(index);
-    Q_EMIT combo->activated(index);
+    hands().click(combo);
+    QAbstractItemView *list = combo->view();
+    waitUntil([&] { return list->isVisible(); }, "the list to open", 5000);
+    const QModelIndex entry = list->model()->index(index, combo->modelColumn());
+    list->scrollTo(entry);
+    QTest::qWait(20);
+    hands().click(list->viewport(), list->visualRect(entry).center());
+    waitUntil([&] { return !list->isVisible(); }, "the list to close", 5000);
 }
 
 int Actor::rowShowing(QAbstractItemView *view, const QString &text)
@@ -245,7 +486,7 @@ void Actor::clickRow(QAbstractItemView *view, const QString &text)
             const QRect cell = view->visualRect(index);
             if (!cell.isValid())
                 continue; // a hidden column
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+            hands().click(view->viewport(), cell.center());
             return;
         }
     }
@@ -264,24 +505,45 @@ void Actor::waitUntil(const std::function<bool()> &done, const char *what, int t
     }
 }
 
-QString Actor::printToPdf(const std::function<void()> &print, const QString &fileName)
+QString Actor::printToPdf(const std::function<void()> &print, const QString &name,
+                          const QString &offeredWith)
 {
-    const QString path = exchange().path(fileName);
+    // Typed without its extension: the file is a PDF all the same.
+    const QString path = exchange().path(name + QStringLiteral(".pdf"));
     QFile::remove(path);
     const auto preview = whenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog *window) {
-        picture(window, fileName + QStringLiteral("-preview"));
-        const auto files =
-            whenModal<QFileDialog>([&](QFileDialog *dialog) { answerFileDialog(dialog, path); });
-        find<QAction>("PdfExport", window)->trigger();
+        if (!window->windowTitle().startsWith(QStringLiteral("Förhandsgranskning")))
+            throw StepFailed("the preview is called \"" + window->windowTitle().toStdString() +
+                             "\"");
+        picture(window, name + QStringLiteral("-preview"));
+        const auto files = whenModal<QFileDialog>([&](QFileDialog *dialog) {
+            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            const QString offered = field ? field->text() : QString();
+            if (!offered.endsWith(QStringLiteral(".pdf")) || !offered.contains(offeredWith))
+                throw StepFailed("the file dialog offers \"" + offered.toStdString() + "\"");
+            answerFileDialog(dialog, exchange().path(name));
+        });
+        QAction *pdf = find<QAction>("PdfExport", window);
+        QWidget *button = nullptr;
+        for (QToolBar *bar : window->findChildren<QToolBar *>()) {
+            if (QWidget *w = bar->widgetForAction(pdf))
+                button = w;
+        }
+        if (!button)
+            throw StepFailed("the preview shows no PDF button");
+        hands().click(button);
         files->check("to save the PDF");
         window->reject();
     });
     print();
     preview->check("the preview");
     if (!QFile::exists(path))
-        throw StepFailed("no PDF was saved as " + fileName.toStdString());
+        throw StepFailed("no PDF was saved as " + path.toStdString());
     if (!m_opened->contains(path))
-        throw StepFailed("the saved PDF " + fileName.toStdString() + " was not opened");
+        throw StepFailed("the saved PDF " + name.toStdString() + " was not opened");
+    if (!dialogs.texts().contains(QStringLiteral("PDF-filen är sparad som ") +
+                                  QDir::toNativeSeparators(path)))
+        throw StepFailed("nothing said where the PDF went");
     return pdfText(path);
 }
 
@@ -290,15 +552,21 @@ void Actor::answerFileDialog(QWidget *dialog, const QString &path)
     auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     if (!name)
         throw StepFailed("the file dialog has no name field");
-    name->setText(path);
-    QTest::keyClick(name, Qt::Key_Return);
+    replaceText(name, path);
+    press(Qt::Key_Return);
 }
 
 void Actor::picture(QWidget *widget, const QString &name)
 {
     const QString folder = qEnvironmentVariable("ORVIA_SCREENSHOTS");
-    if (!folder.isEmpty())
-        widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    if (folder.isEmpty())
+        return;
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    // On a real display, the screen as the person sees it, window manager and all.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && widget->screen())
+        widget->screen()->grabWindow(0).save(file);
+    else
+        widget->grab().save(file);
 }
 
 QString pdfText(const QString &path)

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/orviaprogram.h"
-#include "platform/ui/scripteddialogservice.h"
+#include "hands.h"
+#include "platform/ui/dialogservice.h"
 #include "schoolday.h"
 
 #include <QAbstractItemView>
@@ -24,6 +25,7 @@ inline void PrintTo(const QString &text, std::ostream *os)
 }
 
 class QAbstractButton;
+class QAction;
 
 namespace orvia::schoolday {
 
@@ -33,15 +35,18 @@ struct StepFailed : std::runtime_error {
 };
 
 // Says every question and notice on the actor's output as it comes, so a failed day shows what
-// the person saw. Questions are answered from a queue, each answer for a question starting with
-// a given text; an unexpected question, a question other than the one expected, and every error
-// message are problems that fail the part.
+// the person saw. They are the program's real message boxes, answered as a person answers them:
+// a click on the button. Questions are answered from a queue, each answer for a question
+// starting with a given text; an unexpected question, a question other than the one expected,
+// and every error message are problems that fail the part.
 class LoggedDialogs final : public ui::DialogService {
 public:
-    void answerNext(const QString &questionStart, bool yes);
+    // `before` runs while the question shows, before the answer is given.
+    void answerNext(const QString &questionStart, bool yes, std::function<void()> before = {});
     QStringList texts() const { return m_texts; }
     QString last() const { return m_texts.isEmpty() ? QString() : m_texts.last(); }
     QStringList problems() const { return m_problems; }
+    void addProblem(const QString &problem) { m_problems << problem; }
 
     bool askYesNo(const QString &text, ui::DialogIcon icon) override;
     void notify(const QString &text, ui::DialogIcon icon) override;
@@ -51,7 +56,12 @@ private:
     struct Answer {
         QString questionStart;
         bool yes;
+        std::function<void()> before;
     };
+    // Clicks the button with this text on the box showing `text` once it shows.
+    void pressWhenShown(const QString &text, const QString &button, std::function<void()> before);
+
+    ui::MessageBoxDialogService m_boxes;
     QList<Answer> m_answers;
     QStringList m_texts;
     QStringList m_problems;
@@ -101,13 +111,20 @@ public:
         throw StepFailed(std::string("no widget named ") + name);
     }
 
+    // The person's hands, for what the helpers below do not cover.
+    static Hands &hands() { return Hands::here(); }
+    // Clicks a button as a person does; fails when it is hidden, greyed or out of reach.
     static void click(QAbstractButton *button);
-    // Gives the control the keyboard, activating its window first (a closed dialog leaves none
-    // active).
+    // Gives the control the keyboard as a person does, with a click into it.
     static void focus(QWidget *widget);
+    // Types into the control (clicked into first unless it has the keyboard) and checks that the
+    // text arrived there.
     static void type(QWidget *widget, const QString &text);
+    // The same after selecting what the line held (Ctrl+A).
     static void replaceText(QWidget *lineEdit, const QString &text);
-    // What choosing an entry in the open list does.
+    // A key to whatever has the keyboard.
+    static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Opens the list and clicks the entry showing `text`.
     static void choose(QComboBox *combo, const QString &text);
     // The same for the first entry starting with `text` (lists that add a class after a name).
     static void chooseStartingWith(QComboBox *combo, const QString &text);
@@ -115,6 +132,11 @@ public:
     static int rowShowing(QAbstractItemView *view, const QString &text);
     // Clicks the row showing `text`; fails when there is none.
     static void clickRow(QAbstractItemView *view, const QString &text);
+    // The menu button, then each menu down to the entry with this object name.
+    void chooseFromMenu(const char *entry);
+    // Right-clicks the widget at a point and clicks through the menu that opens, and its
+    // submenus, to the entry.
+    static void chooseFromContextMenu(QWidget *widget, QPoint at, QAction *entry);
 
     // Waits, running the program, until `done` holds; fails with `what` after the time.
     static void waitUntil(const std::function<bool()> &done, const char *what,
@@ -154,15 +176,19 @@ public:
     // Answers a file dialog as a person does: the whole path typed as the name, then Enter.
     static void answerFileDialog(QWidget *dialog, const QString &path);
 
-    // Prints through the preview window: "PDF" there, the file dialog answered with a file in
-    // the exchange folder. `print` presses the print button. Returns the PDF's text.
-    QString printToPdf(const std::function<void()> &print, const QString &fileName);
+    // Prints through the preview window: "Spara som PDF" there, the file dialog (which must offer
+    // a PDF named with `offeredWith`) answered with `name` in the exchange folder, typed without
+    // ".pdf". Returns the PDF's text.
+    QString printToPdf(const std::function<void()> &print, const QString &name,
+                       const QString &offeredWith);
 
     // Leaves a picture of a window in ORVIA_SCREENSHOTS when that is set.
     static void picture(QWidget *widget, const QString &name);
 
 private:
     static void chooseIndex(QComboBox *combo, int index, const QString &text);
+    class ScreenWatch;
+    std::unique_ptr<ScreenWatch> m_screenWatch;
     template <typename T> static T *findIn(const QString &name, QWidget *root)
     {
         if (root)

@@ -66,7 +66,7 @@ TEST(Actor, ColleagueTellsHisTeacherId)
     const auto details = Actor::whenModal<QDialog>(
         [&](QDialog *dialog) { id = Actor::find<QLabel>("LararIdText", dialog)->text(); },
         "TMinaAnvUppgForm");
-    colleague.window().action(QStringLiteral("Anvandaruppgifter"))->trigger();
+    colleague.chooseFromMenu("Anvandaruppgifter");
     details->check("Användaruppgifter");
     ASSERT_GT(id.toInt(), 0) << "no teacher ID in \"Användaruppgifter\"";
     ASSERT_TRUE(colleague.exchange().put(QStringLiteral("colleague-id"), id));

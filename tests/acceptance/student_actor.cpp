@@ -129,7 +129,7 @@ void trainReading(Actor &student, QWidget *page, bool struggling, Training &t)
             }
             if (slot == 0)
                 throw StepFailed("\"" + choice.toStdString() + "\" is not offered");
-            QTest::keyClick(&runner, Qt::Key(Qt::Key_0 + slot));
+            Actor::press(Qt::Key_0 + slot);
             Actor::click(Actor::find<QPushButton>("NastaBtn", &runner));
         });
     });
@@ -156,7 +156,7 @@ TEST(Actor, StudentTrainsTheDay)
         Actor::type(form->codeBox(), code);
         Actor::click(form->activateButton());
     });
-    student.window().action(QStringLiteral("AktiveraMedKod"))->trigger();
+    student.chooseFromMenu("AktiveraMedKod");
     activation->check("Aktivera automatisk inloggning med kod");
     Actor::waitUntil([&] { return student.window().userNameLabel()->text() == name; },
                      "the student's login");

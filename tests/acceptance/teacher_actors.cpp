@@ -27,31 +27,38 @@ using namespace orvia::schoolday;
 
 namespace {
 
-// The program list as the keyboard moves it: one step per key, each a choice.
+// Chosen in the opened list, as a person chooses it.
 void chooseProgram(QComboBox *combo, int program)
 {
-    Actor::focus(combo);
-    while (combo->currentIndex() < program)
-        QTest::keyClick(combo, Qt::Key_Down);
-    while (combo->currentIndex() > program)
-        QTest::keyClick(combo, Qt::Key_Up);
+    Actor::choose(combo, combo->itemText(program));
 }
 
-// Typed into the grid's cell editor as a person does: the cell opened with F2, the text typed,
-// Enter (the grid takes the text once the key has been handled).
-void typeCell(ui::StyledGrid *grid, int row, int column, const QString &text)
+// Typed into the grid's cell editor as a person does: in block marking a double click on the
+// cell starts typing (and turns editing on); then a click and F2 open a cell. The text is typed
+// over what the cell held, and Enter hands it to the grid.
+void typeCell(TRedOvnFrame *page, int row, int column, const QString &text)
 {
-    grid->scrollTo(grid->model()->index(row, column));
-    grid->setCurrentIndex(grid->model()->index(row, column));
-    Actor::focus(grid);
-    QTest::keyClick(grid, Qt::Key_F2);
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ui::StyledGrid *grid = page->wordGrid();
+    const QModelIndex index = grid->model()->index(row, column);
+    grid->scrollTo(index);
+    const QPoint at = grid->visualRect(index).center();
+    if (page->editing()) {
+        Actor::hands().click(grid->viewport(), at);
+        Actor::press(Qt::Key_F2);
+    } else {
+        Actor::hands().doubleClick(grid->viewport(), at);
+    }
     const std::string cell = "row " + std::to_string(row) + ", column " + std::to_string(column);
-    if (!editor)
-        throw StepFailed("no cell editor opens at " + cell);
-    editor->selectAll();
-    Actor::type(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
+    QLineEdit *editor = nullptr;
+    Actor::waitUntil(
+        [&] {
+            editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            return editor && grid->isAncestorOf(editor);
+        },
+        ("a cell editor to open at " + cell).c_str(), 5000);
+    Actor::press(Qt::Key_A, Qt::ControlModifier);
+    Actor::hands().type(text);
+    Actor::press(Qt::Key_Return);
     Actor::waitUntil([&] { return grid->model()->index(row, column).data().toString() == text; },
                      "the grid to take what was typed", 5000);
 }
@@ -66,23 +73,27 @@ void writeExercise(Actor &teacher, TRedOvnFrame *page, const QString &heading, i
     chooseProgram(teacher.find<QComboBox>("ProgCombo", page), program);
     for (qsizetype i = 0; i < rows.size(); ++i)
         Actor::click(teacher.find<QPushButton>("NyttOrdBtn", page));
-    teacher.find<QAction>("Redigera", page)->trigger();
-    ui::StyledGrid *grid = page->wordGrid();
-    ASSERT_EQ(grid->model()->rowCount(), rows.size());
+    ASSERT_EQ(page->wordGrid()->model()->rowCount(), rows.size());
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size(); ++c)
-            typeCell(grid, r, 2 + c, rows[r][c]);
+            typeCell(page, r, 2 + c, rows[r][c]);
     }
+}
+
+// A point on the word grid's cell, for its menu.
+QPoint cellPoint(TRedOvnFrame *page, int row, int column)
+{
+    ui::StyledGrid *grid = page->wordGrid();
+    return grid->visualRect(grid->model()->index(row, column)).center();
 }
 
 // Picks the error type with this code for the word grid's column, from the "Felrubrik" menu.
 void headColumn(TRedOvnFrame *page, int column, int code)
 {
-    ui::StyledGrid *grid = page->wordGrid();
-    grid->setCurrentIndex(grid->model()->index(0, column));
     for (QAction *a : page->errorHeadingMenu()->findChildren<QAction *>()) {
         if (a->data().toInt() == code && !a->menu()) {
-            a->trigger();
+            Actor::chooseFromContextMenu(page->wordGrid()->viewport(), cellPoint(page, 0, column),
+                                         a);
             return;
         }
     }
@@ -95,7 +106,8 @@ void writeExercises(Actor &teacher)
     auto *page = teacher.find<TRedOvnFrame>("TRedOvnFrame");
 
     writeExercise(teacher, page, kSpellingHeading, 1, kSpellingWords);
-    teacher.find<QAction>("FyllHelord", page)->trigger();
+    Actor::chooseFromContextMenu(page->wordGrid()->viewport(), cellPoint(page, 0, 2),
+                                 teacher.find<QAction>("FyllHelord", page));
     Actor::click(teacher.find<QPushButton>("SparaOvnBtn", page));
 
     // The first word said aloud into the recorder, and saved to the sound store.
@@ -143,7 +155,7 @@ void addStudent(Actor &teacher, const QString &name)
         // The numbers change with the arrow keys only.
         Actor::focus(display);
         for (int keys = 0; display->value() > kDisplayTimeMs && keys < 500; ++keys)
-            QTest::keyClick(display, Qt::Key_Down);
+            Actor::press(Qt::Key_Down);
         ASSERT_EQ(display->value(), kDisplayTimeMs) << display->text().toStdString();
         Actor::click(teacher.find<QPushButton>("SparaCDSBtn", page));
     }
@@ -249,7 +261,8 @@ TEST(Actor, TeacherFollowsUpAndHandsAStudentOver)
     teacher.openPage(QStringLiteral("Resultatloggar"));
     auto *page = teacher.find<TElevLoggarFrame>("TElevLoggarFrame");
     ui::StyledGrid *grid = page->grid();
-    page->showColoursAction()->trigger();
+    Actor::chooseFromContextMenu(grid->viewport(), grid->viewport()->rect().center(),
+                                 page->showColoursAction());
     const QColor purple(0x80, 0x00, 0x80), green(0x00, 0x80, 0x00);
     // One word wrong of the four counted is 75 % right: purple; all right and quick is green.
     for (const QString &name : kStudents) {
@@ -271,7 +284,7 @@ TEST(Actor, TeacherFollowsUpAndHandsAStudentOver)
 
     QString text =
         teacher.printToPdf([&] { Actor::click(teacher.find<QPushButton>("UtskriftBtn", page)); },
-                           QStringLiteral("resultatloggar.pdf"));
+                           QStringLiteral("resultatloggar"), kStruggling);
     EXPECT_TRUE(text.contains(QStringLiteral("Resultatloggar - ") + kStruggling))
         << text.toStdString();
     EXPECT_TRUE(text.contains(kSpellingHeading));
@@ -285,10 +298,9 @@ TEST(Actor, TeacherFollowsUpAndHandsAStudentOver)
         QString missed;
         QString pdf;
     } lists[] = {{"FelstavadeBtn", page->misspelledWindow(),
-                  exchange.get(QStringLiteral("missed-spelling")),
-                  QStringLiteral("felstavade.pdf")},
+                  exchange.get(QStringLiteral("missed-spelling")), QStringLiteral("felstavade")},
                  {"FellastaBtn", page->misreadWindow(),
-                  exchange.get(QStringLiteral("missed-reading")), QStringLiteral("fellasta.pdf")}};
+                  exchange.get(QStringLiteral("missed-reading")), QStringLiteral("fellasta")}};
     for (const auto &list : lists) {
         SCOPED_TRACE(list.button);
         ASSERT_FALSE(list.missed.isEmpty()) << "the student left no word it got wrong";
@@ -298,7 +310,8 @@ TEST(Actor, TeacherFollowsUpAndHandsAStudentOver)
         EXPECT_GE(Actor::rowShowing(list.window->grid(), list.missed), 0);
         Actor::picture(list.window, list.pdf);
         text = teacher.printToPdf(
-            [&] { Actor::click(teacher.find<QPushButton>("UtskriftBtn", list.window)); }, list.pdf);
+            [&] { Actor::click(teacher.find<QPushButton>("UtskriftBtn", list.window)); }, list.pdf,
+            kStruggling);
         EXPECT_TRUE(text.contains(kStruggling)) << text.toStdString();
         EXPECT_TRUE(text.contains(list.missed)) << text.toStdString();
         Actor::click(teacher.find<QPushButton>("StangBtn", list.window));
