@@ -39,7 +39,8 @@ int main(int argc, char *argv[])
     }
 
     // An update that was killed half way is finished or undone before the program runs.
-    if (UpdateInstaller::recover(QCoreApplication::applicationDirPath()))
+    if (UpdateInstaller::recover(QCoreApplication::applicationDirPath()) ==
+        UpdateInstaller::Recovery::Settled)
         qInfo("an unfinished update was settled");
 
     try {

@@ -13,6 +13,7 @@
 #include "app/session/session.h"
 #include "app/taboutbox.h"
 #include "app/thuvudform.h"
+#include "app/update/publicationrecord.h"
 #include "app/update/publishedfiles.h"
 #include "app/update/signedfile.h"
 #include "app/update/updatecontrol.h"
@@ -563,8 +564,10 @@ bool OrviaProgram::checkForUpdate()
     if (!m_published->exists(url))
         return false;
     try {
-        const SignedFile file = SignedFile::fetch(
-            m_clientModule->http(), url, m_settings.publisherKey, UpdateControl::kMaxFileBytes);
+        PublicationRecord record(PublicationRecord::pathIn(m_environment.appdata));
+        const SignedFile file =
+            SignedFile::fetch(m_clientModule->http(), url, m_settings.publisherKey,
+                              UpdateControl::kMaxFileBytes, record);
         if (file.outcome != SignedFile::Outcome::Verified)
             return false;
         const auto control = UpdateControl::parse(file.body, url);
@@ -590,7 +593,8 @@ void OrviaProgram::updateNow()
                          },
                          QDir(QCoreApplication::applicationDirPath())
                              .filePath(QString::fromLatin1(UpdateWindow::logFileName)),
-                         m_settings.maxPackageBytes, m_settings.publisherKey},
+                         m_settings.maxPackageBytes, m_settings.publisherKey,
+                         PublicationRecord::pathIn(m_environment.appdata)},
                         m_mainWindow.get());
     window.exec();
     m_mainWindow->setNewVersionAvailable(false);

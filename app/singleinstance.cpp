@@ -3,10 +3,14 @@
 #include "common/error.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
 
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -75,11 +79,20 @@ SingleInstanceGuard::~SingleInstanceGuard()
 
 SingleInstanceGuard::Outcome SingleInstanceGuard::acquire()
 {
-    bool existed = false;
+    // Held for the whole run; a living holder's lock never goes stale.
+    m_lock = std::make_unique<QLockFile>(m_socketName + QStringLiteral(".lock"));
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        if (m_lock->error() != QLockFile::LockFailedError)
+            throw Error(QStringLiteral("Kan inte skapa låsfilen %1.").arg(m_lock->fileName()));
+        m_lock.reset();
+        askRunningCopyToRaise();
+        return Outcome::AnotherIsRunning;
+    }
+
     if (!m_memory.create(kBlockSize, QSharedMemory::ReadWrite)) {
         if (m_memory.error() != QSharedMemory::AlreadyExists)
             throw Error(m_memory.errorString());
-        existed = true;
         if (!m_memory.attach(QSharedMemory::ReadWrite))
             throw Error(m_memory.errorString());
     }
@@ -87,20 +100,16 @@ SingleInstanceGuard::Outcome SingleInstanceGuard::acquire()
     {
         BlockLock lock(m_memory);
         void *block = m_memory.data();
-        if (!existed)
-            std::memset(block, 0, kBlockSize);
-        if (existed && readAt<qint32>(block, kCountOffset) >= 1) {
-            if (askRunningCopyToRaise())
-                return Outcome::AnotherIsRunning;
-            // Nobody answered: the copy that registered is gone.
-            std::memset(block, 0, kBlockSize);
-        }
+        // With the lock ours, a block that still counts a copy was left by a killed one.
+        std::memset(block, 0, kBlockSize);
         // Until the main window exists, the process id stands in for its handle.
         m_ownHandle = static_cast<quint64>(::getpid());
         writeAt<quint64>(block, kHandleOffset, m_ownHandle);
         writeAt<qint32>(block, kCountOffset, readAt<qint32>(block, kCountOffset) + 1);
         m_registered = true;
     }
+    if (beforeListening)
+        beforeListening();
     listen();
     return Outcome::Registered;
 }
@@ -124,16 +133,21 @@ qint32 SingleInstanceGuard::storedCount() const
     return m_memory.isAttached() ? readAt<qint32>(m_memory.constData(), kCountOffset) : 0;
 }
 
-bool SingleInstanceGuard::askRunningCopyToRaise() const
+void SingleInstanceGuard::askRunningCopyToRaise() const
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_socketName);
-    if (!socket.waitForConnected(kRaiseTimeoutMs))
-        return false;
-    socket.write(kRaiseMessage);
-    socket.waitForBytesWritten(kRaiseTimeoutMs);
-    socket.disconnectFromServer();
-    return true;
+    // The running copy may have started a moment ago and not listen yet: try for a while.
+    const QDeadlineTimer deadline(kRaiseTimeoutMs);
+    do {
+        QLocalSocket socket;
+        socket.connectToServer(m_socketName);
+        if (socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())))) {
+            socket.write(kRaiseMessage);
+            socket.waitForBytesWritten(kRaiseTimeoutMs);
+            socket.disconnectFromServer();
+            return;
+        }
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
 }
 
 void SingleInstanceGuard::listen()
@@ -174,6 +188,7 @@ void SingleInstanceGuard::release()
     }
     if (m_memory.isAttached())
         m_memory.detach();
+    m_lock.reset(); // last: the next copy may run from here on
 }
 
 } // namespace orvia

@@ -4,18 +4,22 @@
 #include <QSharedMemory>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLocalServer;
+class QLockFile;
 
 namespace orvia {
 
-// Lets one copy of the program run per user. The running copy registers in a 16-byte shared
-// block (handle at 0, instance count at 8, 4 reserved bytes) and listens on a local socket of
-// the same name, through which a second start asks it to come to the front.
+// Lets one copy of the program run per user. The running copy holds a lock file beside its
+// local socket for its whole run, registers in a 16-byte shared block (handle at 0, instance
+// count at 8, 4 reserved bytes) and listens on the socket, through which a second start asks it
+// to come to the front.
 //
-// A block left behind by a copy that was killed still says "one running"; nobody answers on
-// its socket, so the block is taken over instead of locking the user out.
+// The lock decides who runs, so two copies started at the same instant cannot both win. A copy
+// that was killed leaves a lock whose process is gone and a block that still says "one
+// running": the next start takes both over instead of locking the user out.
 class SingleInstanceGuard : public QObject {
     Q_OBJECT
 public:
@@ -42,17 +46,21 @@ public:
     QString scopedKey() const { return m_key; }
     QString socketName() const { return m_socketName; }
 
+    // Runs between registering and listening (tests start a second copy there).
+    std::function<void()> beforeListening;
+
 Q_SIGNALS:
     void raiseRequested();
 
 private:
-    bool askRunningCopyToRaise() const;
+    void askRunningCopyToRaise() const;
     void listen();
     void release();
 
     QString m_key;
     QString m_socketName;
     QSharedMemory m_memory;
+    std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
     bool m_registered = false;
     quint64 m_ownHandle = 0;

@@ -2,6 +2,7 @@
 
 #include "app/apptexts.h"
 #include "app/clientenvironment.h"
+#include "app/login/taktiverakodform.h"
 #include "app/thuvudform.h"
 #include "common/hooks.h"
 #include "platform/ui/dialogservice.h"
@@ -24,6 +25,7 @@ void StartupSequence::run()
     m_window.showOnlyStartPage();
     callIfSet(m_hooks.prepareLoginDialogs, m_environment.homeFolder);
     m_environment.createTemporaryFolder();
+    TAktiveraKodForm::removeLeftovers(m_environment.tempFolder);
     callIfSet(m_hooks.downloadConfiguration);
     callIfSet(m_hooks.loadInformationDocument);
     handleCommandLine();

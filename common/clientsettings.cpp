@@ -53,6 +53,9 @@ ClientSettings ClientSettings::fromIni(const IniFile &ini)
         if (s.publisherKey.isEmpty())
             ini.fail(QStringLiteral("update/PublisherKey"),
                      QStringLiteral("not the Base64 text of an Ed25519 public key"));
+        if (signing::isSmallOrderKey(s.publisherKey))
+            ini.fail(QStringLiteral("update/PublisherKey"),
+                     QStringLiteral("a point of small order, which forged signatures match"));
     }
 
     s.codeCipherKey = ini.text(QStringLiteral("security/CodeCipherKey"));

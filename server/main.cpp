@@ -11,6 +11,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -227,9 +228,13 @@ std::map<QString, Command> commands()
             p.addOption({QStringLiteral("content-type"), QStringLiteral("Content type."),
                          QStringLiteral("TYPE")});
             p.addOption({QStringLiteral("sign-key"),
-                         QStringLiteral("Private key file of signing-key: the file's signature is "
-                                        "published beside it as NAME.sig."),
+                         QStringLiteral("Private key file of signing-key: the file's signature, "
+                                        "dated now, is published beside it as NAME.sig."),
                          QStringLiteral("FILE")});
+            p.addOption({QStringLiteral("valid-days"),
+                         QStringLiteral("With --sign-key: the programs take the file for this "
+                                        "many days only."),
+                         QStringLiteral("DAYS")});
         },
         [](QCommandLineParser &p) {
             BlobAdmin admin(configOf(p).blob);
@@ -248,7 +253,18 @@ std::map<QString, Command> commands()
                 QFile key(p.value(QStringLiteral("sign-key")));
                 if (!key.open(QIODevice::ReadOnly))
                     throw Error(QStringLiteral("Cannot read %1").arg(key.fileName()));
-                signature = signing::toText(signing::sign(key.readAll(), bytes)).toLatin1();
+                const QDateTime now = QDateTime::currentDateTimeUtc();
+                QDateTime expires;
+                if (p.isSet(QStringLiteral("valid-days"))) {
+                    bool ok = false;
+                    const int days = p.value(QStringLiteral("valid-days")).toInt(&ok);
+                    if (!ok || days <= 0)
+                        throw Error(QStringLiteral("--valid-days must be a number of days"));
+                    expires = now.addDays(days);
+                }
+                signature = signing::makeSignatureFile(key.readAll(), bytes, now, expires);
+            } else if (p.isSet(QStringLiteral("valid-days"))) {
+                throw Error(QStringLiteral("--valid-days goes with --sign-key"));
             }
             admin.ensureContainer(container);
             admin.putBlob(container, name, bytes,

@@ -44,6 +44,10 @@ std::optional<QList<Credential>> readCredentials(const QString &path)
     }
     QList<Credential> out;
     for (const dataset::Record &record : table.records) {
+        // A row the file's change log marks deleted is no account, as the login-file loader
+        // hides it too.
+        if (record.state == dataset::RowState::Deleted)
+            continue;
         dataset::RowValues row;
         for (int column : columns)
             row << record.values.value(column);

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +25,30 @@
 #include <exception>
 
 namespace orvia {
+
+namespace {
+
+const QString kFolderPattern = QStringLiteral("kod-XXXXXX");
+
+} // namespace
+
+void TAktiveraKodForm::removeLeftovers(const QString &tempFolder)
+{
+    const QDir temp(tempFolder);
+    const QString prefix = kFolderPattern.left(kFolderPattern.indexOf(QLatin1Char('X')));
+    const qsizetype length = kFolderPattern.size();
+    for (const QFileInfo &entry : temp.entryInfoList({prefix + QStringLiteral("*")},
+                                                     QDir::AllEntries | QDir::Hidden |
+                                                         QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.fileName().size() != length)
+            continue;
+        // A link is removed as a link; only a real folder is emptied.
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
+}
 
 TAktiveraKodForm::TAktiveraKodForm(Context context, QWidget *parent)
     : QDialog(parent), m_context(std::move(context))
@@ -163,8 +188,7 @@ void TAktiveraKodForm::activate()
     // written through. Both go however the activation ends.
     // A computer activated for the first time has no temporary folder yet.
     m_context.environment->createTemporaryFolder();
-    QTemporaryDir folder(
-        QDir(m_context.environment->tempFolder).filePath(QStringLiteral("kod-XXXXXX")));
+    QTemporaryDir folder(QDir(m_context.environment->tempFolder).filePath(kFolderPattern));
     if (!folder.isValid())
         throw Error(QStringLiteral("Kan inte skapa en tillfällig mapp i %1")
                         .arg(m_context.environment->tempFolder));

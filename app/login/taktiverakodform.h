@@ -44,6 +44,10 @@ public:
     void paste();
     void activate();
 
+    // The private folders ("kod-XXXXXX") an activation keeps its download in. One left by a run
+    // that was killed still holds an account's secret; the start removes them.
+    static void removeLeftovers(const QString &tempFolder);
+
 protected:
     void showEvent(QShowEvent *event) override;
 

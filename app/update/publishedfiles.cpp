@@ -1,11 +1,13 @@
 #include "app/update/publishedfiles.h"
 
 #include "app/clientenvironment.h"
+#include "app/update/publicationrecord.h"
 #include "app/update/signedfile.h"
 #include "common/clientsettings.h"
 #include "common/error.h"
 #include "common/inifile.h"
 #include "data/tclientmodule1.h"
+#include "platform/net/httpclient.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,32 +52,20 @@ bool PublishedFiles::exists(const QUrl &url)
     }
 }
 
-std::optional<QByteArray> PublishedFiles::fetch(const QUrl &url)
-{
-    if (!exists(url))
-        return std::nullopt;
-    // Once the file was there, a failed fetch is an error for the handler.
-    const net::HttpResponse answer = m_module.http().get(url);
-    if (answer.status != 200)
-        throw Error(QStringLiteral("HTTP/1.1 %1 %2")
-                        .arg(answer.status)
-                        .arg(QString::fromLatin1(answer.reason)));
-    return answer.body;
-}
-
 bool PublishedFiles::downloadConfiguration()
 {
     const QUrl url = connectionSettingsUrl();
     if (!exists(url))
         return false;
+    PublicationRecord record(PublicationRecord::pathIn(m_environment.appdata));
     const SignedFile published =
-        SignedFile::fetch(m_module.http(), url, m_settings.publisherKey, 1 << 20);
+        SignedFile::fetch(m_module.http(), url, m_settings.publisherKey, kMaxSettingsBytes, record);
     if (published.outcome == SignedFile::Outcome::Absent)
         return false;
     if (published.outcome == SignedFile::Outcome::Refused) {
         // Whoever can write to the store must not be able to send the program elsewhere.
         if (m_warn)
-            m_warn(unsignedConnectionSettings(published.problem));
+            m_warn(refusedConnectionSettings(published.problem));
         return false;
     }
     const std::optional<QByteArray> body = published.body;
@@ -111,7 +101,7 @@ bool PublishedFiles::downloadConfiguration()
     return true;
 }
 
-QString PublishedFiles::unsignedConnectionSettings(const QString &problem)
+QString PublishedFiles::refusedConnectionSettings(const QString &problem)
 {
     return QStringLiteral("Den hämtade filen FilterSQLConnection.ini används inte: %1. "
                           "Programmet använder sina inbyggda anslutningsinställningar.")
@@ -164,12 +154,31 @@ std::optional<net::ConnectionParams> connectionParamsFromIni(const QString &text
 
 bool PublishedFiles::loadInformationDocument(QTextBrowser &viewer)
 {
-    const std::optional<QByteArray> body = fetch(informationDocumentUrl());
-    if (!body)
+    const QUrl url = informationDocumentUrl();
+    if (!exists(url))
         return false;
+    net::HttpResponse answer;
+    try {
+        answer = m_module.http().getLimited(url, kMaxInformationBytes);
+    } catch (const net::AnswerTooLarge &) {
+        if (m_warn)
+            m_warn(informationDocumentTooLarge());
+        return false;
+    }
+    // Once the file was there, a failed fetch is an error for the handler.
+    if (answer.status != 200)
+        throw Error(QStringLiteral("HTTP/1.1 %1 %2")
+                        .arg(answer.status)
+                        .arg(QString::fromLatin1(answer.reason)));
     viewer.clear();
-    viewer.setHtml(QString::fromUtf8(*body));
+    viewer.setHtml(QString::fromUtf8(answer.body));
     return true;
+}
+
+QString PublishedFiles::informationDocumentTooLarge()
+{
+    return QStringLiteral(
+        "Informationsdokumentet OrviaInfo.rte visas inte: det är större än 1 MB.");
 }
 
 } // namespace orvia

@@ -35,19 +35,21 @@ public:
     // Replaces the connection parameters with a published settings file, if there is one.
     // Returns whether one was found.
     bool downloadConfiguration();
-    // Loads a published information document into the viewer (HTML), if there is one.
+    // Loads a published information document into the viewer (HTML), if there is one. It is
+    // only shown, so one past kMaxInformationBytes is not: the notice says so.
     bool loadInformationDocument(QTextBrowser &viewer);
+
+    static constexpr qint64 kMaxSettingsBytes = 1 << 20;
+    static constexpr qint64 kMaxInformationBytes = 1 << 20;
 
     // Where a faulty published file is reported (the program shows a notice).
     void setWarning(std::function<void(const QString &)> warn) { m_warn = std::move(warn); }
     static QString missingConnectionSection();
-    static QString unsignedConnectionSettings(const QString &problem);
+    static QString refusedConnectionSettings(const QString &problem);
+    static QString informationDocumentTooLarge();
     static QString plainConnectionRefused(const QString &host);
 
 private:
-    // The file's bytes; nothing when it is not published.
-    std::optional<QByteArray> fetch(const QUrl &url);
-
     TClientModule1 &m_module;
     const ClientSettings &m_settings;
     const ClientEnvironment &m_environment;

@@ -3,18 +3,26 @@
 #include "common/error.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvia {
 namespace {
@@ -22,10 +30,64 @@ namespace {
 const QString kStaging = QStringLiteral("staging");
 const QString kBackup = QStringLiteral("backup");
 const QString kJournal = QStringLiteral("journal.json");
+// A journal of this installer lists at most this many files and folders in this many bytes;
+// installs that would need more are refused, so a larger journal is none of ours.
+constexpr int kMaxJournalEntries = 30000;
+constexpr qint64 kMaxJournalBytes = qint64(4) << 20;
+constexpr int kMaxPathBytes = 4096;
 
 [[noreturn]] void refuse(const QString &why)
 {
     throw Error(why);
+}
+
+// What lies at a path, the last part not followed.
+enum class Kind { Missing, File, Folder, Other }; // Other: a link, pipe, device or socket
+
+Kind kindOf(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? Kind::Missing : Kind::Other;
+    if (S_ISREG(st.st_mode))
+        return Kind::File;
+    if (S_ISDIR(st.st_mode))
+        return Kind::Folder;
+    return Kind::Other;
+}
+
+// A path as the installer writes it into its journal: relative, every part a plain name.
+bool isInstallerPath(const QString &path)
+{
+    if (path.isEmpty() || path.toUtf8().size() > kMaxPathBytes ||
+        path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\')) ||
+        path.contains(QChar(0)))
+        return false;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    if (parts.first().startsWith(QLatin1String(UpdateInstaller::kLockFile)))
+        return false;
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part == u"." || part == u"..")
+            return false;
+    }
+    return true;
+}
+
+// Whether `relative` below `root` runs through plain folders only and, where it exists, ends in
+// `last`.
+bool isPlainPath(const QString &root, const QString &relative, Kind last)
+{
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    QString path = root;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        path += QLatin1Char('/') + parts[i];
+        const Kind kind = kindOf(path);
+        if (kind == Kind::Missing)
+            return true; // nothing deeper exists either
+        if (kind != (i + 1 == parts.size() ? last : Kind::Folder))
+            return false;
+    }
+    return true;
 }
 
 // The entry's path relative to the program folder, or empty when it reaches outside it.
@@ -175,27 +237,158 @@ QByteArray sha256Of(const QString &path)
     return hash.result().toHex();
 }
 
-void writeJournal(const QString &work, const QJsonObject &journal)
+// What an install does, as its journal says.
+struct Plan {
+    struct File {
+        QString path;
+        bool replaced = false;
+    };
+    bool committed = false;
+    QList<File> files;
+    QStringList folders; // made by the install, shallow before deep
+};
+
+QByteArray journalOf(const Plan &plan)
+{
+    QJsonArray files;
+    for (const Plan::File &f : plan.files)
+        files.append(QJsonObject{{QStringLiteral("path"), f.path},
+                                 {QStringLiteral("replaced"), f.replaced}});
+    return QJsonDocument(
+               QJsonObject{{QStringLiteral("state"), plan.committed ? QStringLiteral("committed")
+                                                                    : QStringLiteral("installing")},
+                           {QStringLiteral("files"), files},
+                           {QStringLiteral("folders"), QJsonArray::fromStringList(plan.folders)}})
+        .toJson(QJsonDocument::Compact);
+}
+
+void writeJournal(const QString &work, const Plan &plan)
 {
     QSaveFile file(QDir(work).filePath(kJournal));
-    const QByteArray bytes = QJsonDocument(journal).toJson();
+    const QByteArray bytes = journalOf(plan);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         refuse(QStringLiteral("Uppdateringens journal kan inte skrivas."));
 }
 
-// Puts the program folder back as the journal found it; safe to run again after a kill.
-void undo(const QString &program, const QString &work, const QJsonObject &journal)
+// The journal's bytes when it is a plain file within the bound. Opened without following a link
+// and without waiting on a pipe, then checked on what was opened.
+std::optional<QByteArray> readJournalBytes(const QString &path, QString &why)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = QStringLiteral("the journal cannot be opened as a plain file");
+        return std::nullopt;
+    }
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = QStringLiteral("the journal is no plain file");
+        return std::nullopt;
+    }
+    if (st.st_size > kMaxJournalBytes) {
+        why = QStringLiteral("the journal is larger than %1 bytes").arg(kMaxJournalBytes);
+        return std::nullopt;
+    }
+    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype total = 0;
+    while (total < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            why = QStringLiteral("the journal cannot be read");
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    if (total > st.st_size) {
+        why = QStringLiteral("the journal grew while it was read");
+        return std::nullopt;
+    }
+    bytes.truncate(total);
+    return bytes;
+}
+
+// The plan of a journal that this installer could have written for `program`, or nothing, with
+// the reason, for anything else.
+std::optional<Plan> readJournal(const QString &program, const QString &work, QString &why)
+{
+    const std::optional<QByteArray> bytes = readJournalBytes(QDir(work).filePath(kJournal), why);
+    if (!bytes)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+    const QJsonObject journal = document.object();
+    const QJsonValue state = journal.value(QStringLiteral("state"));
+    const QJsonValue files = journal.value(QStringLiteral("files"));
+    const QJsonValue folders = journal.value(QStringLiteral("folders"));
+    if (error.error != QJsonParseError::NoError || !document.isObject() ||
+        (state != QJsonValue(QStringLiteral("installing")) &&
+         state != QJsonValue(QStringLiteral("committed"))) ||
+        !files.isArray() || !folders.isArray()) {
+        why = QStringLiteral("the journal is not in the installer's form");
+        return std::nullopt;
+    }
+    if (files.toArray().size() + folders.toArray().size() > kMaxJournalEntries) {
+        why = QStringLiteral("the journal lists more than %1 entries").arg(kMaxJournalEntries);
+        return std::nullopt;
+    }
+    const QString backup = QDir(work).filePath(kBackup);
+    const Kind backupKind = kindOf(backup);
+    if (backupKind != Kind::Missing && backupKind != Kind::Folder) {
+        why = QStringLiteral("its backup folder is no plain folder");
+        return std::nullopt;
+    }
+    Plan plan;
+    plan.committed = state.toString() == u"committed";
+    for (const QJsonValue &value : files.toArray()) {
+        const QJsonObject f = value.toObject();
+        const QJsonValue path = f.value(QStringLiteral("path"));
+        const QJsonValue replaced = f.value(QStringLiteral("replaced"));
+        if (!value.isObject() || !path.isString() || !replaced.isBool() ||
+            !isInstallerPath(path.toString())) {
+            why = QStringLiteral("the journal names a file outside the program folder");
+            return std::nullopt;
+        }
+        if (!isPlainPath(program, path.toString(), Kind::File) ||
+            (replaced.toBool() && !isPlainPath(backup, path.toString(), Kind::File))) {
+            why = QStringLiteral("the way to %1 is not plain folders and a plain file")
+                      .arg(path.toString());
+            return std::nullopt;
+        }
+        plan.files.append({path.toString(), replaced.toBool()});
+    }
+    for (const QJsonValue &value : folders.toArray()) {
+        if (!value.isString() || !isInstallerPath(value.toString())) {
+            why = QStringLiteral("the journal names a folder outside the program folder");
+            return std::nullopt;
+        }
+        if (!isPlainPath(program, value.toString(), Kind::Folder)) {
+            why = QStringLiteral("the way to %1 is not plain folders").arg(value.toString());
+            return std::nullopt;
+        }
+        plan.folders.append(value.toString());
+    }
+    return plan;
+}
+
+// Puts the program folder back as the plan found it; safe to run again after a kill.
+void undo(const QString &program, const QString &work, const Plan &plan)
 {
     const QDir programDir(program);
     const QDir backupDir(QDir(work).filePath(kBackup));
-    const QJsonArray files = journal.value(QStringLiteral("files")).toArray();
-    for (qsizetype i = files.size() - 1; i >= 0; --i) {
-        const QJsonObject f = files[i].toObject();
-        const QString relative = f.value(QStringLiteral("path")).toString();
-        const QString target = programDir.filePath(relative);
-        if (f.value(QStringLiteral("replaced")).toBool()) {
-            const QString backup = backupDir.filePath(relative);
-            if (QFileInfo::exists(backup)) {
+    for (qsizetype i = plan.files.size() - 1; i >= 0; --i) {
+        const Plan::File &f = plan.files[i];
+        const QString target = programDir.filePath(f.path);
+        if (f.replaced) {
+            const QString backup = backupDir.filePath(f.path);
+            if (kindOf(backup) == Kind::File) {
                 QFile::remove(target);
                 QFile::rename(backup, target);
             }
@@ -203,9 +396,77 @@ void undo(const QString &program, const QString &work, const QJsonObject &journa
             QFile::remove(target);
         }
     }
-    const QJsonArray folders = journal.value(QStringLiteral("folders")).toArray();
-    for (qsizetype i = folders.size() - 1; i >= 0; --i)
-        programDir.rmdir(folders[i].toString()); // only when empty
+    for (qsizetype i = plan.folders.size() - 1; i >= 0; --i)
+        programDir.rmdir(plan.folders[i]); // only when empty
+}
+
+QString programLockOf(const QString &program)
+{
+    return QDir(program).filePath(QString::fromLatin1(UpdateInstaller::kLockFile));
+}
+
+// The program folder's lock, held by one installer or recovery at a time. A lock left by a
+// killed process is taken over; a living holder's never goes stale.
+class ProgramLock {
+public:
+    explicit ProgramLock(const QString &program) : m_lock(programLockOf(program))
+    {
+        m_lock.setStaleLockTime(0);
+    }
+    bool tryLock() { return m_lock.tryLock(0); }
+    QString whyNot() const
+    {
+        return m_lock.error() == QLockFile::LockFailedError
+                   ? QStringLiteral("another install or recovery is under way")
+                   : QStringLiteral("the lock %1 cannot be made").arg(m_lock.fileName());
+    }
+
+private:
+    QLockFile m_lock;
+};
+
+// Renames the work folder (only the name: a link stays a link) so that no later start or
+// install acts on it, and says so in the log.
+UpdateInstaller::Recovery setAside(const QString &work, const QString &why)
+{
+    const QString aside =
+        work + QStringLiteral(".refused-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmsszzz"));
+    if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(aside).constData()) == 0)
+        qWarning("update recovery: %s is nothing the installer left (%s); set aside as %s, "
+                 "nothing touched",
+                 qPrintable(work), qPrintable(why), qPrintable(aside));
+    else
+        qWarning("update recovery: %s is nothing the installer left (%s); nothing touched, and "
+                 "it cannot be set aside",
+                 qPrintable(work), qPrintable(why));
+    return UpdateInstaller::Recovery::SetAside;
+}
+
+// With the program folder's lock held.
+UpdateInstaller::Recovery recoverLocked(const QString &program, const QString &work)
+{
+    using Recovery = UpdateInstaller::Recovery;
+    switch (kindOf(work)) {
+    case Kind::Missing:
+        return Recovery::NothingToDo;
+    case Kind::Folder:
+        break;
+    default:
+        return setAside(work, QStringLiteral("it is no plain folder"));
+    }
+    if (kindOf(QDir(work).filePath(kJournal)) != Kind::Missing) {
+        QString why;
+        const std::optional<Plan> plan = readJournal(program, work, why);
+        if (!plan)
+            return setAside(work, why);
+        if (!plan->committed)
+            undo(program, work, *plan);
+    }
+    // Without a journal nothing in the program folder had changed yet. A plain folder is
+    // emptied without following the links inside it.
+    QDir(work).removeRecursively();
+    return Recovery::Settled;
 }
 
 } // namespace
@@ -226,21 +487,25 @@ void UpdateInstaller::step()
         afterStep(++m_steps);
 }
 
-bool UpdateInstaller::recover(const QString &programFolder)
+UpdateInstaller::Recovery UpdateInstaller::recover(const QString &programFolder)
 {
-    const QString work = workFolderOf(programFolder);
-    if (!QFileInfo(work).isDir())
-        return false;
-    QFile file(QDir(work).filePath(kJournal));
-    if (file.open(QIODevice::ReadOnly)) {
-        const QJsonObject journal = QJsonDocument::fromJson(file.readAll()).object();
-        file.close();
-        if (journal.value(QStringLiteral("state")).toString() != u"committed")
-            undo(QDir::cleanPath(programFolder), work, journal);
+    const QString program = QDir::cleanPath(programFolder);
+    const QString work = workFolderOf(program);
+    if (kindOf(work) == Kind::Missing) {
+        // An install killed after its last change leaves only its lock: taken over and gone.
+        if (kindOf(programLockOf(program)) == Kind::File)
+            ProgramLock(program).tryLock();
+        return Recovery::NothingToDo;
     }
-    // Without a journal nothing in the program folder had changed yet.
-    QDir(work).removeRecursively();
-    return true;
+    if (kindOf(program) != Kind::Folder)
+        return setAside(work, QStringLiteral("the program folder is no plain folder"));
+    ProgramLock lock(program);
+    if (!lock.tryLock()) {
+        qWarning("update recovery: %s is left for now: %s", qPrintable(work),
+                 qPrintable(lock.whyNot()));
+        return Recovery::Busy;
+    }
+    return recoverLocked(program, work);
 }
 
 void UpdateInstaller::install(const QByteArray &package, const QByteArray &expectedSha256)
@@ -259,37 +524,66 @@ void UpdateInstaller::installFile(const QString &packagePath, const QByteArray &
 
     // Every entry is checked before anything is unpacked.
     const QList<Entry> entries = listEntries(packagePath, m_limits);
+
+    // One installer or recovery at a time. A first install has no program folder yet; one
+    // made here goes again if nothing is installed.
+    const bool madeProgramFolder = kindOf(m_programFolder) == Kind::Missing;
+    if (!QDir().mkpath(m_programFolder))
+        refuse(QStringLiteral("Uppdateringen kan inte skapa %1.").arg(m_programFolder));
+    struct RemoveIfUnused {
+        QString folder;
+        bool made;
+        ~RemoveIfUnused()
+        {
+            if (made)
+                QDir().rmdir(folder); // only when empty
+        }
+    } removeIfUnused{m_programFolder, madeProgramFolder};
+    ProgramLock lock(m_programFolder);
+    if (!lock.tryLock())
+        refuse(QStringLiteral("En annan uppdatering pågår i %1.").arg(m_programFolder));
+
     const QDir programDir(m_programFolder);
     const QString productFile = QString::fromLatin1(kProductFile);
-    QStringList files;
-    QStringList folders; // made by the install, shallow before deep
+    Plan plan;
     QSet<QString> seenFolders;
+    QSet<QString> seenFiles;
     for (const Entry &entry : entries) {
+        if (!isInstallerPath(entry.path))
+            refuse(QStringLiteral("Uppdateringspaketet har ett namn som inte kan installeras: %1")
+                       .arg(entry.path.left(200)));
         const QStringList parts = entry.path.split(QLatin1Char('/'));
-        // A file may not stand where a folder is, nor a folder where a file is.
+        // A file may not stand where a folder is, nor a folder where a file is; links and
+        // special files of the program folder are neither replaced nor gone through.
         for (int depth = 1; depth <= parts.size(); ++depth) {
             const QString relative = parts.mid(0, depth).join(QLatin1Char('/'));
-            const bool isLast = depth == parts.size();
-            const QFileInfo there(programDir.filePath(relative));
-            const bool wantsFolder = !isLast || entry.folder;
-            if (there.exists() && there.isDir() != wantsFolder)
+            const bool wantsFolder = depth < parts.size() || entry.folder;
+            const Kind there = kindOf(programDir.filePath(relative));
+            if (there == Kind::Other)
+                refuse(QStringLiteral("Uppdateringen ersätter inga länkar: %1").arg(relative));
+            if (there != Kind::Missing && (there == Kind::Folder) != wantsFolder)
                 refuse(QStringLiteral("Uppdateringspaketet byter en fil mot en mapp: %1")
                            .arg(relative));
-            if (wantsFolder && !there.exists() && !seenFolders.contains(relative)) {
+            if (wantsFolder && there == Kind::Missing && !seenFolders.contains(relative)) {
                 seenFolders.insert(relative);
-                folders << relative;
+                plan.folders << relative;
             }
         }
-        if (!entry.folder && entry.path != productFile && !files.contains(entry.path))
-            files << entry.path;
+        if (!entry.folder && entry.path != productFile && !seenFiles.contains(entry.path)) {
+            seenFiles.insert(entry.path);
+            plan.files.append({entry.path, kindOf(programDir.filePath(entry.path)) == Kind::File});
+        }
     }
+    // The recovery takes only journals within these bounds.
+    if (plan.files.size() + plan.folders.size() > kMaxJournalEntries ||
+        journalOf(plan).size() > kMaxJournalBytes)
+        refuse(QStringLiteral("Uppdateringspaketet har för många filer."));
 
     const QString work = workFolderOf(m_programFolder);
-    recover(m_programFolder); // what an earlier, killed install left
+    recoverLocked(m_programFolder, work); // what an earlier, killed install left
     const QString staging = QDir(work).filePath(kStaging);
-    if (!QDir().mkpath(staging))
+    if (!QDir().mkdir(work) || kindOf(work) != Kind::Folder || !QDir().mkdir(staging))
         refuse(QStringLiteral("Uppdateringen kan inte skapa %1.").arg(work));
-    QJsonObject journal;
     try {
         extract(packagePath, staging, m_limits);
         QFile product(QDir(staging).filePath(productFile));
@@ -301,49 +595,40 @@ void UpdateInstaller::installFile(const QString &packagePath, const QByteArray &
         throw;
     }
 
-    QJsonArray plan;
-    for (const QString &relative : std::as_const(files))
-        plan.append(QJsonObject{
-            {QStringLiteral("path"), relative},
-            {QStringLiteral("replaced"), QFileInfo::exists(programDir.filePath(relative))}});
-    journal = {{QStringLiteral("state"), QStringLiteral("installing")},
-               {QStringLiteral("files"), plan},
-               {QStringLiteral("folders"), QJsonArray::fromStringList(folders)}};
     try {
-        QDir().mkpath(m_programFolder); // a first install has no folder yet
-        writeJournal(work, journal);
+        writeJournal(work, plan);
         step();
-        for (const QString &folder : std::as_const(folders)) {
+        for (const QString &folder : std::as_const(plan.folders)) {
             if (!programDir.mkdir(folder))
                 refuse(QStringLiteral("Kan inte skapa %1").arg(folder));
             step();
         }
         const QDir backupDir(QDir(work).filePath(kBackup));
-        for (const QJsonValue &value : std::as_const(plan)) {
-            const QJsonObject f = value.toObject();
-            const QString relative = f.value(QStringLiteral("path")).toString();
-            const QString target = programDir.filePath(relative);
-            if (f.value(QStringLiteral("replaced")).toBool()) {
-                const QString backup = backupDir.filePath(relative);
+        for (const Plan::File &f : std::as_const(plan.files)) {
+            const QString target = programDir.filePath(f.path);
+            if (f.replaced) {
+                const QString backup = backupDir.filePath(f.path);
                 QDir().mkpath(QFileInfo(backup).absolutePath());
                 if (!QFile::rename(target, backup))
-                    refuse(QStringLiteral("Kan inte ersätta %1").arg(relative));
+                    refuse(QStringLiteral("Kan inte ersätta %1").arg(f.path));
                 step();
             }
             // Staging lies beside the program folder, so this is a rename, never a copy.
-            if (!QFile::rename(QDir(staging).filePath(relative), target))
-                refuse(QStringLiteral("Kan inte skriva %1").arg(relative));
+            if (!QFile::rename(QDir(staging).filePath(f.path), target))
+                refuse(QStringLiteral("Kan inte skriva %1").arg(f.path));
             step();
         }
-        journal.insert(QStringLiteral("state"), QStringLiteral("committed"));
-        writeJournal(work, journal);
+        plan.committed = true;
+        writeJournal(work, plan);
         step();
     } catch (...) {
-        undo(m_programFolder, work, journal);
+        plan.committed = false;
+        undo(m_programFolder, work, plan);
         QDir(work).removeRecursively();
         throw;
     }
     QDir(work).removeRecursively();
+    removeIfUnused.made = false;
     step();
 }
 

@@ -17,7 +17,8 @@ namespace orvia {
 // package is unpacked there, replaced files are kept there, and a journal written before the
 // first change says what the install will do. A refused or failed install leaves the program
 // folder as it was; an install that was killed half way is finished or undone by recover() at
-// the next start.
+// the next start. One installer or recovery works on a program folder at a time: each holds a
+// lock file in it.
 struct UpdateLimits {
     qint64 maxUnpackedBytes = qint64(512) << 20;
     int maxEntries = 10000;
@@ -33,9 +34,18 @@ public:
     void installFile(const QString &packagePath, const QByteArray &expectedSha256);
     void install(const QByteArray &package, const QByteArray &expectedSha256);
 
-    // Finishes a committed install or undoes an unfinished one; does nothing when no install
-    // was under way. Returns whether there was one.
-    static bool recover(const QString &programFolder);
+    enum class Recovery {
+        NothingToDo, // no install was under way
+        Settled,     // a committed install was finished or an unfinished one undone
+        SetAside,    // the work folder is nothing this installer could have left: renamed, unused
+        Busy,        // another installer or recovery holds the program folder
+    };
+
+    // Finishes a committed install or undoes an unfinished one, acting only on what an
+    // installer could have written: relative paths inside the program folder through plain
+    // folders to plain files, a bounded journal. Anything else is set aside with a log line
+    // and nothing is touched.
+    static Recovery recover(const QString &programFolder);
     static QString workFolderOf(const QString &programFolder);
 
     // Called after each step that changes the disk, numbered from 1 (tests stop the process
@@ -43,6 +53,8 @@ public:
     std::function<void(int step)> afterStep;
 
     static constexpr const char *kProductFile = "ORVIA-PRODUCT";
+    // The lock in the program folder; no package may name it.
+    static constexpr const char *kLockFile = ".orvia-update.lock";
 
 private:
     void step();

@@ -1,5 +1,6 @@
 #include "app/update/updatewindow.h"
 
+#include "app/update/publicationrecord.h"
 #include "app/update/signedfile.h"
 #include "app/update/updateinstaller.h"
 #include "common/error.h"
@@ -122,9 +123,10 @@ void UpdateWindow::search()
     log(QStringLiteral("%1 %2 (%3)").arg(t::currentVersion, m_context.installedVersion, where));
     QString problem;
     try {
+        PublicationRecord record(m_context.publicationRecord);
         const SignedFile file =
             SignedFile::fetch(*m_context.http, m_context.controlUrl, m_context.publisherKey,
-                              UpdateControl::kMaxFileBytes);
+                              UpdateControl::kMaxFileBytes, record);
         if (file.outcome == SignedFile::Outcome::Verified)
             control = UpdateControl::parse(file.body, m_context.controlUrl);
         else if (file.outcome == SignedFile::Outcome::Refused)

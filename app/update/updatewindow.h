@@ -33,6 +33,9 @@ public:
         QString logFile;               // "OrviaProgUppdat.log"; empty: no log
         qint64 maxPackageBytes = qint64(512) << 20; // whatever the control file says
         QByteArray publisherKey; // the control file counts only with this key's signature
+        // Where the newest control file taken is remembered (PublicationRecord::pathIn);
+        // empty: for this window's life only.
+        QString publicationRecord;
     };
 
     static constexpr auto logFileName = "OrviaProgUppdat.log";

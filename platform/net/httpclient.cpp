@@ -32,6 +32,20 @@ QString transportMessage(QNetworkReply::NetworkError error, const QString &detai
     }
 }
 
+// The connection broke, as opposed to an answer whose status says no or a redirect not taken.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::NoError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        return false;
+    default:
+        return error < QNetworkReply::ProxyConnectionRefusedError;
+    }
+}
+
 } // namespace
 
 QByteArray HttpResponse::header(const QByteArray &name) const
@@ -139,6 +153,10 @@ HttpResponse HttpClient::exchange(const QByteArray &verb, const QUrl &url, const
         request.setRawHeader(name, value);
     if (verb == "HEAD" || verb == "GET" || verb == "DELETE")
         request.setHeader(QNetworkRequest::ContentLengthHeader, QVariant());
+    // A capped answer is taken as sent: Qt would hide the length of a compressed one, and the
+    // cap must hold for the bytes that arrive.
+    if (transfer.maxBytes >= 0)
+        request.setRawHeader("Accept-Encoding", "identity");
 
     QNetworkReply *reply = verb == "HEAD"  ? m_network.head(request)
                            : verb == "GET" ? m_network.get(request)
@@ -159,8 +177,21 @@ HttpResponse HttpClient::exchange(const QByteArray &verb, const QUrl &url, const
         timedOut = true;
         reply->abort();
     });
+    // A length past the cap is refused as soon as the header says so, not once the time-out
+    // has run.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (transfer.maxBytes >= 0 && length.isValid() && length.toLongLong() > transfer.maxBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    qint64 receivedBytes = 0;
+    qint64 announcedBytes = -1;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [&](qint64 received, qint64 total) {
+                         receivedBytes = received;
+                         announcedBytes = total;
                          if (transfer.maxBytes >= 0 &&
                              (received > transfer.maxBytes || total > transfer.maxBytes)) {
                              tooLarge = true;
@@ -200,15 +231,20 @@ HttpResponse HttpClient::exchange(const QByteArray &verb, const QUrl &url, const
     reply->deleteLater();
 
     if (tooLarge)
-        throw Error(QStringLiteral("Svaret från %1 är större än tillåtna %2 byte.")
-                        .arg(url.host())
-                        .arg(transfer.maxBytes));
+        throw AnswerTooLarge(QStringLiteral("Svaret från %1 är större än tillåtna %2 byte.")
+                                 .arg(url.host())
+                                 .arg(transfer.maxBytes));
     if (sinkFailed)
         throw Error(
             QStringLiteral("Det hämtade kan inte sparas: %1").arg(transfer.sink->errorString()));
     // Without an HTTP status the request never got an answer: that is a transport failure.
     if (response.status == 0 || timedOut)
         throw Error(transportMessage(error, detail, timedOut));
+    // An answer whose connection broke before its announced length is no answer: a short body
+    // is a failed download.
+    const bool shortBody = verb != "HEAD" && announcedBytes >= 0 && receivedBytes < announcedBytes;
+    if (isTransportError(error) || shortBody)
+        throw Error(transportMessage(QNetworkReply::RemoteHostClosedError, detail, false));
     return response;
 }
 

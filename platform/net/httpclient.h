@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/error.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
@@ -13,6 +15,12 @@
 namespace orvia::net {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// An answer larger than the caller allowed: refused before it was all in memory.
+class AnswerTooLarge : public Error {
+public:
+    using Error::Error;
+};
 
 struct HttpResponse {
     int status = 0;

@@ -175,6 +175,35 @@ TEST(LoginFiles, FilesThatAreNoCredentialFilesGetTheLoginFileMessage)
     }
 }
 
+TEST(LoginFiles, RowsMarkedDeletedAreNoAccounts)
+{
+    // A file saved with its change log: anna inserted, per deleted. The activation and the
+    // login-file loader see the same accounts, anna alone; a file of deleted rows only is none.
+    Fixture f;
+    const Credential anna = credential(QStringLiteral("anna"), QStringLiteral("Anna"));
+    const Credential per = credential(QStringLiteral("per"), QStringLiteral("Per"));
+    dataset::Table withDeleted = issuedCredentialTable(anna);
+    withDeleted.records.append({dataset::RowState::Deleted, per.toRow(), {}});
+    const QString path = f.root.filePath(QStringLiteral("logg.idf"));
+    saveCredentialFile(path, withDeleted);
+
+    dataset::Dataset loader;
+    loader.loadFromFile(path);
+    EXPECT_EQ(loader.recordCount(), 1);
+    ASSERT_TRUE(f.files.activateFromFile(path));
+    const QList<Credential> rows = f.loginFileRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].loginid, QStringLiteral("anna"));
+
+    const QString onlyDeleted = f.root.filePath(QStringLiteral("raderad.idf"));
+    saveCredentialFile(onlyDeleted,
+                       {credentialFields(), {{dataset::RowState::Deleted, per.toRow(), {}}}});
+    f.dialogs.clear();
+    EXPECT_FALSE(f.files.activateFromFile(onlyDeleted));
+    EXPECT_EQ(f.dialogs.texts(), QStringList{texts::importInvalid});
+    EXPECT_EQ(f.loginFileRows().size(), 1);
+}
+
 TEST(LoginFiles, ALargeFileMergesEveryAccountOnceTheLastRowCounting)
 {
     Fixture f;

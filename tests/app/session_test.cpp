@@ -7,6 +7,7 @@
 #include "app/session/session.h"
 #include "app/sessionstate.h"
 #include "app/thuvudform.h"
+#include "app/update/publicationrecord.h"
 #include "app/update/publishedfiles.h"
 #include "app/update/updatewindow.h"
 #include "azurite.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -462,15 +464,37 @@ struct Published {
     bool publishSigned(const QString &container, const QString &name, const QByteArray &bytes,
                        const QByteArray &privatePem)
     {
+        return publishSigned(container, name, bytes, privatePem, QDateTime::currentDateTimeUtc(),
+                             {});
+    }
+    bool publishSigned(const QString &container, const QString &name, const QByteArray &bytes,
+                       const QByteArray &privatePem, const QDateTime &published,
+                       const QDateTime &expires)
+    {
         return azurite.publish(container, name, bytes) &&
                azurite.publish(container, signing::signatureName(name),
-                               signing::toText(signing::sign(privatePem, bytes)).toLatin1());
+                               signing::makeSignatureFile(privatePem, bytes, published, expires));
     }
     bool publishSigned(const QString &container, const QString &name, const QByteArray &bytes)
     {
         return publishSigned(container, name, bytes, publisher.privatePem);
     }
+    // Signed as published at `published`, counting until `expires` when that is given.
+    bool publishSigned(const QString &container, const QString &name, const QByteArray &bytes,
+                       const QDateTime &published, const QDateTime &expires = {})
+    {
+        return publishSigned(container, name, bytes, publisher.privatePem, published, expires);
+    }
 };
+
+QByteArray settingsFileFor(const QString &host)
+{
+    return QStringLiteral("[DataSnapCONNECTION]\nHostName=%1\nPort=8443\n"
+                          "CommunicationProtocol=https\nURLPath=datasnap/D10RestISAPI.dll\n"
+                          "DatasnapContext=datasnap/\nFilters={}\n")
+        .arg(host)
+        .toUtf8();
+}
 
 QByteArray controlFile(const QString &version, const QByteArray &sha256)
 {
@@ -586,7 +610,8 @@ TEST(PublishedFiles, UpdatesAreFoundAndAFalsePackageIsRefused)
                                   {},
                                   p.client.root.filePath(QStringLiteral("OrviaProgUppdat.log")),
                                   qint64(512) << 20,
-                                  p.publisher.publicKey};
+                                  p.publisher.publicKey,
+                                  PublicationRecord::pathIn(p.client.env.appdata)};
     {
         UpdateWindow same(context);
         same.search();
@@ -655,6 +680,121 @@ TEST(PublishedFiles, UpdatesAreFoundAndAFalsePackageIsRefused)
     for (const QString &event : {texts::update::noNewVersion, texts::update::found,
                                  texts::update::downloadFailed, texts::update::complete})
         EXPECT_TRUE(all.contains(event)) << event.toStdString();
+}
+
+TEST(PublishedFiles, EveryRefusedFileGetsANoticeAndTheStartGoesOn)
+{
+    Published p;
+    ASSERT_TRUE(p.azurite.started()) << p.azurite.error().toStdString();
+    const QString update = QStringLiteral("update");
+    const QString name = QStringLiteral("FilterSQLConnection.ini");
+    const QByteArray small = settingsFileFor(QStringLiteral("elak.example"));
+    QByteArray large = small + "; " + QByteArray((1 << 20) - small.size() - 1, 'x');
+    ASSERT_EQ(large.size(), (1 << 20) + 1);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QByteArray bare =
+        signing::toText(signing::sign(p.publisher.privatePem, small)).toLatin1();
+    const struct {
+        const char *what;
+        QByteArray file;
+        QByteArray signature; // empty: none published
+        const char *why;
+    } cases[] = {
+        {"unsigned", small, {}, "inte signerad"},
+        {"one byte past 1 MiB, signed", large,
+         signing::makeSignatureFile(p.publisher.privatePem, large, now), "större än 1048576 byte"},
+        {"a signature file past 1024 bytes", small,
+         signing::makeSignatureFile(p.publisher.privatePem, small, now) + QByteArray(1024, '\n'),
+         "större än 1024 byte"},
+        {"a signature without a publication time", small, bare, "publiceringstid"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(p.azurite.publish(update, name, c.file));
+        if (!c.signature.isEmpty()) {
+            ASSERT_TRUE(p.azurite.publish(update, signing::signatureName(name), c.signature));
+        }
+        p.warnings.clear();
+        bool used = true;
+        EXPECT_NO_THROW(used = p.files->downloadConfiguration()) << c.what;
+        EXPECT_FALSE(used) << c.what;
+        EXPECT_EQ(p.warnings.size(), 1) << c.what;
+        const QString warning = p.warnings.value(0);
+        EXPECT_TRUE(warning.startsWith(
+            QStringLiteral("Den hämtade filen FilterSQLConnection.ini används inte")))
+            << c.what << ": " << warning.toStdString();
+        EXPECT_TRUE(warning.contains(QString::fromUtf8(c.why)))
+            << c.what << ": " << warning.toStdString();
+    }
+
+    // The information document is only shown, so 1 MiB is plenty; a larger one is not shown
+    // and the notice says why.
+    ASSERT_TRUE(p.azurite.publish(QStringLiteral("orviainfo"), QStringLiteral("OrviaInfo.rte"),
+                                  "<p>" + QByteArray(1 << 20, 'x') + "</p>", "text/html"));
+    QTextBrowser viewer;
+    viewer.setHtml(QStringLiteral("tidigare"));
+    p.warnings.clear();
+    bool shown = true;
+    EXPECT_NO_THROW(shown = p.files->loadInformationDocument(viewer));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(viewer.toPlainText(), QStringLiteral("tidigare"));
+    EXPECT_EQ(p.warnings.size(), 1);
+    EXPECT_EQ(p.warnings.value(0), PublishedFiles::informationDocumentTooLarge());
+}
+
+TEST(PublishedFiles, ASignedFileOlderThanOneAlreadyUsedOrPastItsTimeIsRefused)
+{
+    Published p;
+    ASSERT_TRUE(p.azurite.started()) << p.azurite.error().toStdString();
+    const QString update = QStringLiteral("update");
+    const QString name = QStringLiteral("FilterSQLConnection.ini");
+    const QDateTime monday(QDate(2026, 3, 2), QTime(8, 0), Qt::UTC);
+    const QDateTime tuesday = monday.addDays(1);
+    const auto host = [&] { return p.client.module->connectionParams().server.hostName; };
+
+    // Tuesday's file sends the program to the new server...
+    ASSERT_TRUE(
+        p.publishSigned(update, name, settingsFileFor(QStringLiteral("ny.skolan.se")), tuesday));
+    EXPECT_TRUE(p.files->downloadConfiguration());
+    EXPECT_EQ(host(), QStringLiteral("ny.skolan.se"));
+    // ...and Monday's, served again to send it back to the old one, is refused: now and by
+    // every later start. The same file as before is taken again, as every start takes it.
+    ASSERT_TRUE(
+        p.publishSigned(update, name, settingsFileFor(QStringLiteral("gammal.skolan.se")), monday));
+    EXPECT_FALSE(p.files->downloadConfiguration());
+    EXPECT_EQ(host(), QStringLiteral("ny.skolan.se"));
+    ASSERT_FALSE(p.warnings.isEmpty());
+    PublishedFiles nextStart(*p.client.module, p.settings, p.client.env);
+    EXPECT_FALSE(nextStart.downloadConfiguration());
+    ASSERT_TRUE(
+        p.publishSigned(update, name, settingsFileFor(QStringLiteral("ny.skolan.se")), tuesday));
+    EXPECT_TRUE(nextStart.downloadConfiguration());
+    // A file published later but past the time it was to count is not taken either.
+    ASSERT_TRUE(p.publishSigned(update, name, settingsFileFor(QStringLiteral("sen.skolan.se")),
+                                tuesday.addDays(1), QDateTime::currentDateTimeUtc().addSecs(-60)));
+    EXPECT_FALSE(p.files->downloadConfiguration());
+    EXPECT_EQ(host(), QStringLiteral("ny.skolan.se"));
+
+    // An update control file of 1.3.66 is no longer offered once that of 1.4 was read.
+    const QUrl control = p.files->updateControlUrl();
+    UpdateWindow::Context context{&p.client.module->http(),
+                                  control,
+                                  QStringLiteral("1.3.64.10"),
+                                  p.settings.productSignature,
+                                  p.client.root.filePath(QStringLiteral("program")),
+                                  {},
+                                  p.client.root.filePath(QStringLiteral("OrviaProgUppdat.log")),
+                                  qint64(512) << 20,
+                                  p.publisher.publicKey,
+                                  PublicationRecord::pathIn(p.client.env.appdata)};
+    const auto offered = [&](const QString &version, const QDateTime &published) {
+        EXPECT_TRUE(p.publishSigned(update, QStringLiteral("controlfile64.inf"),
+                                    controlFile(version, QByteArray(64, 'b')), published));
+        UpdateWindow window(context);
+        window.search();
+        return window.found().has_value();
+    };
+    EXPECT_TRUE(offered(QStringLiteral("1.4.0.0"), tuesday));
+    EXPECT_FALSE(offered(QStringLiteral("1.3.66.0"), monday));
 }
 
 TEST(Program, LogsInAsEachRoleWithItsPages)

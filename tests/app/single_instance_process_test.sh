@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A second start exits at once with 0 while the first runs; after the first was killed with
-# SIGKILL, a new start runs normally.
+# SIGKILL, a new start runs normally; of copies started at the same instant exactly one stays.
 set -euo pipefail
 ORVIA="$1"
 CONFIG="$2"
@@ -18,11 +18,17 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 wait_for_socket() {
     for _ in $(seq 100); do
-        ls "$XDG_RUNTIME_DIR"/orvia-* >/dev/null 2>&1 && return 0
+        [ -n "$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'orvia-*')" ] && return 0
         sleep 0.1
     done
     echo "the program never started listening" >&2
     return 1
+}
+
+alive() {
+    local n=0
+    for p in "$@"; do kill -0 "$p" 2>/dev/null && n=$((n + 1)); done
+    echo "$n"
 }
 
 "$ORVIA" & first=$!; pids+=("$first")
@@ -42,3 +48,23 @@ wait_for_socket
 sleep 0.5
 kill -0 "$third" || { echo "a start after the killed copy did not keep running" >&2; exit 1; }
 echo "a start after SIGKILL runs normally"
+kill -9 "$third"; wait "$third" 2>/dev/null || true
+
+# Copies started at the same instant, the last survivor killed each round so the next round
+# also meets what a killed copy leaves behind.
+ROUNDS="${ORVIA_RACE_ROUNDS:-12}"
+for round in $(seq "$ROUNDS"); do
+    racers=()
+    for _ in 1 2 3; do
+        "$ORVIA" & racers+=($!); pids+=($!)
+    done
+    for _ in $(seq 100); do
+        [ "$(alive "${racers[@]}")" -le 1 ] && break
+        sleep 0.1
+    done
+    sleep 0.5
+    n=$(alive "${racers[@]}")
+    [ "$n" -eq 1 ] || { echo "round $round: $n copies running at once" >&2; exit 1; }
+    for p in "${racers[@]}"; do kill -9 "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+done
+echo "of three copies started at once, one ran, in each of $ROUNDS rounds"

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 using namespace orvia;
@@ -38,6 +39,24 @@ TEST(SingleInstanceGuard, SecondCopyAsksTheFirstToComeForward)
     }
     EXPECT_TRUE(raised.wait(2000));
     EXPECT_EQ(first.storedCount(), 1); // the second copy never registered
+}
+
+TEST(SingleInstanceGuard, ACopyThatIsStillStartingIsNoKilledOne)
+{
+    // Two copies started at the same instant: the second looks while the first has registered
+    // but does not listen yet. It must end, not take the first one's place.
+    const QString name = uniqueName();
+    SingleInstanceGuard first(name);
+    std::optional<SingleInstanceGuard::Outcome> second;
+    first.beforeListening = [&] {
+        SingleInstanceGuard other(name);
+        second = other.acquire();
+    };
+    ASSERT_EQ(first.acquire(), SingleInstanceGuard::Outcome::Registered);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(*second, SingleInstanceGuard::Outcome::AnotherIsRunning);
+    EXPECT_EQ(first.storedCount(), 1);
+    EXPECT_EQ(first.storedHandle(), static_cast<quint64>(::getpid()));
 }
 
 TEST(SingleInstanceGuard, LeavingUnregisters)

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -88,6 +89,34 @@ TEST(StartupSequence, WithoutLoginFileNobodyLogsIn)
     f.run({});
     EXPECT_FALSE(f.calls.contains(QStringLiteral("session")));
     EXPECT_TRUE(QDir(f.env.tempFolder).exists());
+}
+
+TEST(StartupSequence, ACodeActivationsLeftoversAreRemoved)
+{
+    // A run killed while its activation was on screen leaves the fetched credential file, the
+    // account's secret, in its private folder. The next start removes such folders and nothing
+    // else: a link named like one goes as a link, what it points to stays.
+    Fixture f;
+    f.env.createTemporaryFolder();
+    const QDir temp(f.env.tempFolder);
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(temp.filePath(QStringLiteral("kod-Ab12Cd/Temp.idf")), "anna's secret");
+    ASSERT_TRUE(temp.mkpath(QStringLiteral("kod-x9Y8z7")));
+    write(temp.filePath(QStringLiteral("annat.txt")), "kept");
+    write(temp.filePath(QStringLiteral("kod-mapp-av-anna/fil")), "kept");
+    const QString outside = f.root.filePath(QStringLiteral("utanför"));
+    write(QDir(outside).filePath(QStringLiteral("fil")), "kept");
+    ASSERT_TRUE(QFile::link(outside, temp.filePath(QStringLiteral("kod-Link00"))));
+
+    f.run({});
+    EXPECT_EQ(temp.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              (QStringList{QStringLiteral("annat.txt"), QStringLiteral("kod-mapp-av-anna")}));
+    EXPECT_TRUE(QFile::exists(QDir(outside).filePath(QStringLiteral("fil"))));
 }
 
 TEST(StartupSequence, AFailingStepEndsTheSequenceThere)

@@ -99,7 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  "security/CertificateOverrideValue"},
                       BadSetting{"LockCode=abcdef", "LockCode=ABCDEF", "security/LockCode"},
                       BadSetting{"LockCode=abcdef", "", "security/LockCode"},
-                      BadSetting{"SoundStoreAccount=orvialjud", "", "stores/SoundStoreAccount"}));
+                      BadSetting{"SoundStoreAccount=orvialjud", "", "stores/SoundStoreAccount"},
+                      // The identity point: a "key" that every forged signature matches.
+                      BadSetting{
+                          "[books]",
+                          "[update]\nPublisherKey=AQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="
+                          "\n[books]",
+                          "update/PublisherKey"}));
 
 TEST(IniFile, MalformedLineAndUnreadableFileAreErrors)
 {

@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace orvia;
@@ -54,7 +55,88 @@ private:
     QTcpServer m_server;
 };
 
+// Answers every request with the given bytes as they are; closes the connection after them or
+// keeps it open.
+class RawServer {
+public:
+    RawServer(QByteArray answer, bool close)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [=, this] {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [=] {
+                socket->readAll();
+                socket->write(answer);
+                if (close)
+                    socket->disconnectFromHost();
+            });
+        });
+    }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/f").arg(m_server.serverPort()));
+    }
+
+private:
+    QTcpServer m_server;
+};
+
 } // namespace
+
+TEST(HttpClient, AnAnswerCutShortIsAFailedDownload)
+{
+    // 200 and a length of 1000, then the connection closes after 500 bytes: a cut-off credential
+    // file, for instance, which must not count as the whole file.
+    RawServer cut("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + QByteArray(500, 'x'), true);
+    net::HttpClient http(net::HttpClient::Options{5000, {}, {}});
+    const std::function<void()> requests[] = {
+        [&] { http.get(cut.url()); },
+        [&] { http.getLimited(cut.url(), 1 << 20); },
+        [&] {
+            QBuffer sink;
+            sink.open(QIODevice::WriteOnly);
+            http.downloadTo(cut.url(), sink, 1 << 20, {});
+        },
+    };
+    for (const auto &request : requests) {
+        try {
+            request();
+            ADD_FAILURE() << "a cut-off answer was taken as whole";
+        } catch (const Error &error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Error receiving data")))
+                << error.message().toStdString();
+        }
+    }
+    // The whole answer, closed right after its last byte, is fine.
+    RawServer whole("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + QByteArray(1000, 'x'),
+                    true);
+    EXPECT_EQ(http.getLimited(whole.url(), 1 << 20).body.size(), 1000);
+}
+
+TEST(HttpClient, ALengthPastTheCapIsRefusedWhenTheHeaderArrives)
+{
+    // Ten gigabytes announced, then nothing: refused for its size at once, while the server
+    // still waits (here for 5 s), not when the time-out (10 s) ends the wait. Announcing a
+    // compressed body (whose length Qt would otherwise hide) changes nothing.
+    for (const QByteArray &encoding : {QByteArray(), QByteArray("Content-Encoding: gzip\r\n")}) {
+        RawServer huge("HTTP/1.1 200 OK\r\n" + encoding + "Content-Length: 10000000000\r\n\r\n",
+                       false);
+        bool serverStillWaits = true;
+        QTimer::singleShot(5000, [&] { serverStillWaits = false; });
+        net::HttpClient http(net::HttpClient::Options{10000, {}, {}});
+        try {
+            http.getLimited(huge.url(), 1 << 20);
+            ADD_FAILURE() << "an answer announced past its cap was taken " << encoding.constData();
+        } catch (const net::AnswerTooLarge &error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("större än tillåtna")))
+                << error.message().toStdString();
+            EXPECT_TRUE(serverStillWaits) << "refused only after waiting " << encoding.constData();
+        } catch (const Error &error) {
+            ADD_FAILURE() << "refused for another reason: " << error.message().toStdString()
+                          << encoding.constData();
+        }
+    }
+}
 
 TEST(HttpClient, ASlowButSteadyDownloadIsNoTimeOutAStalledOneIs)
 {
