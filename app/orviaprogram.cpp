@@ -60,6 +60,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <exception>
 
@@ -415,6 +416,14 @@ void OrviaProgram::wireSession()
             m_soundStore->open(m_settings.soundStoreUrl, m_settings.soundStoreAccount,
                                m_session.azuljudkey, m_session.egencontainer);
         }
+        // After the question that led here has gone: what fails on the way is handled afresh.
+        QTimer::singleShot(0, this, [this] {
+            for (ResultWindow *result : {static_cast<ResultWindow *>(m_spellingResult.get()),
+                                         static_cast<ResultWindow *>(m_readingResult.get())}) {
+                if (result)
+                    result->connectionRestored();
+            }
+        });
     };
     m_sessionControl = std::make_unique<Session>(*m_clientModule, m_environment, m_session,
                                                  *m_loginFiles, m_dialogs, hooks);

@@ -227,14 +227,22 @@ void ResultWindow::save()
     } catch (...) {
         // Nothing is lost: the window keeps the result and the student can try again.
         wait.restore();
+        m_saveFailed = true;
         m_spara->setEnabled(true);
         if (m_deps.dialogs)
             m_deps.dialogs->notify(t::saveFailed, ui::DialogIcon::Warning);
         throw;
     }
+    m_saveFailed = false;
     resultsaving::applyRemovalRule(m_module, m_session.trained, m_session.tally.correct,
                                    m_module.dataset(u"TraningTable")->recordCount(), removalTime(),
                                    m_deps.dialogs);
+}
+
+void ResultWindow::connectionRestored()
+{
+    if (m_saveFailed && isVisible())
+        SparaBtnClick();
 }
 
 void ResultWindow::SparaBtnClick()

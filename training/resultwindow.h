@@ -46,6 +46,9 @@ public:
     void showResult();
     // The runner's correction run is over.
     void correctionRunEnded();
+    // The connection is back: a "Spara och Stäng" that did not get through is done again, so one
+    // "Ja" to reconnecting is all it takes.
+    void connectionRestored();
 
     // Handlers, public so tests run them as the buttons do.
     void PoangBtnClick() { computeScore(); }
@@ -112,7 +115,8 @@ private:
     void closeCategories();
 
     const char16_t *m_answersDataset;
-    int m_savedLogId = 0; // a log already on the server whose answers are still to go
+    int m_savedLogId = 0;      // a log already on the server whose answers are still to go
+    bool m_saveFailed = false; // "Spara och Stäng" did not get through; the window still holds it
     bool m_closingAfterSave = false;
 };
 

@@ -9,7 +9,10 @@ bool ScriptedDialogService::askYesNo(const QString &text, DialogIcon icon)
     m_shown.append({Kind::Question, icon, text});
     if (m_answers.isEmpty())
         throw std::logic_error("unexpected question: " + text.toStdString());
-    return m_answers.dequeue();
+    const Answer answer = m_answers.dequeue();
+    if (answer.meanwhile)
+        answer.meanwhile();
+    return answer.yes;
 }
 
 void ScriptedDialogService::notify(const QString &text, DialogIcon icon)

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QQueue>
 
+#include <functional>
+
 namespace orvia::ui {
 
 // Records every dialog and answers questions from a queue. A question with no queued answer
@@ -18,7 +20,12 @@ public:
         QString text;
     };
 
-    void answerNext(bool yes) { m_answers.enqueue(yes); }
+    void answerNext(bool yes) { m_answers.enqueue({yes, {}}); }
+    // The same, with `meanwhile` run while the question shows (a server comes back, say).
+    void answerNext(bool yes, std::function<void()> meanwhile)
+    {
+        m_answers.enqueue({yes, std::move(meanwhile)});
+    }
 
     bool askYesNo(const QString &text, DialogIcon icon) override;
     void notify(const QString &text, DialogIcon icon) override;
@@ -30,8 +37,12 @@ public:
     void clear() { m_shown.clear(); }
 
 private:
+    struct Answer {
+        bool yes;
+        std::function<void()> meanwhile;
+    };
     QList<Shown> m_shown;
-    QQueue<bool> m_answers;
+    QQueue<Answer> m_answers;
 };
 
 } // namespace orvia::ui

@@ -353,3 +353,32 @@ TEST(ResultProgram, ANewStartClosesAnOpenReadingResultAfterItsQuestion)
 }
 
 } // namespace
+
+TEST(ResultProgram, ASaveInterruptedByAServerRestartTakesOneJaAndIsStoredOnce)
+{
+    Trained t;
+    ASSERT_TRUE(t.start(true)) << t.server.error().toStdString();
+    t.train([](int) { return false; });
+    TResForm &result = t.program().spellingResult();
+    ASSERT_TRUE(result.isVisible());
+    const int logsBefore = scalar(t.server, QStringLiteral("SELECT COUNT(*) FROM resloggar"));
+
+    t.server.stop();
+    // "… Vill du göra ett försök att ansluta igen?", answered once the server is back.
+    t.test->dialogs.answerNext(true, [&] { t.server.start(); });
+    // What escapes the click goes to the program's handler, as in the program.
+    try {
+        result.SparaBtnClick();
+    } catch (const std::exception &error) {
+        t.program().errorHandler().handle(QString::fromUtf8(error.what()));
+    }
+    ASSERT_TRUE(t.server.running()) << t.server.error().toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    while (result.isVisible() && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    EXPECT_FALSE(result.isVisible()) << t.test->dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(t.test->dialogs.pendingAnswers(), 0) << "the question never came";
+    EXPECT_EQ(scalar(t.server, QStringLiteral("SELECT COUNT(*) FROM resloggar")), logsBefore + 1);
+    t.test->close();
+}
