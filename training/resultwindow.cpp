@@ -216,7 +216,7 @@ void ResultWindow::save()
                     log.setInteger(u"antratt", m_session.tally.correct);
                     log.setInteger(u"f4", m_session.tally.f4);
                     log.setInteger(u"f5", m_session.tally.f5);
-                    log.setInteger(u"point", roundedScore(m_session.tally.score));
+                    log.setInteger(u"point", m_session.tally.score);
                     log.setInteger(u"rattat", m_allCorrected->isVisible() ? 1 : 0);
                     log.setText(u"presval", m_pres->text());
                     fillLog(log);

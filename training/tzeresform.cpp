@@ -198,8 +198,8 @@ void TZeResForm::computeScore()
     in.presentation = presentationOf(m_session.visual, m_session.auditory);
     in.f5Total = tally.f5;
     in.decisionTenths = tally.decisionTenths;
-    tally.score = readingScore(in);
-    showScore(t::scorePrefix + QString::number(roundedScore(tally.score)));
+    tally.score = readingScore(in).rounded;
+    showScore(t::scorePrefix + QString::number(tally.score));
 }
 
 void TZeResForm::fillLog(Dataset &log)
