@@ -324,7 +324,7 @@ void ResultWindow::hideEvent(QHideEvent *event)
 void ResultWindow::addReportTitle(report::Report &r, const QList<QLabel *> &counts) const
 {
     using report::Cell;
-    r.footerOwner = m_deps.organisation ? m_deps.organisation() : QString();
+    r.footer = report::sharedFooter(m_deps.organisation ? m_deps.organisation() : QString());
     r.logo = reportLogo();
     r.titleBand.append({Cell::strong(windowTitle())});
     r.titleBand.append(

@@ -188,7 +188,7 @@ TEST(ErrorLists, ACategoryKeepsItsFlaggedAnswersSortsByHeaderAndPrintsWhatIsList
         ASSERT_TRUE(printed);
         EXPECT_EQ(printed->titleBand.value(0).value(0).text, c.title);
         EXPECT_EQ(printed->titleBand.value(1).value(0).text, QStringLiteral("Lena Lärare"));
-        EXPECT_EQ(printed->footerOwner, QStringLiteral("Orvia skola"));
+        EXPECT_EQ(printed->footer, QStringLiteral("Orvia Programmen, Orvia skola"));
         ASSERT_EQ(printed->rows.size(), 2);
         EXPECT_EQ(printed->rows[0][1].text, QStringLiteral("alla"));
         EXPECT_EQ(printed->rows[0][0].text, QStringLiteral("2026-03-03 09:00"));
