@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -148,6 +149,10 @@ TEST(BookWindowsProgram, BooksMadeInTheWindowsComeBackFromTheirFilesAndFromTheDa
               vk.exercise["ovnid"].toInt())
         << "the editor's list shows the new exercise";
     EXPECT_EQ(program.clientModule().dataset(u"RedOrdlistaCDS")->recordCount(), 22);
+    const auto *editorGrid =
+        program.mainWindow().findChild<QTableView *>(QStringLiteral("OrdDBAdvGrid"));
+    ASSERT_NE(editorGrid, nullptr);
+    EXPECT_EQ(editorGrid->currentIndex().column(), 1) << "the editor's grid is back in column 1";
 
     // A reading book: a "Diagnos" exercise with "M-regeln" on column 5.
     books::TZeOvnRed &reading = program.readingBookWindow();
