@@ -72,10 +72,10 @@ int ExerciseStrip::exerciseCount() const
 
 void ExerciseStrip::setExerciseCount(int count)
 {
-    const bool wider = QString::number(std::max(count, 1)).size() !=
-                       QString::number(std::max(m_labels->count(), 1)).size();
+    const bool digitsChanged = QString::number(std::max(count, 1)).size() !=
+                               QString::number(std::max(m_labels->count(), 1)).size();
     m_labels->setCount(std::max(count, 0));
-    if (wider)
+    if (digitsChanged)
         fitLabels();
 }
 
