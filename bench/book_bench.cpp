@@ -1,4 +1,7 @@
-// A 1 000-exercise book: parsing and writing it, and opening and saving it in the windows.
+// Books through the readers, the writers and both windows. Opening a book in a window is timed
+// against what every opening must do anyway (reading the file and parsing it) in the same run,
+// and a book of 10 000 exercises, the most a window takes, against one of 1 000.
+#include "common/books/bookfiles.h"
 #include "common/books/bookformat.h"
 #include "platform/ui/scripteddialogservice.h"
 #include "teacher/books/bookfiledialogs.h"
@@ -6,10 +9,13 @@
 #include "teacher/books/tzeovnred.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 using namespace orvia::books;
 
@@ -17,10 +23,10 @@ namespace {
 
 constexpr int kExercises = 1000;
 
-QList<SpellingRecord> spellingBook()
+QList<SpellingRecord> spellingBook(int exercises = kExercises)
 {
     QList<SpellingRecord> book;
-    for (int i = 0; i < kExercises; ++i) {
+    for (int i = 0; i < exercises; ++i) {
         SpellingRecord r;
         r.heading = QStringLiteral("Övning %1 med en lång rubrik").arg(i);
         for (int row = 0; row < bookRows; ++row) {
@@ -37,10 +43,10 @@ QList<SpellingRecord> spellingBook()
     return book;
 }
 
-QList<ReadingRecord> readingBook()
+QList<ReadingRecord> readingBook(int exercises = kExercises)
 {
     QList<ReadingRecord> book;
-    for (int i = 0; i < kExercises; ++i) {
+    for (int i = 0; i < exercises; ++i) {
         ReadingRecord r;
         r.heading = QStringLiteral("Diagnos %1").arg(i);
         r.type = 1;
@@ -62,6 +68,13 @@ public:
     QString chooseBookToOpen(const QString &) override { return path; }
     QString chooseBookToSave(const QString &, const QString &) override { return path; }
 };
+
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
 
 void ReadSpellingBook(benchmark::State &state)
 {
@@ -97,40 +110,28 @@ void WriteReadingBook(benchmark::State &state)
 }
 BENCHMARK(WriteReadingBook)->Unit(benchmark::kMillisecond);
 
-// Open: read the file, parse, 1 000 tabs, show the first exercise. Save: backup, write, rename.
+// Open again in the same window, and save (backup, temporary file, rename).
 template <typename Window>
 void OpenAndSaveInWindow(benchmark::State &state, const QByteArray &bytes)
 {
     QTemporaryDir dir;
     SaveTo files;
     files.path = dir.filePath(QStringLiteral("stor.bok"));
-    QFile f(files.path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    f.close();
+    putFile(files.path, bytes);
     orvia::ui::ScriptedDialogService dialogs;
     BookWindow::Services services;
     services.dialogs = &dialogs;
     services.files = &files;
-    // 0: open in a new window (its 1 000 tabs made), 1: open again in the same window,
-    // 2: save.
-    const int what = int(state.range(0));
+    const bool save = state.range(0) == 1;
     Window window(services);
-    if (what > 0)
-        window.openBook(files.path);
+    window.openBook(files.path);
     for (auto _ : state) {
-        if (what == 0) {
-            Window fresh(services);
-            fresh.openBook(files.path);
-            if (fresh.exerciseCount() != kExercises)
-                state.SkipWithError("the book did not open whole");
-        } else if (what == 1) {
-            window.openBook(files.path);
-        } else {
+        if (save)
             window.SparasomBtnClick();
-        }
+        else
+            window.openBook(files.path);
     }
-    if (what > 0 && window.exerciseCount() != kExercises)
+    if (window.exerciseCount() != kExercises)
         state.SkipWithError("the book did not open whole");
 }
 
@@ -139,28 +140,92 @@ void SpellingWindow(benchmark::State &state)
     OpenAndSaveInWindow<TOvnRed>(state, writeSpellingBook(spellingBook()));
 }
 BENCHMARK(SpellingWindow)
-    ->DenseRange(0, 2)
-    ->ArgNames({"new_again_save"})
+    ->DenseRange(0, 1)
+    ->ArgNames({"again_save"})
     ->Unit(benchmark::kMillisecond);
 
 void ReadingWindow(benchmark::State &state)
 {
     OpenAndSaveInWindow<TZeOvnRed>(state, writeReadingBook(readingBook()));
 }
-BENCHMARK(ReadingWindow)
-    ->DenseRange(0, 2)
-    ->ArgNames({"new_again_save"})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadingWindow)->DenseRange(0, 1)->ArgNames({"again_save"})->Unit(benchmark::kMillisecond);
+
+// Wall-clock medians of whole openings, as the teacher sees them.
+template <typename F> double medianMs(int runs, F &&run)
+{
+    QList<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        ms.append(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+// A new window opens the file and is shown with its strip and first exercise painted.
+template <typename Window, typename Record>
+void openingInANewWindow(const char *kind, const QList<Record> &large,
+                         QByteArray (*write)(const QList<Record> &),
+                         QList<Record> (*parse)(QByteArrayView), int recordSize)
+{
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("1000.bok"));
+    const QString big = dir.filePath(QStringLiteral("10000.bok"));
+    putFile(small, write(large.mid(0, 1000)));
+    putFile(big, write(large));
+    orvia::ui::ScriptedDialogService dialogs;
+    BookWindow::Services services;
+    services.dialogs = &dialogs;
+    const auto open = [&](const QString &path, int expected) {
+        Window window(services);
+        window.openBook(path);
+        window.show();
+        QApplication::processEvents();
+        if (window.exerciseCount() != expected)
+            qFatal("the book did not open whole");
+        window.close();
+    };
+    constexpr int runs = 7;
+    const double baseline = medianMs(runs, [&] {
+        const auto book = parse(readBookFile(big, recordSize, BookWindow::maxExercises));
+        if (book.size() != large.size())
+            qFatal("the book did not parse whole");
+    });
+    const double thousand = medianMs(runs, [&] { open(small, 1000); });
+    const double tenThousand = medianMs(runs, [&] { open(big, 10000); });
+    std::printf("%-8s read+parse 10 000: %7.1f ms | window 1 000: %7.1f ms | window 10 000: "
+                "%7.1f ms | 10 000 / read+parse %.2f | 10 000 / 1 000 %.2f\n",
+                kind, baseline, thousand, tenThousand, tenThousand / baseline,
+                tenThousand / thousand);
+}
 
 } // namespace
 
+// The offscreen platform warns on every window shown; the figures are what is read here.
+void quietWindowWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtWarningMsg || !message.startsWith(QLatin1String("This plugin does not support")))
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(quietWindowWarnings);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    std::printf("\nOpening a book in a new window (median of 7, wall clock):\n");
+    openingInANewWindow<TOvnRed, SpellingRecord>("spelling", spellingBook(BookWindow::maxExercises),
+                                                 &writeSpellingBook, &readSpellingBook,
+                                                 SpellingRecord::size);
+    openingInANewWindow<TZeOvnRed, ReadingRecord>("reading", readingBook(BookWindow::maxExercises),
+                                                  &writeReadingBook, &readReadingBook,
+                                                  ReadingRecord::size);
     return 0;
 }

@@ -42,13 +42,18 @@ struct ReadingScoreInput {
     int decisionTenths = 0; // the decision-time total in tenths of a second
 };
 
-// The score before rounding; never negative. A session without answers, or one whose display
-// time is 0 though the words were shown, scores 0 rather than dividing by zero.
-double spellingScore(const SpellingScoreInput &in);
-double readingScore(const ReadingScoreInput &in);
+// A score, never negative: its value, and the whole number that is shown and stored (halves to
+// the even neighbour). The terms are added as exact fractions, so a score of exactly n + 1/2 is
+// rounded as a half, not as whatever binary fractions make of it.
+struct Score {
+    double value = 0;
+    int rounded = 0;
+};
 
-// Shown and stored scores are whole numbers, halves to even.
-int roundedScore(double score);
+// A session without answers, or one whose display time is 0 though the words were shown, scores
+// 0 rather than dividing by zero.
+Score spellingScore(const SpellingScoreInput &in);
+Score readingScore(const ReadingScoreInput &in);
 
 // The spelling average divides by at least 1; the reading mean is 0 without answers.
 int spellingAverageTime(int displayTimeTotal, int answered);

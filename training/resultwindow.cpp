@@ -216,7 +216,7 @@ void ResultWindow::save()
                     log.setInteger(u"antratt", m_session.tally.correct);
                     log.setInteger(u"f4", m_session.tally.f4);
                     log.setInteger(u"f5", m_session.tally.f5);
-                    log.setInteger(u"point", roundedScore(m_session.tally.score));
+                    log.setInteger(u"point", m_session.tally.score);
                     log.setInteger(u"rattat", m_allCorrected->isVisible() ? 1 : 0);
                     log.setText(u"presval", m_pres->text());
                     fillLog(log);
@@ -332,7 +332,7 @@ void ResultWindow::hideEvent(QHideEvent *event)
 void ResultWindow::addReportTitle(report::Report &r, const QList<QLabel *> &counts) const
 {
     using report::Cell;
-    r.footerOwner = m_deps.organisation ? m_deps.organisation() : QString();
+    r.footer = report::sharedFooter(m_deps.organisation ? m_deps.organisation() : QString());
     r.logo = reportLogo();
     r.titleBand.append({Cell::strong(windowTitle())});
     r.titleBand.append(

@@ -19,7 +19,7 @@ struct SessionTally {
     int f6 = 0;
     int decisionTenths = 0; // reading: the decision-time total in tenths of a second
     int averageTime = 0;
-    double score = 0;
+    int score = 0; // as shown and saved: rounded, halves to even
 
     void clear() { *this = SessionTally{}; }
 };

@@ -170,8 +170,8 @@ void TResForm::computeScore()
     in.f6Total = tally.f6;
     if (heardOnly())
         m_savedAverage = kHeardSpellingTime;
-    tally.score = spellingScore(in);
-    showScore(t::scoreButton + t::separator + QString::number(roundedScore(tally.score)));
+    tally.score = spellingScore(in).rounded;
+    showScore(t::scoreButton + t::separator + QString::number(tally.score));
 }
 
 void TResForm::fillLog(Dataset &log)

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace orvia {
 
 using dataset::Dataset;
@@ -129,6 +131,10 @@ void TZeResForm::fillFresh()
     table->setIndexField(QStringLiteral("visordning"));
     int displaySum = 0;
     const bool categorise = trained.program >= 3 && trained.program <= 5;
+    // Programs 4 and 5 have fixed codes, as in training, whatever the exercise stores: one
+    // imported from a book stores none.
+    std::array<QVariant, 4> stored;
+    std::copy(trained.errorTypes.begin(), trained.errorTypes.end(), stored.begin());
     if (table->recordCount() > tally.answered + 1 && table->locate(u"visordning", 3)) {
         a.setParam(QStringLiteral("RESULTATID"), -1);
         a.open();
@@ -152,7 +158,9 @@ void TZeResForm::fillFresh()
                 a.setInteger(u"feltypid", 0);
                 for (int k = 0; categorise && k < 4; ++k) {
                     if (chosen == table->text(QStringLiteral("od%1").arg(k + 2))) {
-                        applyErrorType(a, trained.errorTypes[k]);
+                        applyErrorType(a,
+                                       errortypes::codeOfAlternative(trained.program, k + 2, stored)
+                                           .value_or(errortypes::kRemovedCode));
                         break;
                     }
                 }
@@ -198,8 +206,8 @@ void TZeResForm::computeScore()
     in.presentation = presentationOf(m_session.visual, m_session.auditory);
     in.f5Total = tally.f5;
     in.decisionTenths = tally.decisionTenths;
-    tally.score = readingScore(in);
-    showScore(t::scorePrefix + QString::number(roundedScore(tally.score)));
+    tally.score = readingScore(in).rounded;
+    showScore(t::scorePrefix + QString::number(tally.score));
 }
 
 void TZeResForm::fillLog(Dataset &log)

@@ -38,6 +38,7 @@ constexpr int kGapMs = 600;
 constexpr int kMaxDraws = 5000;
 constexpr int kFixationOffset = 10;
 constexpr qreal kSmallestPoints = 16;
+constexpr qreal kTinyPoints = 6; // a target that does not fit even so is cut
 constexpr int kWordProgram = 2;
 constexpr int kDiagnosProgram = 3;
 const QColor kLime(0x00, 0xFF, 0x00);
@@ -226,6 +227,48 @@ void TZeVisaForm::placeLabels()
     }
 }
 
+void TZeVisaForm::placeTarget(const QString &text)
+{
+    // Centred on two fifths of the panel with the fixation mark left of it. A target too wide
+    // for that (a phrase, a long word) gets a smaller font until it fits, and below a readable
+    // size it wraps, so that all of it is seen; a word that fits keeps the training font.
+    const int centre = 2 * m_panel->width() / 5;
+    const int room = std::max(1, 2 * (centre - kFixationOffset));
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    m_visOrd->setText(text);
+    QFont font = m_panel->font();
+    bool wrap = false;
+    int width = 0;
+    int height = 0;
+    for (;;) {
+        const QFontMetrics metrics(font);
+        width = metrics.horizontalAdvance(text);
+        height = metrics.height();
+        if (centre - width / 2 >= kFixationOffset)
+            break;
+        if (font.pointSizeF() * 0.9 < kSmallestPoints) {
+            // Wrapped: each word on the panel and every line above its bottom edge.
+            int widest = 0;
+            for (const QString &w : words)
+                widest = std::max(widest, metrics.horizontalAdvance(w));
+            m_visOrd->setFont(font);
+            m_visOrd->setWordWrap(true);
+            height = m_visOrd->heightForWidth(room);
+            wrap = widest <= room && height <= std::max(m_panel->height(), metrics.height());
+            if (wrap || font.pointSizeF() * 0.9 < kTinyPoints) {
+                wrap = true;
+                width = room;
+                break;
+            }
+        }
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+    }
+    m_visOrd->setFont(font);
+    m_visOrd->setWordWrap(wrap);
+    m_visOrd->setGeometry(centre - width / 2, m_visOrd->y(), width, height);
+    m_punkt->move(m_visOrd->x() - kFixationOffset, m_visOrd->y());
+}
+
 void TZeVisaForm::resetPanelLabels()
 {
     for (QLabel *l : m_panel->findChildren<QLabel *>()) {
@@ -379,12 +422,7 @@ void TZeVisaForm::presentRow()
         m_deps.recordings && m_deps.recordings->recordingExists(m_container, m_soundFile);
     m_wordShown = false;
 
-    const QFontMetrics metrics(m_panel->font());
-    const int width = metrics.horizontalAdvance(helord);
-    m_visOrd->setText(helord);
-    m_visOrd->setGeometry(2 * m_panel->width() / 5 - width / 2, m_visOrd->y(), width,
-                          m_visOrd->height());
-    m_punkt->move(m_visOrd->x() - kFixationOffset, m_visOrd->y());
+    placeTarget(helord);
 
     const int order = m_rows.displayOrder();
     if (order == 3 && !again)

@@ -114,6 +114,7 @@ private:
     void build();
     void layOutPanel();
     void placeLabels();
+    void placeTarget(const QString &text);
     void resetPanelLabels();
     void showAlternatives();
     void layOutAlternatives();

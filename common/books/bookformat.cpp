@@ -87,6 +87,21 @@ void checkLength(qsizetype length, int recordSize, const char *kind)
                         .arg(QLatin1String(kind))
                         .arg(length)
                         .arg(recordSize));
+    if (length / recordSize > maxBookExercises)
+        throw Error(QStringLiteral("I/O-fel: filen har %1 poster, fler än en bok kan numrera "
+                                   "(högst %2).")
+                        .arg(length / recordSize)
+                        .arg(maxBookExercises));
+}
+
+// Past the last number a 65 536th exercise would be written as number 0.
+void checkCount(qsizetype count)
+{
+    if (count > maxBookExercises)
+        throw Error(QStringLiteral("Boken har %1 övningar. En bokfil kan numrera högst %2, så "
+                                   "boken sparas inte.")
+                        .arg(count)
+                        .arg(maxBookExercises));
 }
 
 } // namespace
@@ -116,6 +131,7 @@ QList<SpellingRecord> readSpellingBook(QByteArrayView bytes)
 
 QByteArray writeSpellingBook(const QList<SpellingRecord> &records)
 {
+    checkCount(records.size());
     QByteArray out(records.size() * SpellingRecord::size, '\0');
     for (qsizetype k = 0; k < records.size(); ++k) {
         const SpellingRecord &r = records[k];
@@ -165,6 +181,7 @@ QList<ReadingRecord> readReadingBook(QByteArrayView bytes)
 QByteArray writeReadingBook(const QList<ReadingRecord> &records)
 {
     static_assert(rdColumnHeadings == rdRows + bookRows * rdRowSize);
+    checkCount(records.size());
     QByteArray out(records.size() * ReadingRecord::size, '\0');
     for (qsizetype k = 0; k < records.size(); ++k) {
         const ReadingRecord &r = records[k];

@@ -13,6 +13,8 @@ namespace orvia::books {
 // byte followed by a fixed Windows-1252 field. docs/books.md pins what the layout leaves open.
 
 inline constexpr int bookRows = 22;
+// Exercise numbers are 16 bits: a book holds at most this many exercises.
+inline constexpr int maxBookExercises = 65535;
 
 struct SpellingRow {
     QString word;                 // at most 30 characters
@@ -65,13 +67,15 @@ template <typename Record> void renumber(QList<Record> &book)
         book[i].number = std::uint16_t(i + 1);
 }
 
-// Parse a whole file. Throws orvia::Error (an input/output error in Swedish) for an empty file or
-// one whose length is not a whole number of records; never for the contents of a record.
+// Parse a whole file. Throws orvia::Error (an input/output error in Swedish) for an empty file,
+// one whose length is not a whole number of records or one of more records than a book can
+// number; never for the contents of a record.
 // Records are numbered 1..N in file order whatever the file says.
 QList<SpellingRecord> readSpellingBook(QByteArrayView bytes);
 QList<ReadingRecord> readReadingBook(QByteArrayView bytes);
 
-// Texts are cut to their fields; the link field is 1 in every record but the last.
+// Texts are cut to their fields; the link field is 1 in every record but the last. Throws
+// orvia::Error for more exercises than a book can number.
 QByteArray writeSpellingBook(const QList<SpellingRecord> &records);
 QByteArray writeReadingBook(const QList<ReadingRecord> &records);
 

@@ -73,10 +73,15 @@ ReportRenderer::ReportRenderer(const Report &report, QDateTime printedAt)
     : m_report(report), m_printedAt(std::move(printedAt))
 {}
 
+QString sharedFooter(const QString &organisation)
+{
+    return QStringLiteral("Orvia Programmen, ") + organisation;
+}
+
 QString ReportRenderer::footerText() const
 {
     const QLocale locale(QLocale::Swedish, QLocale::Sweden);
-    return QStringLiteral("Orvia Programmen, ") + m_report.footerOwner + QStringLiteral(" - ") +
+    return m_report.footer + QStringLiteral(" - ") +
            locale.toString(m_printedAt.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
            locale.toString(m_printedAt.time(), QStringLiteral("HH:mm:ss"));
 }

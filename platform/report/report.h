@@ -53,9 +53,12 @@ struct Column {
     Qt::Alignment alignment = Qt::AlignLeft;
 };
 
+// The footer the list reports share: "Orvia Programmen, <organisation>".
+QString sharedFooter(const QString &organisation);
+
 // A banded report: a title band on the first page (lines of cells side by side, a logo at its
 // right), a column header on every page, one data line per row, and a footer on every page
-// with the shared footer text, the time of printing and the page number.
+// with the report's own footer text, the time of printing and the page number.
 struct Report {
     QString name; // the report's declared name, e.g. "VkResultatReport"
     // What people call the printout ("Felstavade ord - Tove Test"): the preview's title and the
@@ -66,8 +69,8 @@ struct Report {
     QList<Line> titleBand;
     QList<Column> columns;
     QList<Line> rows;
-    QString footerOwner; // the organisation named in the footer
-    QString footerNote;  // a further text in the middle of every page's footer; may be empty
+    QString footer;     // the footer's text before " - <date>  <time>"; see sharedFooter
+    QString footerNote; // a further text in the middle of every page's footer; may be empty
 };
 
 // The document properties of an exported file.

@@ -14,6 +14,7 @@ inline const QString newExercise = QStringLiteral("Ny Övning");
 inline const QString changedAskSave = QStringLiteral("har ändrats. Vill du spara?");
 inline const QString deleteExercise = QStringLiteral("Ta bort övning");
 inline const QString lastExercise = QStringLiteral("En bok måste innehålla minst en övning.");
+inline const QString tooManyExercises = QStringLiteral("En bok kan ha högst %1 övningar.");
 inline const QString savedPrefix = QStringLiteral("En övning med rubriken");
 inline const QString savedSuffix = QStringLiteral("har sparats i databasen!");
 inline const QString wholeWord = QStringLiteral("Hela ordet");

@@ -6,6 +6,7 @@
 #include "platform/ui/tstringclipgrid.h"
 #include "teacher/books/bookfiledialogs.h"
 #include "teacher/books/booktexts.h"
+#include "teacher/books/exercisestrip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -95,7 +95,7 @@ BookWindow::BookWindow(Services services, int rows, int columns, QWidget *parent
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->installEventFilter(this);
 
-    m_tabs = new QTabBar(this);
+    m_tabs = new ExerciseStrip(this);
     m_tabs->setObjectName(QStringLiteral("TabControl1"));
     m_heading = new HeadingBox(
         [this] {
@@ -135,7 +135,7 @@ BookWindow::BookWindow(Services services, int rows, int columns, QWidget *parent
         markChanged();
     });
     connect(m_grid, &ui::TStringClipGrid::cellsCleared, this, &BookWindow::writeBackRows);
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+    connect(m_tabs, &ExerciseStrip::currentExerciseChanged, this, [this](int index) {
         if (index >= 0 && index < exerciseCount())
             showExercise(index);
     });
@@ -244,6 +244,8 @@ QString BookWindow::loadedTitle(const QString &fileName) const
 
 bool BookWindow::chooseAndOpen()
 {
+    if (!askToSave())
+        return false;
     const QString path = files().chooseBookToOpen(dialogFolder());
     if (path.isEmpty())
         return false;
@@ -256,7 +258,7 @@ bool BookWindow::chooseAndOpen()
 
 void BookWindow::openBook(const QString &path)
 {
-    const QByteArray bytes = readBookFile(path);
+    const QByteArray bytes = readBookFile(path, recordSize(), maxExercises);
     if (m_grid->isCellEditing())
         m_grid->setCellEditing(false);
     replaceBook(bytes); // throws before anything changed
@@ -324,10 +326,20 @@ void BookWindow::SparaBtnClick()
                      QStringLiteral("\" ") + texts::savedSuffix);
 }
 
+bool BookWindow::roomForAnotherExercise()
+{
+    if (exerciseCount() < maxExercises)
+        return true;
+    dialogs().notify(texts::tooManyExercises.arg(maxExercises));
+    return false;
+}
+
 void BookWindow::NyOvnBtnClick()
 {
+    if (!roomForAnotherExercise())
+        return;
     insertExercise(exerciseCount());
-    m_tabs->addTab(texts::exerciseTab + QLatin1Char(' ') + QString::number(exerciseCount()));
+    rebuildTabs();
     markChanged();
     showExercise(exerciseCount() - 1);
     exerciseCreated(m_current);
@@ -335,8 +347,10 @@ void BookWindow::NyOvnBtnClick()
 
 void BookWindow::InfogaBtnClick()
 {
+    if (!roomForAnotherExercise())
+        return;
     insertExercise(m_current);
-    m_tabs->addTab(texts::exerciseTab + QLatin1Char(' ') + QString::number(exerciseCount()));
+    rebuildTabs();
     markChanged();
     showExercise(m_current);
     exerciseCreated(m_current);
@@ -353,10 +367,7 @@ void BookWindow::TabortBtnClick()
     }
     const int removed = m_current;
     removeExercise(removed);
-    {
-        const QSignalBlocker quiet(m_tabs);
-        m_tabs->removeTab(m_tabs->count() - 1);
-    }
+    rebuildTabs();
     markChanged();
     showExercise(removed == 0 ? 0 : removed - 1);
 }
@@ -402,14 +413,9 @@ void BookWindow::paste()
 
 void BookWindow::rebuildTabs()
 {
-    // Labels only follow positions, so only the count changes. A tab bar's cost per added tab
-    // grows with its tabs: the ones already there are kept.
+    // Labels only follow positions, so only the count changes.
     const QSignalBlocker quiet(m_tabs);
-    while (m_tabs->count() > exerciseCount())
-        m_tabs->removeTab(m_tabs->count() - 1);
-    while (m_tabs->count() < exerciseCount())
-        m_tabs->addTab(texts::exerciseTab + QLatin1Char(' ') +
-                       QString::number(m_tabs->count() + 1));
+    m_tabs->setExerciseCount(exerciseCount());
 }
 
 void BookWindow::showExercise(int index)
@@ -419,7 +425,7 @@ void BookWindow::showExercise(int index)
     m_current = std::clamp(index, 0, exerciseCount() - 1);
     {
         const QSignalBlocker quiet(m_tabs);
-        m_tabs->setCurrentIndex(m_current);
+        m_tabs->setCurrentExercise(m_current);
     }
     const int l = level(m_current);
     if (l > 0)
@@ -478,8 +484,7 @@ void BookWindow::closeEvent(QCloseEvent *event)
     m_changed = false;
     {
         const QSignalBlocker quiet(m_tabs);
-        while (m_tabs->count() > 0)
-            m_tabs->removeTab(0);
+        m_tabs->setExerciseCount(0);
     }
     event->accept();
     Q_EMIT closed();

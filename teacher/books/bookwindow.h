@@ -11,7 +11,6 @@
 class QAction;
 class QMenu;
 class QPushButton;
-class QTabBar;
 
 namespace orvia::ui {
 class DialogService;
@@ -21,6 +20,7 @@ class TStringClipGrid;
 namespace orvia::books {
 
 class BookFileDialogs;
+class ExerciseStrip;
 
 // The heading box: typing edits the shown exercise's heading; its list is rebuilt from every
 // exercise's heading each time it drops down.
@@ -54,10 +54,13 @@ public:
         std::function<void(int)> savedToDatabase;
     };
 
+    // The most exercises a window opens or makes: every book it takes opens within a second.
+    static constexpr int maxExercises = 10000;
+
     ~BookWindow() override;
 
-    // The editor's import button: the open dialog, then the window with the chosen book.
-    // False when no file was chosen.
+    // The editor's import button: asking to save a changed book, the open dialog, then the
+    // window with the chosen book. False when nothing was opened.
     bool chooseAndOpen();
     // Reads and parses the whole file before the book in the window is replaced, so a file that
     // cannot be read changes nothing; throws orvia::Error saying what is wrong.
@@ -91,6 +94,7 @@ protected:
     void buildLayout(QWidget *extraBoxes, QList<QAction *> extraMenu);
 
     // The record layout. replaceBook parses the bytes completely before it changes anything.
+    virtual int recordSize() const = 0;
     virtual void replaceBook(const QByteArray &bytes) = 0;
     virtual QByteArray bookBytes() const = 0;
     virtual void resetToNewBook() = 0;
@@ -132,6 +136,8 @@ private:
     bool askToSave();
     bool gridFocused() const;
     void rebuildTabs();
+    // False, with a message, when the book already has as many exercises as it may.
+    bool roomForAnotherExercise();
     void writeBackRows(const QList<int> &rows);
     QString dialogFolder() const;
     BookFileDialogs &files();
@@ -139,7 +145,7 @@ private:
     Services m_services;
     std::unique_ptr<BookFileDialogs> m_ownFiles;
     ui::TStringClipGrid *m_grid;
-    QTabBar *m_tabs;
+    ExerciseStrip *m_tabs;
     HeadingBox *m_heading;
     QComboBox *m_level;
     QMenu *m_menu;

@@ -16,6 +16,7 @@ public:
     QAction &autoWholeWord() { return *m_autoWholeWord; }
 
 protected:
+    int recordSize() const override { return SpellingRecord::size; }
     void replaceBook(const QByteArray &bytes) override;
     QByteArray bookBytes() const override { return writeSpellingBook(m_book); }
     void resetToNewBook() override;

@@ -25,6 +25,7 @@ public:
     QMenu &errorTypeMenu() { return *m_errorTypes; }
 
 protected:
+    int recordSize() const override { return ReadingRecord::size; }
     void replaceBook(const QByteArray &bytes) override;
     QByteArray bookBytes() const override { return writeReadingBook(m_book); }
     void resetToNewBook() override;

@@ -608,6 +608,7 @@ void TRedOvnFrame::exerciseSaved(int ovnid)
     openWordsIfClosed();
     layOut();
     m_exercises->scrollTo(m_exerciseModel->index(ex->currentRow(), 1));
+    m_words->setCurrentIndex(m_wordModel->index(std::max(words()->currentRow(), 0), 1));
 }
 
 void TRedOvnFrame::fitColumns()

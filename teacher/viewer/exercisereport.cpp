@@ -33,7 +33,8 @@ report::Report buildExerciseReport(const ExercisePrintout &e)
             line.append(report::Cell::plain(e.words[row].value(c)));
         r.rows.append(line);
     }
-    r.footerOwner = e.organisation;
+    // This printout's footer names the organisation alone.
+    r.footer = e.organisation;
     r.footerNote = t::reportAuthor + e.author;
     return r;
 }

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -165,5 +166,10 @@ TEST(ExerciseViewer, ThePrintoutsHoldEveryWordTheExerciseHolds)
         EXPECT_TRUE(text.contains(QStringLiteral("Ämne: Engelska")));
         EXPECT_TRUE(text.contains(QStringLiteral("Övningen skapad av: Lena Lärare, Orvia skola")));
         EXPECT_TRUE(text.contains(QStringLiteral("Rubrik:")));
+        // This printout's footer names the organisation alone, before the time of printing.
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("^\\s*Orvia skola - \\d"),
+                                                     QRegularExpression::MultilineOption)))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Orvia Programmen")));
     }
 }

@@ -535,3 +535,42 @@ TEST(ReadingRunner, AlternativesTooLongForTheScreenGetASmallerFont)
     }
     EXPECT_LE(right, W);
 }
+
+// A target wider than the panel used to start off its left edge; now it gets a smaller font, and
+// a long phrase wraps, until the whole of it and the fixation mark are inside. A short word keeps
+// its place and the training font.
+TEST(ReadingRunner, ATargetTooWideForThePanelIsShrunkOrWrappedOntoIt)
+{
+    const QByteArray longWord = QByteArray("ordbildningsövningar").repeated(4).left(60);
+    const QByteArray phrase =
+        QByteArray("en fras som visas ").repeated(8) + QByteArray("och tar slut här");
+    ReadingWorld w({word(longWord.constData(), {"rätt", "fel"}),
+                    word(phrase.constData(), {"rätt", "fel"}), word("hus", {"hus", "hos"})},
+                   readingSetup(4));
+    w.startExercise();
+    const QWidget *panel = w.runner->wordPanel();
+    const QLabel *label = w.runner->wordLabel();
+    for (const QByteArray &target : {longWord, phrase}) {
+        SCOPED_TRACE(target.constData());
+        ASSERT_EQ(label->text(), QString::fromUtf8(target));
+        const QFontMetrics metrics(label->font());
+        EXPECT_LT(label->font().pointSizeF(), panel->font().pointSizeF());
+        EXPECT_GE(w.label("Punkt")->x(), 0);
+        EXPECT_EQ(w.label("Punkt")->x(), label->x() - 10);
+        EXPECT_LE(label->x() + label->width(), panel->width());
+        EXPECT_LE(label->y() + label->height(), panel->height());
+        if (label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            for (const QString &part : label->text().split(QLatin1Char(' ')))
+                EXPECT_LE(metrics.horizontalAdvance(part), label->width());
+        } else {
+            EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width());
+        }
+        answerAndNext(w, true);
+    }
+    EXPECT_EQ(label->text(), QStringLiteral("hus"));
+    EXPECT_EQ(label->font(), panel->font());
+    EXPECT_FALSE(label->wordWrap());
+    EXPECT_EQ(label->x(), 2 * panel->width() / 5 - label->width() / 2);
+    EXPECT_EQ(label->width(), QFontMetrics(panel->font()).horizontalAdvance(QStringLiteral("hus")));
+}

@@ -44,9 +44,27 @@ TEST(LogStatistics, MeansAndSpreadsRoundHalvesToEvenAndNeedTwoLogs)
         {"nothing answered: no share right",
          {{1, 0, 0, 10, 4}, {1, 0, 0, 20, 6}},
          {0, 15, 5, 0, 0, 0, 2}},
+        {"23 of 40 right is exactly 57.5 %: 58",
+         {{1, 20, 11, 100, 10}, {1, 20, 12, 200, 20}},
+         {58, 150, 15, 4, 71, 7, 2}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(resultlogs::computeStatistics(c.logs), c.expected) << c.what;
+
+    // Every exact half of "Rätt %" with up to 1 000 answers goes to the even neighbour.
+    for (int answered = 2; answered <= 1000; ++answered) {
+        for (int right = 0; right <= answered; ++right) {
+            if (200 * right % answered != 0 || (200 * right / answered) % 2 == 0)
+                continue;
+            const int below = 100 * right / answered; // the share is below + 0.5
+            const QList<LogFigures> logs{
+                {1, answered / 2, std::min(right, answered / 2), 0, 0},
+                {1, answered - answered / 2, right - std::min(right, answered / 2), 0, 0}};
+            ASSERT_EQ(resultlogs::computeStatistics(logs).percentRight,
+                      below % 2 == 0 ? below : below + 1)
+                << right << " of " << answered;
+        }
+    }
 
     const std::pair<double, int> rounding[] = {{0.5, 0}, {1.5, 2}, {2.5, 2},  {-0.5, 0},
                                                {2.4, 2}, {2.6, 3}, {-1.5, -2}};
@@ -170,7 +188,7 @@ TEST(ErrorLists, ACategoryKeepsItsFlaggedAnswersSortsByHeaderAndPrintsWhatIsList
         ASSERT_TRUE(printed);
         EXPECT_EQ(printed->titleBand.value(0).value(0).text, c.title);
         EXPECT_EQ(printed->titleBand.value(1).value(0).text, QStringLiteral("Lena Lärare"));
-        EXPECT_EQ(printed->footerOwner, QStringLiteral("Orvia skola"));
+        EXPECT_EQ(printed->footer, QStringLiteral("Orvia Programmen, Orvia skola"));
         ASSERT_EQ(printed->rows.size(), 2);
         EXPECT_EQ(printed->rows[0][1].text, QStringLiteral("alla"));
         EXPECT_EQ(printed->rows[0][0].text, QStringLiteral("2026-03-03 09:00"));

@@ -43,11 +43,15 @@ TEST(Scoring, SpellingScores)
          0,
          0},
         {"half a point rounds to even", {1, 0, 4, 1000, 1, V, 0, 0}, 1.5, 2},
+        {"490.5 and the bonus 22 - 1 - 2 is exactly 509.5: 510",
+         {11, 14, 25, 200, 9, V, 1, 2},
+         509.5,
+         510},
     };
     for (const SpellingCase &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_NEAR(spellingScore(c.in), c.raw, 1e-9);
-        EXPECT_EQ(roundedScore(spellingScore(c.in)), c.shown);
+        EXPECT_NEAR(spellingScore(c.in).value, c.raw, 1e-9);
+        EXPECT_EQ(spellingScore(c.in).rounded, c.shown);
     }
 }
 
@@ -84,12 +88,68 @@ TEST(Scoring, ReadingScores)
         {"no answer", {0, 0, 0, 0, 1, V, 0, 0}, 0, 0},
         {"fewer right than wrong below zero", {2, 8, 10, 300, 1, V, 0, 50}, 0, 0},
         {"as many right as wrong below zero", {1, 1, 2, 300, 1, V, 0, 50}, 1, 1},
+        {"26.07 and the bonus 22 - 1 + 86.43 is exactly 133.5: 134",
+         {11, 17, 28, 400, 1, V, 1, 7},
+         133.5,
+         134},
     };
     for (const ReadingCase &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_NEAR(readingScore(c.in), c.raw, 1e-9);
-        EXPECT_EQ(roundedScore(readingScore(c.in)), c.shown);
+        EXPECT_NEAR(readingScore(c.in).value, c.raw, 1e-9);
+        EXPECT_EQ(readingScore(c.in).rounded, c.shown);
     }
+}
+
+// A score that is exactly n + 1/2 must round to the even neighbour, wherever the terms' binary
+// fractions would put it. The exact value is num / den of whole numbers.
+int evenNeighbourOfHalf(long long num, long long den)
+{
+    const long long below = num / den; // the score is below + 0.5
+    return int(below % 2 == 0 ? below : below + 1);
+}
+bool isExactHalf(long long num, long long den)
+{
+    return (2 * num) % den == 0 && ((2 * num) / den) % 2 == 1;
+}
+
+TEST(Scoring, EveryExactHalfRoundsToEven)
+{
+    int halves = 0;
+    for (int answered = 1; answered <= 30; ++answered)
+        for (int correct = 0; correct <= answered; ++correct)
+            for (int time : {100, 150, 200, 240, 250, 300, 320, 400, 450, 500, 600, 800, 1000})
+                for (int level = 1; level <= 9; ++level) {
+                    const int wrong = answered - correct;
+                    // raw = (3ca - 20w) * 500L / (a m)
+                    const long long rawNum =
+                        (3LL * correct * answered - 20LL * wrong) * 500 * level;
+                    const long long rawDen = 1LL * answered * time;
+                    if (rawNum <= 20 * rawDen)
+                        continue; // no bonus: the ordinary halves are tested above
+                    const int seenBonus = 2 * correct - 1;
+                    if (isExactHalf(rawNum + seenBonus * rawDen, rawDen)) {
+                        ++halves;
+                        const SpellingScoreInput in{correct, wrong, answered, time, level, V, 1, 0};
+                        ASSERT_EQ(spellingScore(in).rounded,
+                                  evenNeighbourOfHalf(rawNum + seenBonus * rawDen, rawDen))
+                            << correct << "/" << answered << " " << time << " ms level " << level;
+                    }
+                    for (int tenths = 1; tenths <= 12; ++tenths) {
+                        // + 2c - 1 + 5c²/B over a m B
+                        const long long den = rawDen * tenths;
+                        const long long num =
+                            rawNum * tenths + seenBonus * den + 5LL * correct * correct * rawDen;
+                        if (!isExactHalf(num, den))
+                            continue;
+                        ++halves;
+                        const ReadingScoreInput in{correct, wrong, answered, time,
+                                                   level,   V,     1,        tenths};
+                        ASSERT_EQ(readingScore(in).rounded, evenNeighbourOfHalf(num, den))
+                            << correct << "/" << answered << " " << time << " ms level " << level
+                            << ", " << tenths << " tenths";
+                    }
+                }
+    EXPECT_GT(halves, 100);
 }
 
 TEST(Scoring, LevelsTimesAndText)

@@ -583,6 +583,8 @@ TEST(ReadingResult, ThePrintoutHoldsTheHeadingTheStudentTheScoreAndEveryAnswer)
     }
 }
 
+// Programs 4 and 5 categorise with their fixed codes whatever the exercise stores: one imported
+// from a book stores none.
 TEST(ReadingResult, OnlyProgramsThreeToFiveCategoriseByTheExercisesCodes)
 {
     struct Case {
@@ -595,7 +597,10 @@ TEST(ReadingResult, OnlyProgramsThreeToFiveCategoriseByTheExercisesCodes)
                  {3, {1, 2, 30, 4}, u"nregeln", 1},
                  {5, {1200, 1200, 1200, 1200}, u"ordforstaelse", 1},
                  {3, {1, 2, 0, 4}, nullptr, 0},
-                 {3, {1, 2, 7, 4}, nullptr, 1}}; // a positive code without a flag
+                 {3, {1, 2, 7, 4}, nullptr, 1}, // a positive code without a flag
+                 {4, {0, 0, 0, 0}, u"felifras", 1},
+                 {5, {0, 0, 0, 0}, u"ordforstaelse", 1},
+                 {4, {1200, 30, 20, 1}, u"felifras", 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "program " << c.program);
         ReadingWindow s;

@@ -172,7 +172,7 @@ report::Report ErrorListWindow::buildReport() const
     using report::Cell;
     report::Report r;
     r.name = m_layout.reportName;
-    r.footerOwner = m_deps.organisation ? m_deps.organisation() : QString();
+    r.footer = report::sharedFooter(m_deps.organisation ? m_deps.organisation() : QString());
     r.titleBand.append({Cell::strong(m_layout.reportTitle + m_categories->currentText())});
     r.titleBand.append({Cell::plain(m_deps.userName ? m_deps.userName() : QString())});
     QList<int> fields;

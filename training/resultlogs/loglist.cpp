@@ -326,7 +326,7 @@ report::Report logReport(const Dataset &logs, const QString &name, const QList<r
     r.name = name;
     r.titleBand = title;
     r.columns = columns;
-    r.footerOwner = organisation;
+    r.footer = report::sharedFooter(organisation);
     if (!logs.isOpen())
         return r;
     QList<int> index;

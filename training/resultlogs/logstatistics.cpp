@@ -1,5 +1,7 @@
 #include "training/resultlogs/logstatistics.h"
 
+#include "training/adaptation.h"
+
 #include <cmath>
 
 namespace orvia::resultlogs {
@@ -16,30 +18,32 @@ LogStatistics computeStatistics(const QList<LogFigures> &logs)
     s.count = n;
     if (n < 2)
         return s;
-    double right = 0, answered = 0, time = 0, points = 0;
+    // In whole numbers: 23 right of 40 is 57.5 % exactly, not the 57.4999… of a binary fraction.
+    long long right = 0, answered = 0, time = 0, points = 0;
     for (const LogFigures &l : logs) {
         right += l.antratt;
         answered += l.gjorda;
         time += l.medtid;
         points += l.point;
     }
-    s.percentRight = answered == 0 ? 0 : roundHalfEven(right / answered * 100);
-    s.time = roundHalfEven(time / n);
-    s.score = roundHalfEven(points / n);
+    s.percentRight = answered == 0 ? 0 : int(orvia::roundHalfEven(100 * right, answered));
+    s.time = int(orvia::roundHalfEven(time, n));
+    s.score = int(orvia::roundHalfEven(points, n));
 
     // Logs without answers have no share right, so they stay out of every spread; the divisor
     // still counts them.
-    double s1 = 0, s2 = 0, s3 = 0;
+    long long s1 = 0, s2 = 0, s3 = 0;
     for (const LogFigures &l : logs) {
         if (l.gjorda <= 0)
             continue;
-        const double share = double(l.antratt) * 100 / l.gjorda - s.percentRight;
-        s1 += roundHalfEven(share * share);
-        s2 += double(l.medtid - s.time) * (l.medtid - s.time);
-        s3 += double(l.point - s.score) * (l.point - s.score);
+        // (100 a / g - mean)² = (100 a - mean g)² / g²
+        const long long share = 100LL * l.antratt - 1LL * s.percentRight * l.gjorda;
+        s1 += orvia::roundHalfEven(share * share, 1LL * l.gjorda * l.gjorda);
+        s2 += 1LL * (l.medtid - s.time) * (l.medtid - s.time);
+        s3 += 1LL * (l.point - s.score) * (l.point - s.score);
     }
-    const auto spread = [n](double sum) {
-        return roundHalfEven(std::sqrt(double(roundHalfEven(sum / (n - 1)))));
+    const auto spread = [n](long long sum) {
+        return roundHalfEven(std::sqrt(double(orvia::roundHalfEven(sum, n - 1))));
     };
     s.percentSpread = spread(s1);
     s.timeSpread = spread(s2);

@@ -59,8 +59,8 @@ TEST(BookFiles, AReadOnlyBookCanBeRead)
     const QString book = dir.filePath("skyddad.bok");
     put(book, "bytes");
     QFile::setPermissions(book, QFileDevice::ReadOwner);
-    EXPECT_EQ(readBookFile(book), "bytes");
-    EXPECT_THROW(readBookFile(dir.filePath("saknas.bok")), orvia::Error);
+    EXPECT_EQ(readBookFile(book, 5, 1), "bytes");
+    EXPECT_THROW(readBookFile(dir.filePath("saknas.bok"), 5, 1), orvia::Error);
 }
 
 TEST(BookFiles, AFailedSaveSaysWhyAndLeavesTheBookAsItWas)
@@ -77,4 +77,58 @@ TEST(BookFiles, AFailedSaveSaysWhyAndLeavesTheBookAsItWas)
         EXPECT_TRUE(e.message().startsWith("I/O-fel")) << e.message().toStdString();
     }
     EXPECT_EQ(contents(book), "kept");
+}
+
+// The backup used to be written before the new book: a save that then failed had replaced it.
+// Here the new book cannot be written (its temporary file's name would be too long for the file
+// system), while the book and its backup can.
+TEST(BookFiles, AFailedSaveKeepsTheOldBackup)
+{
+    QTemporaryDir dir;
+    const QString name = QString(247, QLatin1Char('x'));
+    const QString book = dir.filePath(name + ".bok");
+    const QString bak = dir.filePath(name + ".bak");
+    put(book, "current");
+    put(bak, "older");
+    try {
+        writeBookFile(book, "new");
+        FAIL() << "the save succeeded";
+    } catch (const orvia::Error &e) {
+        EXPECT_TRUE(e.message().startsWith("I/O-fel: bokfilen " + QDir::toNativeSeparators(book) +
+                                           " kan inte sparas: "))
+            << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains('(')) << e.message().toStdString();
+    }
+    EXPECT_EQ(contents(book), "current");
+    EXPECT_EQ(contents(bak), "older");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file is left";
+}
+
+// The reasons are said in Swedish, not in the system's English in brackets.
+TEST(BookFiles, AFailedSaveSaysWhyInSwedish)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("mapp.bok"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("ord.bak/inside"));
+    put(dir.filePath("ord.bok"), "kept");
+    const auto at = [&dir](const char *name) {
+        return QDir::toNativeSeparators(dir.filePath(QString::fromLatin1(name)));
+    };
+    const std::pair<const char *, QString> cases[] = {
+        {"saknas/ny.bok",
+         "I/O-fel: bokfilen " + at("saknas/ny.bok") + " kan inte sparas: mappen finns inte."},
+        {"mapp.bok", "I/O-fel: bokfilen " + at("mapp.bok") + " kan inte sparas: det är en mapp."},
+        {"ord.bok", "I/O-fel: bokfilen " + at("ord.bok") + " kan inte sparas: säkerhetskopian " +
+                        at("ord.bak") + " är ingen vanlig fil."},
+    };
+    for (const auto &[name, message] : cases) {
+        SCOPED_TRACE(name);
+        try {
+            writeBookFile(dir.filePath(QString::fromLatin1(name)), "new");
+            ADD_FAILURE() << "saved";
+        } catch (const orvia::Error &e) {
+            EXPECT_EQ(e.message().toStdString(), message.toStdString());
+        }
+    }
+    EXPECT_EQ(contents(dir.filePath("ord.bok")), "kept");
 }

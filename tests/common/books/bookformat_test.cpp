@@ -207,3 +207,23 @@ TEST(ReadingBookFormat, WritesTheLayoutAndCutsTexts)
     EXPECT_EQ(bytes.mid(3116, 8), QByteArray(8, '\0'));
     EXPECT_EQ(writeReadingBook(readReadingBook(bytes)), bytes);
 }
+
+// Exercise numbers are 16 bits: a 65 536th exercise would be written as number 0.
+TEST(BookFormat, RefusesToWriteMoreExercisesThanTheFormatCanNumber)
+{
+    {
+        QList<ReadingRecord> book(65536);
+        try {
+            writeReadingBook(book);
+            FAIL() << "65 536 exercises were written";
+        } catch (const orvia::Error &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Boken har 65536 övningar. En bokfil kan "
+                                                  "numrera högst 65535, så boken sparas inte."));
+        }
+        book.removeLast();
+        const QByteArray bytes = writeReadingBook(book);
+        EXPECT_EQ(bytes.mid(65534 * 3124 + 4, 2), QByteArray("\xFF\xFF", 2));
+    }
+    QList<SpellingRecord> book(65536);
+    EXPECT_THROW(writeSpellingBook(book), orvia::Error);
+}

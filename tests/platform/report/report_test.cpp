@@ -38,7 +38,7 @@ Report sample(int rows)
     Report r;
     r.name = QStringLiteral("ProvRapport");
     r.orientation = QPageLayout::Landscape;
-    r.footerOwner = QStringLiteral("Åby skola");
+    r.footer = sharedFooter(QStringLiteral("Åby skola"));
     // Values are text, never templates.
     r.titleBand = {{Cell::strong(QStringLiteral("Elev \"Kalle\" {namn} [markning] - Resultat"))},
                    {Cell::plain(QStringLiteral("Antal svar: %1").arg(rows))}};

@@ -1,9 +1,11 @@
 // The book windows in the whole program against the real server: books made in the windows go
 // to files and back byte for byte, and into the exercise editor's datasets as new exercises.
 #include "app/orviaprogram.h"
+#include "app/thuvudform.h"
 #include "data/tclientmodule1.h"
 #include "platform/ui/tstringclipgrid.h"
 #include "scriptedbookfiles.h"
+#include "teacher/books/exercisestrip.h"
 #include "teacher/books/tovnred.h"
 #include "teacher/books/tzeovnred.h"
 #include "testprogram.h"
@@ -16,7 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -127,7 +129,8 @@ TEST(BookWindowsProgram, BooksMadeInTheWindowsComeBackFromTheirFilesAndFromTheDa
     EXPECT_EQ(bytesOf(spellingPath), spellingBytes);
 
     // Into the database: the exercise as it is now, including an edit made after it was shown.
-    spelling.findChild<QTabBar *>(QStringLiteral("TabControl1"))->setCurrentIndex(1);
+    spelling.findChild<books::ExerciseStrip *>(QStringLiteral("TabControl1"))
+        ->setCurrentExercise(1);
     pasteAt(spelling, 21, 0, QStringLiteral("sist\r\n"));
     saveShot(&spelling, "spelling_book.png");
     spelling.findChild<QPushButton *>(QStringLiteral("SparaBtn"))->click();
@@ -146,6 +149,10 @@ TEST(BookWindowsProgram, BooksMadeInTheWindowsComeBackFromTheirFilesAndFromTheDa
               vk.exercise["ovnid"].toInt())
         << "the editor's list shows the new exercise";
     EXPECT_EQ(program.clientModule().dataset(u"RedOrdlistaCDS")->recordCount(), 22);
+    const auto *editorGrid =
+        program.mainWindow().findChild<QTableView *>(QStringLiteral("OrdDBAdvGrid"));
+    ASSERT_NE(editorGrid, nullptr);
+    EXPECT_EQ(editorGrid->currentIndex().column(), 1) << "the editor's grid is back in column 1";
 
     // A reading book: a "Diagnos" exercise with "M-regeln" on column 5.
     books::TZeOvnRed &reading = program.readingBookWindow();
@@ -180,6 +187,18 @@ TEST(BookWindowsProgram, BooksMadeInTheWindowsComeBackFromTheirFilesAndFromTheDa
     EXPECT_EQ(ze.exercise["zefeltyp1"].toInt(), 0);
     ASSERT_EQ(ze.words.size(), 22);
     EXPECT_EQ(ze.words[2], QStringList({"", "komma", "koma", "kåmma", "komm", ""}));
+
+    // The editor's import button offers the changed book for saving before it opens another;
+    // "Ja" and then "Avbryt" in the save dialog keep it.
+    test.dialogs.clear();
+    test.dialogs.answerNext(true);
+    files.toOpen.enqueue(spellingPath);
+    program.mainWindow().findChild<QPushButton *>(QStringLiteral("ImportVKBtn"))->click();
+    EXPECT_EQ(test.dialogs.texts(),
+              QStringList{QStringLiteral("Övningsbok vokla.bok har ändrats. Vill du spara?")});
+    EXPECT_TRUE(spelling.changed());
+    EXPECT_EQ(files.toOpen.size(), 1) << "the open dialog was not shown";
+    files.toOpen.clear();
 
     // Closing the program offers the book changed since its last save, and closes its window.
     test.dialogs.clear();

@@ -4,21 +4,28 @@
 #include "platform/ui/scripteddialogservice.h"
 #include "platform/ui/tstringclipgrid.h"
 #include "scriptedbookfiles.h"
+#include "teacher/books/exercisestrip.h"
 #include "teacher/books/tovnred.h"
 #include "teacher/books/tzeovnred.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace orvia;
 using namespace orvia::books;
@@ -55,10 +62,10 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 QStringList tabs(BookWindow &w)
 {
-    auto *bar = w.findChild<QTabBar *>(QStringLiteral("TabControl1"));
+    auto *strip = w.findChild<ExerciseStrip *>(QStringLiteral("TabControl1"));
     QStringList labels;
-    for (int i = 0; i < bar->count(); ++i)
-        labels.append(bar->tabText(i));
+    for (int i = 0; i < strip->exerciseCount(); ++i)
+        labels.append(strip->label(i));
     return labels;
 }
 
@@ -96,7 +103,7 @@ TEST(TOvnRed, OpensABookAndKeepsExercisesNumberedThroughInsertAndDelete)
     EXPECT_EQ(tabs(w), QStringList({"Övn 1", "Övn 2", "Övn 3"}));
     EXPECT_FALSE(w.changed());
 
-    w.findChild<QTabBar *>(QStringLiteral("TabControl1"))->setCurrentIndex(1);
+    w.findChild<ExerciseStrip *>(QStringLiteral("TabControl1"))->setCurrentExercise(1);
     EXPECT_EQ(w.findChild<QComboBox *>(QStringLiteral("RubLista"))->currentText(), "B");
     f.dialogs.answerNext(true);
     w.TabortBtnClick();
@@ -110,7 +117,7 @@ TEST(TOvnRed, OpensABookAndKeepsExercisesNumberedThroughInsertAndDelete)
     EXPECT_EQ(headings(w), QStringList({"1 Ny Övning", "2 A", "3 C"}));
     EXPECT_EQ(w.shownExercise(), 0);
     EXPECT_EQ(w.book()[0].bookMark, 4711);
-    w.findChild<QTabBar *>(QStringLiteral("TabControl1"))->setCurrentIndex(2);
+    w.findChild<ExerciseStrip *>(QStringLiteral("TabControl1"))->setCurrentExercise(2);
     w.InfogaBtnClick();
     EXPECT_EQ(headings(w), QStringList({"1 Ny Övning", "2 A", "3 Ny Övning", "4 C"}));
     EXPECT_EQ(w.shownExercise(), 2);
@@ -174,7 +181,7 @@ TEST(TOvnRed, AReadOnlyBookOpensAndFileNumbersAreRenumbered)
     TOvnRed w(f.services());
     w.openBook(path);
     EXPECT_EQ(headings(w), QStringList({"1 A", "2 B", "3 C"}));
-    w.findChild<QTabBar *>(QStringLiteral("TabControl1"))->setCurrentIndex(2);
+    w.findChild<ExerciseStrip *>(QStringLiteral("TabControl1"))->setCurrentExercise(2);
     EXPECT_EQ(w.findChild<QComboBox *>(QStringLiteral("RubLista"))->currentText(), "C");
 }
 
@@ -419,9 +426,149 @@ TEST(TOvnRed, TheHeadingListShowsAnExerciseAndEnterDoesNotJump)
     EXPECT_EQ(box->count(), 0);
 
     // The third exercise's heading typed as the first's: Enter keeps the third shown.
-    w.findChild<QTabBar *>(QStringLiteral("TabControl1"))->setCurrentIndex(2);
+    w.findChild<ExerciseStrip *>(QStringLiteral("TabControl1"))->setCurrentExercise(2);
     box->lineEdit()->selectAll();
     QTest::keyClicks(box->lineEdit(), QStringLiteral("Ny Övning"));
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(w.shownExercise(), 2);
+}
+
+namespace {
+
+// What this process has read through system calls so far (Linux).
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = io.readAll();
+    const qsizetype at = text.indexOf("rchar: ");
+    return at < 0 ? -1 : text.mid(at + 7, text.indexOf('\n', at) - at - 7).toLongLong();
+}
+
+// A file of that length whose bytes are never stored.
+void sparseFile(const QString &path, qint64 length)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(length));
+}
+
+} // namespace
+
+// A FIFO used to hang the open, /dev/zero to read until memory ran out, and a large file to be
+// read whole before its length was judged. Now the file system is asked first and nothing of a
+// file that cannot be a book is read; the messages are Swedish throughout.
+TEST(BookWindows, OnlyARegularFileOfWholeRecordsWithinTheLimitIsRead)
+{
+    Fixture f;
+    const QString good = f.path("bra.bok");
+    writeFile(good, writeSpellingBook(spellingBook({"A"})));
+    const QString fifo = f.path("fifo.bok");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(f.dir.path()).mkdir(QStringLiteral("mapp.bok")));
+    writeFile(f.path("tom.bok"), {});
+    sparseFile(f.path("stor.bok"), 200'000'001);
+    sparseFile(f.path("maxplus1.bok"), 10001LL * 1927);
+    const QString dir = QDir::toNativeSeparators(f.dir.path()) + QDir::separator();
+    const std::pair<QString, QString> cases[] = {
+        {f.path("saknas.bok"), QStringLiteral("I/O-fel: bokfilen %1saknas.bok finns inte.")},
+        {f.path("mapp.bok"), QStringLiteral("I/O-fel: %1mapp.bok är en mapp och ingen bokfil.")},
+        {fifo, QStringLiteral("I/O-fel: %1fifo.bok är ingen vanlig fil och kan inte vara en "
+                              "bokfil.")},
+        {QStringLiteral("/dev/zero"),
+         QStringLiteral("I/O-fel: /dev/zero är ingen vanlig fil och kan inte vara en bokfil.")},
+        {f.path("tom.bok"), QStringLiteral("I/O-fel: bokfilen %1tom.bok är tom.")},
+        {f.path("stor.bok"), QStringLiteral("I/O-fel: %1stor.bok är ingen bokfil: 200000001 byte "
+                                            "är inte ett helt antal poster om 1927 byte.")},
+        {f.path("maxplus1.bok"), QStringLiteral("I/O-fel: bokfilen %1maxplus1.bok har 10001 "
+                                                "övningar. En bok med fler än 10000 övningar "
+                                                "kan inte öppnas.")},
+    };
+
+    // Should the FIFO be opened after all, a writer lets the open return instead of hanging.
+    std::atomic<bool> done = false;
+    std::thread unblock([&] {
+        for (int i = 0; i < 300 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done)
+            return;
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    TOvnRed w(f.services());
+    w.openBook(good);
+    for (const auto &[path, message] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        const qint64 before = bytesReadSoFar();
+        try {
+            w.openBook(path);
+            ADD_FAILURE() << "opened";
+        } catch (const Error &e) {
+            EXPECT_EQ(
+                e.message().toStdString(),
+                (message.contains(QLatin1String("%1")) ? message.arg(dir) : message).toStdString());
+        }
+        EXPECT_LT(bytesReadSoFar() - before, 64 * 1024) << "the file was read";
+        EXPECT_EQ(w.currentFile(), good);
+        EXPECT_EQ(headings(w), QStringList{"1 A"});
+    }
+    done = true;
+    unblock.join();
+}
+
+// Opening grew with the square of the exercises (the tab bar); the largest book the window
+// takes now opens whole, and the window makes no book larger than it would open again.
+TEST(BookWindows, TheLargestBookTheWindowTakesOpensWholeAndGrowsNoFurther)
+{
+    Fixture f;
+    QList<SpellingRecord> book(10000);
+    book.last().heading = QStringLiteral("Sist");
+    const QString path = f.path("stor.bok");
+    writeFile(path, writeSpellingBook(book));
+    book.clear();
+    TOvnRed w(f.services());
+    w.openBook(path);
+    ASSERT_EQ(w.exerciseCount(), 10000);
+    EXPECT_EQ(tabs(w).last(), QStringLiteral("Övn 10000"));
+    w.findChild<ExerciseStrip *>(QStringLiteral("TabControl1"))->setCurrentExercise(9999);
+    EXPECT_EQ(w.shownExercise(), 9999);
+    EXPECT_EQ(w.findChild<QComboBox *>(QStringLiteral("RubLista"))->currentText(), "Sist");
+
+    w.NyOvnBtnClick();
+    w.InfogaBtnClick();
+    EXPECT_EQ(w.exerciseCount(), 10000);
+    EXPECT_EQ(f.dialogs.texts(),
+              QStringList(2, QStringLiteral("En bok kan ha högst 10000 övningar.")));
+    EXPECT_FALSE(w.changed());
+}
+
+// The editor's import buttons go through chooseAndOpen: a changed book is offered for saving
+// first, as "Öppna bok" does.
+TEST(BookWindows, TheImportButtonsAskBeforeReplacingAChangedBook)
+{
+    Fixture f;
+    const QString a = f.path("a.bok");
+    const QString b = f.path("b.bok");
+    writeFile(a, writeSpellingBook(spellingBook({"A"})));
+    writeFile(b, writeSpellingBook(spellingBook({"B"})));
+    TOvnRed w(f.services());
+    f.files.toOpen.enqueue(a);
+    ASSERT_TRUE(w.chooseAndOpen());
+    w.NyOvnBtnClick();
+
+    // "Ja", then "Avbryt" in the save dialog: the changed book stays and nothing is chosen.
+    f.dialogs.answerNext(true);
+    f.files.toOpen.enqueue(b);
+    EXPECT_FALSE(w.chooseAndOpen());
+    EXPECT_EQ(f.dialogs.texts(),
+              QStringList{QStringLiteral("Övningsbok a.bok  <4711> har ändrats. Vill du spara?")});
+    EXPECT_EQ(w.book().size(), 2);
+    EXPECT_EQ(f.files.toOpen.size(), 1) << "the open dialog was not shown";
+
+    f.dialogs.answerNext(false);
+    EXPECT_TRUE(w.chooseAndOpen());
+    EXPECT_EQ(headings(w), QStringList{"1 B"});
+    EXPECT_EQ(bytesOf(a), writeSpellingBook(spellingBook({"A"})));
 }
