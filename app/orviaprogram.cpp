@@ -172,7 +172,17 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
         m_soundStore->open(m_settings.soundStoreUrl, m_settings.soundStoreAccount,
                            m_session.azuljudkey, m_session.egencontainer);
     };
-    m_roleLoader->hooks().prepareSpeech = [this] { m_speechDialog->startSpeech(); };
+    // Beside the login: a speech service that is slow or gone holds nothing up.
+    m_roleLoader->hooks().prepareSpeech = [this] {
+        m_mainWindow->speechStatusLabel()->setText(m_speech->synthesisUsed() ? texts::speechStarting
+                                                                             : QString());
+        m_speechDialog->startSpeechInTheBackground();
+    };
+    connect(m_speechDialog.get(), &TTalInstDlg::speechStarted, this,
+            [this](bool ready, const QString &voice) {
+                m_mainWindow->speechStatusLabel()->setText(ready ? texts::speechReady(voice)
+                                                                 : texts::speechNotReady);
+            });
     m_exerciseStart->hooks().runReading = [this] { m_readingRunner->setUp(); };
     wireClassroom();
     wireAccounts();

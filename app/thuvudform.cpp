@@ -212,8 +212,14 @@ void THuvudForm::buildStatusBar()
     m_newVersion->setToolTip(texts::newVersionHint);
     m_newVersion->hide();
     connect(m_newVersion, &QToolButton::clicked, this, &THuvudForm::updateRequested);
+    // How the speech synthesis stands, once the start-up beside the login knows.
+    m_speechStatus = new QLabel(bar);
+    m_speechStatus->setObjectName(QStringLiteral("TalStatusLabel"));
+    m_speechStatus->setTextFormat(Qt::PlainText);
+    m_speechStatus->setStyleSheet(QStringLiteral("color: #4a5a70; padding-right: 8px;"));
     bar->addWidget(m_connection);
     bar->addWidget(m_userName, 1);
+    bar->addPermanentWidget(m_speechStatus);
     bar->addPermanentWidget(m_newVersion);
     setConnected(false);
 }

@@ -52,6 +52,7 @@ public:
 
     void setConnected(bool connected);
     void setUserName(const QString &name);
+    QLabel *speechStatusLabel() const { return m_speechStatus; }
     void setNewVersionAvailable(bool available);
     void enablePersonalSettings();
 
@@ -102,6 +103,7 @@ private:
     QMenu *m_personal = nullptr;
     QToolButton *m_connection = nullptr;
     QLabel *m_userName = nullptr;
+    QLabel *m_speechStatus = nullptr;
     QToolButton *m_newVersion = nullptr;
     Closing m_closing;
     std::function<bool(const QString &)> m_ask;

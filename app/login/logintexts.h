@@ -45,6 +45,12 @@ inline const QString codeSeveral =
 inline const QString codeInvalid =
     QStringLiteral("Aktiveringskoden är inte korrekt. Du behöver en ny kod.");
 
+// What the login waits for, on the splash (our wording).
+inline const QString splashConnecting = QStringLiteral("Ansluter till servern …");
+inline const QString splashCredentials = QStringLiteral("Läser inloggningsuppgifterna …");
+inline const QString splashLoggingIn = QStringLiteral("Loggar in …");
+inline const QString splashPages = QStringLiteral("Hämtar dina sidor …");
+
 inline const QString credentialsInvalid = QStringLiteral(
     "Inloggningsuppgifterna är inte korrekta. Du behöver en ny inloggningskod eller idf-fil.");
 

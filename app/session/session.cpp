@@ -73,7 +73,7 @@ bool Session::start()
         // However the start ends, the splash goes and the cursor comes back.
         TWelcomeBild splash;
         splash.show();
-        splash.step();
+        splash.step(texts::splashConnecting);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         Q_EMIT splashShown();
         struct Finally {
@@ -91,7 +91,7 @@ bool Session::start()
         if (!hostAnswers())
             return false;
         headAnswered = true;
-        splash.step();
+        splash.step(texts::splashCredentials);
 
         if (!m_files.loginFileExists())
             return false;
@@ -99,7 +99,7 @@ bool Session::start()
         Dataset *logins = m_module.dataset(u"LoginCDS");
         if (logins->isEmpty())
             return false;
-        splash.step();
+        splash.step(texts::splashLoggingIn);
 
         if (logins->recordCount() >= 2) {
             if (!m_hooks.chooseAccount || !m_hooks.chooseAccount()) {
@@ -131,7 +131,7 @@ bool Session::start()
         const net::LoginFacts facts = m_module.serverMethods().GetLoginUppg(
             loginEnvironment(m_environment, m_environment.compname));
         takeFacts(m_state, facts);
-        splash.step();
+        splash.step(texts::splashLoggingIn);
 
         if (facts.upptagen) {
             if (!m_dialogs.askYesNo(questionOf(facts.upptstr), ui::DialogIcon::Question)) {
@@ -156,7 +156,7 @@ bool Session::start()
 
         callIfSet(m_hooks.showOrganisation, m_state.markn + QStringLiteral(", ") + m_state.markort);
         callIfSet(m_hooks.sessionStarted);
-        splash.step();
+        splash.step(texts::splashPages);
         callIfSet(m_hooks.openRolePages, m_state.role,
                   std::function<void()>([&splash] { splash.step(); }));
         reachedPages = true;

@@ -1,7 +1,9 @@
 #include "app/session/twelcomebild.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProgressBar>
@@ -20,8 +22,24 @@ TWelcomeBild::TWelcomeBild(QWidget *parent)
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
     m_progress->setGeometry(0, height() - 14, width(), 14);
+    // Moves only while the program runs its events: a sign that it has not stopped.
+    m_alive = new QProgressBar(this);
+    m_alive->setObjectName(QStringLiteral("ActivityIndicator"));
+    m_alive->setRange(0, 0);
+    m_alive->setTextVisible(false);
+    m_alive->setGeometry(width() / 2 - 80, height() - 62, 160, 8);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("StatusLabel"));
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setStyleSheet(QStringLiteral("color: white; font-size: 15px;"));
+    m_status->setGeometry(0, height() - 48, width(), 28);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+}
+
+TWelcomeBild::~TWelcomeBild()
+{
+    qApp->removeEventFilter(this);
 }
 
 void TWelcomeBild::step()
@@ -29,9 +47,56 @@ void TWelcomeBild::step()
     m_progress->setValue(std::min(100, m_progress->value() + 10));
 }
 
+void TWelcomeBild::step(const QString &waitingFor)
+{
+    step();
+    m_status->setText(waitingFor);
+}
+
 int TWelcomeBild::progress() const
 {
     return m_progress->value();
+}
+
+QString TWelcomeBild::waitingFor() const
+{
+    return m_status->text();
+}
+
+void TWelcomeBild::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_steppedAsideFor) {
+        m_wanted = true;
+        qApp->installEventFilter(this);
+    }
+}
+
+void TWelcomeBild::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!m_steppedAsideFor) {
+        m_wanted = false;
+        qApp->removeEventFilter(this);
+    }
+}
+
+bool TWelcomeBild::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w == this || !w->isWindow())
+        return false;
+    if (event->type() == QEvent::Show && w->isModal() && !m_steppedAsideFor) {
+        m_steppedAsideFor = w;
+        hide();
+    } else if (event->type() == QEvent::Hide && w == m_steppedAsideFor) {
+        // Another modal window may still be up (a notice after a question).
+        QWidget *next = QApplication::activeModalWidget();
+        m_steppedAsideFor = next && next != w && next->isVisible() ? next : nullptr;
+        if (!m_steppedAsideFor && m_wanted)
+            show();
+    }
+    return false;
 }
 
 void TWelcomeBild::paintEvent(QPaintEvent *)

@@ -1,8 +1,14 @@
 #include "platform/speech/guardedspeechengine.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 namespace orvia::speech {
 
@@ -75,6 +81,33 @@ QList<Voice> GuardedSpeechEngine::voices()
         return {};
     }
     return call->voices;
+}
+
+void GuardedSpeechEngine::requestVoices()
+{
+    if (m_unavailable) {
+        QTimer::singleShot(0, this, [this] { Q_EMIT voicesListed({}); });
+        return;
+    }
+    // One answer per request: the list, or nothing once the limit has passed.
+    auto answered = std::make_shared<std::atomic_bool>(false);
+    QPointer<GuardedSpeechEngine> self(this);
+    post([engine = m_engine, answered, self] {
+        const QList<Voice> voices = engine->voices();
+        QMetaObject::invokeMethod(
+            qApp,
+            [answered, self, voices] {
+                if (self && !answered->exchange(true))
+                    Q_EMIT self->voicesListed(voices);
+            },
+            Qt::QueuedConnection);
+    });
+    QTimer::singleShot(m_limitMs, this, [this, answered] {
+        if (answered->exchange(true))
+            return;
+        giveUp(QStringLiteral("the speech service did not list its voices in time"));
+        Q_EMIT voicesListed({});
+    });
 }
 
 void GuardedSpeechEngine::setVoice(const Voice &voice)

@@ -21,6 +21,8 @@ public:
     ~GuardedSpeechEngine() override;
 
     QList<Voice> voices() override;
+    // Asked on the engine's thread; a list that does not come within the limit is given up.
+    void requestVoices() override;
     void setVoice(const Voice &voice) override;
     void setRate(int rate) override;
     void setVolume(int volume) override;

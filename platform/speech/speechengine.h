@@ -23,6 +23,9 @@ public:
 
     // Every installed voice, in the engine's order; may block while the engine connects.
     virtual QList<Voice> voices() = 0;
+    // The same without waiting: `voicesListed` follows, on this object's thread, once the
+    // engine has answered (empty when it could not). By default it asks voices() a moment later.
+    virtual void requestVoices();
     virtual void setVoice(const Voice &voice) = 0;
     virtual void setRate(int rate) = 0;     // -10 (slowest) .. 10 (fastest)
     virtual void setVolume(int volume) = 0; // 0..100
@@ -34,6 +37,7 @@ public:
     static constexpr int maxVolume = 100;
 
 Q_SIGNALS:
+    void voicesListed(const QList<orvia::speech::Voice> &voices);
     void streamStarted();
     void streamEnded();
     // The engine gave up on the text; no end of stream follows.

@@ -5,6 +5,7 @@
 #include "app/login/taktiverakodform.h"
 #include "app/orviaprogram.h"
 #include "app/session/session.h"
+#include "app/session/twelcomebild.h"
 #include "app/sessionstate.h"
 #include "app/thuvudform.h"
 #include "app/update/publicationrecord.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -958,4 +960,30 @@ TEST(Program, ASpellingExerciseIsTrainedStartToFinish)
     EXPECT_EQ(t.wrong, wrong);
     EXPECT_EQ(t.correct, words - 2 - wrong);
     test.close();
+}
+
+TEST(Splash, SaysWhatTheLoginWaitsForAndStepsAsideForEveryModalWindow)
+{
+    TWelcomeBild splash;
+    splash.show();
+    splash.step(texts::splashLoggingIn);
+    EXPECT_EQ(splash.waitingFor(), texts::splashLoggingIn);
+    EXPECT_EQ(splash.progress(), 10);
+    // The account chooser, then a notice while it is still up: neither is hidden behind it.
+    QDialog chooser;
+    chooser.setModal(true);
+    chooser.show();
+    EXPECT_FALSE(splash.isVisible());
+    QDialog notice;
+    notice.setModal(true);
+    notice.show();
+    chooser.hide();
+    EXPECT_FALSE(splash.isVisible());
+    notice.hide();
+    EXPECT_TRUE(splash.isVisible());
+    splash.hide();
+    // Once the login is over, a modal window leaves it hidden.
+    chooser.show();
+    chooser.hide();
+    EXPECT_FALSE(splash.isVisible());
 }

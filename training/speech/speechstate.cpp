@@ -7,6 +7,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <memory>
+
 namespace orvia {
 
 SpeechState::SpeechState(speech::SpeechEngine &engine, speech::AlertSound &alert,
@@ -99,8 +101,27 @@ void SpeechState::setVolume(int volume)
 void SpeechState::enumerateVoices()
 {
     ui::WaitCursor wait;
+    ++m_listing;
     m_voices.clear();
     m_voices = m_engine.voices();
+}
+
+void SpeechState::enumerateVoicesThen(std::function<void()> listed)
+{
+    m_voices.clear();
+    const int listing = ++m_listing;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(&m_engine, &speech::SpeechEngine::voicesListed, this,
+                          [this, listing, connection,
+                           listed = std::move(listed)](const QList<speech::Voice> &voices) {
+                              disconnect(*connection);
+                              if (listing != m_listing)
+                                  return;
+                              m_voices = voices;
+                              if (listed)
+                                  listed();
+                          });
+    m_engine.requestVoices();
 }
 
 void SpeechState::makeVoice(int index)

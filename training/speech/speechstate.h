@@ -51,6 +51,9 @@ public:
 
     // Empties the voice list and fills it from the engine, under the wait cursor.
     void enumerateVoices();
+    // Empties the voice list and asks the engine for it without waiting; `listed` runs once it
+    // is filled (empty when the engine could not list it), unless another listing came first.
+    void enumerateVoicesThen(std::function<void()> listed);
     void clearVoices() { m_voices.clear(); }
     const QList<speech::Voice> &voices() const { return m_voices; }
     // Makes the voice at `index` the voice with the row's rate and volume; sets speech-ready.
@@ -75,6 +78,7 @@ private:
     bool m_ready = false;
     bool m_done = false;
     bool m_failed = false;
+    int m_listing = 0; // the newest listing; an older one's answer is dropped
 };
 
 } // namespace orvia

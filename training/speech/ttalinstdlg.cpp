@@ -204,6 +204,26 @@ void TTalInstDlg::startSpeech()
     if (!s.synthesisUsed())
         return;
     s.enumerateVoices();
+    setUpListedVoices();
+}
+
+void TTalInstDlg::startSpeechInTheBackground()
+{
+    SpeechState &s = *m_context.speech;
+    if (!s.synthesisUsed())
+        return;
+    s.enumerateVoicesThen([this] {
+        SpeechState &s = *m_context.speech;
+        if (!s.synthesisUsed())
+            return; // switched off meanwhile
+        setUpListedVoices();
+        Q_EMIT speechStarted(s.ready(), s.ready() ? m_voices->currentText() : QString());
+    });
+}
+
+void TTalInstDlg::setUpListedVoices()
+{
+    SpeechState &s = *m_context.speech;
     fillVoiceList();
     const int stored = s.setting("ttsvoice");
     if (m_voices->count() > 0)

@@ -39,9 +39,17 @@ public:
 
     // Speech start-up at the login of a student or a teacher.
     void startSpeech();
+    // The same beside the login, which goes on meanwhile: the voices are set up once the speech
+    // service has listed them (a service that does not answer holds nothing up), and
+    // `speechStarted` tells the outcome.
+    void startSpeechInTheBackground();
 
     QComboBox *voiceList() const { return m_voices; }
     QStatusBar *statusBar() const { return m_status; }
+
+Q_SIGNALS:
+    // The background start-up is done: whether the synthesis is ready, and with which voice.
+    void speechStarted(bool ready, const QString &voice);
 
 public Q_SLOTS:
     void reject() override; // Escape and the close box act as "Avbryt"
@@ -54,6 +62,7 @@ private:
     void ensureSettingsRow();
     void useSyntCheckClick(bool checked);
     void fillVoiceList();
+    void setUpListedVoices();
     void selectVoice();
     void applyVoice();
     void sparaBtnClick();

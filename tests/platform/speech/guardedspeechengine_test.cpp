@@ -78,3 +78,26 @@ TEST(GuardedSpeechEngine, AServiceThatStallsIsGivenUpOnceAndNotAskedAgain)
         release.release(); // the service answers at last; the engine can be torn down
     }
 }
+
+TEST(GuardedSpeechEngine, AVoiceListAskedForWithoutWaitingComesWhenTheServiceAnswers)
+{
+    for (const bool inTime : {true, false}) {
+        SCOPED_TRACE(inTime ? "in time" : "too late");
+        QSemaphore release;
+        GuardedSpeechEngine engine(std::make_unique<StalledEngine>(release), inTime ? 5000 : 200);
+        QSignalSpy listed(&engine, &SpeechEngine::voicesListed);
+        QSignalSpy unavailable(&engine, &GuardedSpeechEngine::unavailable);
+        engine.requestVoices(); // back at once, with the service still silent
+        EXPECT_EQ(listed.size(), 0);
+        if (inTime)
+            release.release();
+        ASSERT_TRUE(listed.wait(5000));
+        const auto voices = listed.first().first().value<QList<Voice>>();
+        EXPECT_EQ(voices.size(), inTime ? 1 : 0);
+        EXPECT_EQ(unavailable.size(), inTime ? 0 : 1);
+        if (!inTime) {
+            release.release(); // the answer that comes too late is dropped
+            EXPECT_FALSE(listed.wait(300));
+        }
+    }
+}

@@ -19,7 +19,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,7 +104,13 @@ TEST(SpeechSettingsOnTheServer, TheProgramSetsSpeechUpAtLoginAndShowsTheDialogFr
     row->post();
     row->applyUpdates(0);
     ASSERT_TRUE(program.roleLoader().hooks().prepareSpeech);
+    // Beside the login: the outcome comes when the speech service has answered.
+    QSignalSpy started(&program.speechDialog(), &TTalInstDlg::speechStarted);
     program.roleLoader().hooks().prepareSpeech();
+    ASSERT_TRUE(started.size() > 0 || started.wait(10000));
+    EXPECT_FALSE(started.first().first().toBool());
+    EXPECT_EQ(program.mainWindow().speechStatusLabel()->text(),
+              QStringLiteral("Talsyntes: inte tillgänglig"));
     EXPECT_FALSE(program.speech().ready());
     EXPECT_EQ(row->integer(u"ttsdigiprio"), 1);
     EXPECT_TRUE(program.speech().recordingsFirst());
