@@ -654,8 +654,18 @@ void TVisaForm::reject()
 
 bool TVisaForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edit && event->type() == QEvent::KeyPress && speechOn())
-        m_dittSvar->setEnabled(true);
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        // Enter in the answer checks it, in the correction run as in the first: by the button
+        // itself, not by whichever button the dialog last took for its default.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (m_ratta->isEnabled())
+                RattaBtnClick();
+            return true;
+        }
+        if (speechOn())
+            m_dittSvar->setEnabled(true);
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -102,7 +102,15 @@ void TZeVisaForm::build()
 
     m_bar = new QWidget(this);
     m_bar->setObjectName(QStringLiteral("BottomBar"));
-    auto *barLayout = new QHBoxLayout(m_bar);
+    // Two rows, as in the spelling runner: in one, the labels, the speech controls and the
+    // buttons hold the window wider than a 1024-pixel screen, with "Nästa" out of reach.
+    auto *barRows = new QVBoxLayout(m_bar);
+    barRows->setContentsMargins(0, 0, 0, 0);
+    auto *barLayout = new QHBoxLayout;
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    barRows->addLayout(barLayout);
+    barRows->addLayout(buttonRow);
     const auto label = [&](const char *name) {
         auto *l = new QLabel(m_bar);
         l->setObjectName(QString::fromLatin1(name));
@@ -149,7 +157,7 @@ void TZeVisaForm::build()
         auto *b = new QPushButton(text, m_bar);
         b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, handler);
-        barLayout->addWidget(b);
+        buttonRow->addWidget(b);
         return b;
     };
     m_digi = button(rt::recording, "DigiBtn", &TZeVisaForm::DigiBtnClick);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -86,13 +87,23 @@ bool ScreenKeeper::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::Show) {
         window->setProperty(kPlacing, true);
         keep(window);
-    } else if (window->property(kPlacing).toBool() && window->isVisible() &&
-               window->frameGeometry() != window->geometry()) {
-        // The window manager has framed it: the last fit, with the real frame.
-        window->setProperty(kPlacing, false);
-        keep(window);
+        // The frame may become known without an event of the window's own.
+        for (const int ms : {100, 400, 1500})
+            QTimer::singleShot(ms, window, [this, window] { keepOnceFramed(window); });
+    } else {
+        keepOnceFramed(window);
     }
     return false;
+}
+
+void ScreenKeeper::keepOnceFramed(QWidget *window)
+{
+    if (!window->property(kPlacing).toBool() || !window->isVisible() ||
+        window->frameGeometry() == window->geometry())
+        return;
+    // The window manager has framed it: the last fit, with the real frame.
+    window->setProperty(kPlacing, false);
+    keep(window);
 }
 
 } // namespace orvia::ui

@@ -33,7 +33,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QMargins m_lastFrame;
+    void keepOnceFramed(QWidget *window);
+
+    // Until a window manager has framed one window, a frame of a usual size is assumed: a window
+    // a little smaller than needed is better than one whose title bar is off the screen.
+    QMargins m_lastFrame{4, 32, 4, 4};
 };
 
 } // namespace orvia::ui
