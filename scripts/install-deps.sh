@@ -11,8 +11,9 @@ PACKAGES=(
     qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-speech-dev qt6-httpserver-dev
     qt6-charts-dev libqt6charts6 qt6-websockets-dev qt6-svg-dev libqt6svg6 libqt6sql6-sqlite
     libqt6sql6-psql
-    # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth wrk
+    # tests and benchmarks; the school's day also runs on real desktops of its own: an X server,
+    # a window manager, a real pointer and keyboard, and the Swedish locale
+    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-xkb-utils wrk openbox xdotool locales
     # Runtime plugins, each named: the install skips recommended packages, so nothing that
     # is only loaded at run time comes along by itself.
     #   Qt: platforms (xcb, offscreen) and image formats in libqt6gui6, TLS backends in
@@ -55,6 +56,16 @@ if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     "${SUDO[@]}" apt-get update -qq
     "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The Swedish locale the school's day runs in on its desktops.
+if ! locale -a 2>/dev/null | grep -qi '^sv_SE\.utf-\?8$'; then
+    echo "Generating the locale sv_SE.UTF-8"
+    SUDO=()
+    [ "$(id -u)" -ne 0 ] && SUDO=(sudo)
+    "${SUDO[@]}" sed -i 's/^# *sv_SE.UTF-8 UTF-8/sv_SE.UTF-8 UTF-8/' /etc/locale.gen
+    grep -q '^sv_SE.UTF-8 UTF-8' /etc/locale.gen || echo 'sv_SE.UTF-8 UTF-8' | "${SUDO[@]}" tee -a /etc/locale.gen >/dev/null
+    "${SUDO[@]}" locale-gen >/dev/null
 fi
 
 # The Azure-Blob-compatible store for local runs and tests, pinned in its lock file.

@@ -118,6 +118,19 @@ void LoggedDialogs::showError(const QString &message)
     m_boxes.showError(message);
 }
 
+QString coveringWindowOf(QWidget *window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    QWidget *there = QApplication::widgetAt(window->mapToGlobal(window->rect().center()));
+    if (there && there->window() == window)
+        return {};
+    return there ? QStringLiteral("\"%1\" (%2)")
+                       .arg(there->window()->windowTitle(),
+                            QString::fromLatin1(there->window()->metaObject()->className()))
+                 : QStringLiteral("another program's window");
+}
+
 void ModalStep::check(const char *window) const
 {
     if (!m_ran)
@@ -430,6 +443,15 @@ void Actor::replaceText(QWidget *widget, const QString &text)
 void Actor::press(int key, Qt::KeyboardModifiers modifiers)
 {
     hands().key(key, modifiers);
+}
+
+void Actor::requireKeyboardIn(QWidget *window)
+{
+    // The window manager's focus reaches the program a moment after the window maps.
+    waitUntil(
+        [&] { return QApplication::activeWindow() == window; },
+        ("the window \"" + window->windowTitle().toStdString() + "\" to take the keyboard").c_str(),
+        3000);
 }
 
 void Actor::choose(QComboBox *combo, const QString &text)

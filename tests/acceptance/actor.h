@@ -77,9 +77,13 @@ public:
 private:
     friend class Actor;
     QTimer m_timer;
+    QElapsedTimer m_seen; // since the window showed
     bool m_ran = false;
     QString m_failure;
 };
+
+// On a real display: what covers the middle of the window, or nothing when it is on top.
+QString coveringWindowOf(QWidget *window);
 
 // The desktop program as a person starts it: the settings file ORVIA_CONFIG names, this
 // process's home folder and the given command line; driven through its windows.
@@ -124,6 +128,8 @@ public:
     static void replaceText(QWidget *lineEdit, const QString &text);
     // A key to whatever has the keyboard.
     static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Fails unless this window has the keyboard (a person types without clicking first).
+    static void requireKeyboardIn(QWidget *window);
     // Opens the list and clicks the entry showing `text`.
     static void choose(QComboBox *combo, const QString &text);
     // The same for the first entry starting with `text` (lists that add a class after a name).
@@ -152,23 +158,34 @@ public:
         auto step = std::make_unique<ModalStep>();
         ModalStep *s = step.get();
         s->m_timer.setInterval(20);
-        QObject::connect(&s->m_timer, &QTimer::timeout, &s->m_timer,
-                         [s, objectName, act = std::move(act)] {
-                             auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
-                             if (!w || !w->isVisible() ||
-                                 (objectName && w->objectName() != QLatin1String(objectName)))
-                                 return;
-                             s->m_timer.stop();
-                             s->m_ran = true;
-                             // A failed step must not leave the window waiting for ever.
-                             try {
-                                 act(w);
-                             } catch (const std::exception &e) {
-                                 s->m_failure = QString::fromUtf8(e.what());
-                             }
-                             if (w->isVisible())
-                                 w->close();
-                         });
+        QObject::connect(
+            &s->m_timer, &QTimer::timeout, &s->m_timer, [s, objectName, act = std::move(act)] {
+                auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+                if (!w || !w->isVisible() ||
+                    (objectName && w->objectName() != QLatin1String(objectName)))
+                    return;
+                // A person can only use it once it is on top of the screen.
+                if (!s->m_seen.isValid())
+                    s->m_seen.start();
+                const QString cover = coveringWindowOf(w);
+                if (!cover.isEmpty() && s->m_seen.elapsed() < 3000)
+                    return;
+                s->m_timer.stop();
+                s->m_ran = true;
+                if (!cover.isEmpty()) {
+                    s->m_failure = QStringLiteral("the window is hidden behind ") + cover;
+                    w->close();
+                    return;
+                }
+                // A failed step must not leave the window waiting for ever.
+                try {
+                    act(w);
+                } catch (const std::exception &e) {
+                    s->m_failure = QString::fromUtf8(e.what());
+                }
+                if (w->isVisible())
+                    w->close();
+            });
         s->m_timer.start();
         return step;
     }

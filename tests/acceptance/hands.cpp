@@ -3,6 +3,8 @@
 #include "actor.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QProcess>
@@ -31,7 +33,11 @@ std::string describe(const QWidget *w)
 // What the hands do, on the actor's output, so a failed day shows the last thing tried.
 void trace(const std::string &what)
 {
-    std::fprintf(stderr, "[hands] %s\n", what.c_str());
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    std::fprintf(stderr, "[hands %6lld] %s\n", static_cast<long long>(clock.elapsed()),
+                 what.c_str());
 }
 
 void requireShown(const QWidget *widget)
@@ -46,19 +52,9 @@ public:
     void click(QWidget *widget, QPoint at, Qt::MouseButton button, int times) override
     {
         trace("click " + describe(widget));
-        requireShown(widget);
-        const QPoint global = widget->mapToGlobal(at);
-        const QScreen *screen = widget->screen();
-        if (!screen || !screen->geometry().contains(global))
-            throw StepFailed(describe(widget) + " is off the screen, at " +
-                             std::to_string(global.x()) + "," + std::to_string(global.y()));
-        QWidget *there = QApplication::widgetAt(global);
-        if (there != widget && !widget->isAncestorOf(there))
-            throw StepFailed(describe(widget) + " cannot be reached: " + describe(there) +
-                             " is on top of it");
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                 QString::number(global.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
-                 QString::number(times), QStringLiteral("--delay"), QStringLiteral("90"),
+        pointAt(widget, at);
+        xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times),
+                 QStringLiteral("--delay"), QStringLiteral("90"),
                  QString::number(button == Qt::RightButton    ? 3
                                  : button == Qt::MiddleButton ? 2
                                                               : 1)});
@@ -67,10 +63,7 @@ public:
     void hover(QWidget *widget, QPoint at) override
     {
         trace("hover " + describe(widget));
-        requireShown(widget);
-        const QPoint global = widget->mapToGlobal(at);
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                 QString::number(global.y())});
+        pointAt(widget, at);
     }
 
     void key(int key, Qt::KeyboardModifiers modifiers) override
@@ -84,7 +77,7 @@ public:
             name += QStringLiteral("shift+");
         if (modifiers & Qt::AltModifier)
             name += QStringLiteral("alt+");
-        xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"),
+        xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"),
                  name + keyName(key)});
     }
 
@@ -92,11 +85,38 @@ public:
     {
         trace("type " + text.toStdString());
         requireKeyboard();
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("12"),
                  QStringLiteral("--"), text});
     }
 
 private:
+    // Puts the pointer on the point, and makes sure it is the widget there that it rests on: a
+    // window the window manager is still placing can move under a pointer sent too early.
+    static void pointAt(QWidget *widget, QPoint at)
+    {
+        requireShown(widget);
+        QWidget *there = nullptr;
+        QPoint global;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            global = widget->mapToGlobal(at);
+            const QScreen *screen = widget->screen();
+            if (!screen || !screen->geometry().contains(global))
+                throw StepFailed(describe(widget) + " is off the screen, at " +
+                                 std::to_string(global.x()) + "," + std::to_string(global.y()));
+            // "--sync" waits for the pointer to move, which it never does when it is there.
+            if (QCursor::pos() != global)
+                xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                         QString::number(global.x()), QString::number(global.y())});
+            there = QApplication::widgetAt(QCursor::pos());
+            if (there == widget || widget->isAncestorOf(there))
+                return;
+            trace("not yet on it: " + describe(there));
+            QTest::qWait(100);
+        }
+        throw StepFailed(describe(widget) + " cannot be reached at " + std::to_string(global.x()) +
+                         "," + std::to_string(global.y()) + ": " + describe(there) + " is there");
+    }
+
     static void requireKeyboard()
     {
         if (!QGuiApplication::focusWindow())
@@ -137,13 +157,18 @@ private:
         if (!p.waitForStarted(5000))
             throw StepFailed("xdotool does not start: " + p.errorString().toStdString());
         // The program goes on meanwhile, as it does while a person moves the mouse.
+        QElapsedTimer took;
+        took.start();
         while (p.state() != QProcess::NotRunning)
             QTest::qWait(5);
+        if (took.elapsed() > 2000)
+            trace("slow: xdotool " + arguments.join(u' ').toStdString() + " " +
+                  std::to_string(took.elapsed()) + " ms");
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             throw StepFailed("xdotool " + arguments.join(u' ').toStdString() +
                              " failed: " + QString::fromLocal8Bit(p.readAll()).toStdString());
         // The events reach the program through the X server.
-        QTest::qWait(60);
+        QTest::qWait(25);
     }
 };
 

@@ -4,6 +4,8 @@
 #include "actor.h"
 #include "admin/admintexts.h"
 #include "app/apptexts.h"
+#include "app/login/loginfiles.h"
+#include "app/login/tvaljloginform.h"
 #include "app/thuvudform.h"
 
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -90,4 +93,32 @@ TEST(Actor, ColleagueFindsTheHandedOverStudent)
     EXPECT_GE(Actor::rowShowing(logs, kSpellingHeading), 0) << "the logs went with the student";
     EXPECT_GE(Actor::rowShowing(logs, kReadingHeading), 0);
     colleague.quit();
+}
+
+TEST(Actor, TeacherActivatesTheClassroomComputer)
+{
+    const QString file = qEnvironmentVariable("ORVIA_IDF");
+    const QString name = qEnvironmentVariable("ORVIA_PERSON");
+    // Opened with the file, as the desktop opens an .idf.
+    Actor teacher({Actor::exchange().path(file)});
+    teacher.dialogs.answerNext(texts::activateFileQuestion(file), true);
+    // A second account on this computer: the login after the activation asks which to use and
+    // offers the one just activated; Enter takes it.
+    std::unique_ptr<ModalStep> chooser;
+    if (teacher.program().loginFiles().loginFileExists())
+        chooser = Actor::whenModal<TValjLoginForm>([&](TValjLoginForm *form) {
+            const int row = form->list()->currentIndex().row();
+            const QString offered = form->list()->model()->index(row, 0).data().toString();
+            if (!offered.startsWith(name))
+                throw StepFailed("the chooser offers \"" + offered.toStdString() + "\"");
+            Actor::picture(form, QStringLiteral("classroom-chooser"));
+            Actor::requireKeyboardIn(form);
+            Actor::press(Qt::Key_Return);
+        });
+    teacher.start();
+    Actor::waitUntil([&] { return teacher.window().userNameLabel()->text() == name; },
+                     "the teacher's login");
+    if (chooser)
+        chooser->check("the chooser");
+    teacher.quit();
 }

@@ -58,6 +58,12 @@ private:
     QDir m_dir;
 };
 
+// What the struggling student answers her teacher.
+inline QString answerOf(const QString &student)
+{
+    return QStringLiteral("Tack! Jag börjar med stavningen nu. /") + student.section(u' ', 0, 0);
+}
+
 inline QString codeKey(const QString &student)
 {
     return QStringLiteral("code-") + QString(student).replace(u' ', u'-');

@@ -3,6 +3,7 @@
 // through its windows. Each person's part is a test of the actor program; this test starts them
 // in the order of the day and fails with the first part that fails.
 #include "azurite.h"
+#include "desktop.h"
 #include "schoolday.h"
 #include "testdatabase.h"
 #include "testserver.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -25,16 +27,22 @@ using orvia::server::testing::Backend;
 using orvia::server::testing::TestDatabase;
 using orvia::testing::Azurite;
 using orvia::testing::TestServer;
+using orvia::testing::VirtualDesktop;
 
 namespace {
+
+// How the day's people see the program: offscreen in the C locale, or each at a desktop of their
+// own (an X display with a window manager) in Swedish at 1024 × 768, driven by a real pointer
+// and keyboard.
+enum class Screens { Offscreen, Desktops };
 
 // One person at a computer of their own: the actor program with a home folder of its own, the
 // school's settings file and the folder the day's people share.
 class Person {
 public:
-    Person(const QDir &day, const QString &who, const char *part,
+    Person(const QDir &day, Screens screens, const QString &who, const char *part,
            const QList<QPair<QString, QString>> &extra = {})
-        : m_part(part)
+        : m_part(part), m_who(who), m_exchange(day.filePath(QStringLiteral("exchange")))
     {
         const QString home = day.filePath(QStringLiteral("homes/") + who);
         QDir().mkpath(home);
@@ -44,11 +52,21 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
         env.insert(QStringLiteral("ORVIA_CONFIG"), day.filePath(QStringLiteral("orvia.ini")));
-        env.insert(QStringLiteral("ORVIA_EXCHANGE"), day.filePath(QStringLiteral("exchange")));
-        // Offscreen unless ORVIA_ACTOR_PLATFORM asks for another (xcb, under xvfb-run).
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                   qEnvironmentVariable("ORVIA_ACTOR_PLATFORM", QStringLiteral("offscreen")));
+        env.insert(QStringLiteral("ORVIA_EXCHANGE"), m_exchange.path(QString()));
         env.insert(QStringLiteral("ORVIA_SPEECH_ENGINE"), QStringLiteral("none"));
+        env.remove(QStringLiteral("LANGUAGE"));
+        if (screens == Screens::Desktops) {
+            m_desktop = std::make_unique<VirtualDesktop>(QSize(1024, 768));
+            env.insert(QStringLiteral("DISPLAY"), m_desktop->display());
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("LANG"), QStringLiteral("sv_SE.UTF-8"));
+            env.insert(QStringLiteral("LC_ALL"), QStringLiteral("sv_SE.UTF-8"));
+        } else {
+            // A school computer may run in any locale; the program is Swedish all the same.
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+            env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        }
         for (const auto &[name, value] : extra)
             env.insert(name, value);
         m_process.setProcessEnvironment(env);
@@ -56,6 +74,8 @@ public:
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         m_clock.start();
+        if (m_desktop && !m_desktop->running())
+            return; // said by finished()
         m_process.start(QStringLiteral(ORVIA_ACTOR),
                         {QStringLiteral("--gtest_filter=Actor.") + QString::fromLatin1(part)});
     }
@@ -68,17 +88,29 @@ public:
         }
     }
 
-    // Waits for the part to end, at most until the day's deadline; its whole output when it
-    // failed.
-    ::testing::AssertionResult finished(const QDeadlineTimer &deadline)
+    // Waits for the part to end, at most until the day's deadline, doing meanwhile what the
+    // people ask of the day (`serve`); its whole output when it failed. Its end is noted in the
+    // exchange folder for the others ("<who>-finished").
+    ::testing::AssertionResult finished(const QDeadlineTimer &deadline,
+                                        const std::function<void()> &serve = {})
     {
+        if (m_desktop && !m_desktop->running())
+            return ::testing::AssertionFailure()
+                   << m_part << " has no desktop: " << m_desktop->error().toStdString();
         if (!m_process.waitForStarted(10000))
             return ::testing::AssertionFailure()
                    << m_part << " did not start: " << m_process.errorString().toStdString();
-        const bool ended =
-            m_process.waitForFinished(int(qMax<qint64>(deadline.remainingTime(), 1)));
+        bool ended = false;
+        while (!(ended = m_process.waitForFinished(50)) && !deadline.hasExpired()) {
+            if (serve)
+                serve();
+        }
+        m_exchange.put(m_who + QStringLiteral("-finished"), QStringLiteral("1"));
         const QString output = QString::fromLocal8Bit(m_process.readAll());
         std::printf("%s: %lld ms\n", m_part, static_cast<long long>(m_clock.elapsed()));
+        // ORVIA_DAY_VERBOSE shows what every part did, not only a failed one's.
+        if (qEnvironmentVariableIsSet("ORVIA_DAY_VERBOSE"))
+            std::printf("%s\n", qPrintable(output));
         // A part that matched no test would end well having done nothing.
         if (ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0 &&
             output.contains(QStringLiteral("[  PASSED  ] 1 test.")))
@@ -91,6 +123,9 @@ public:
 
 private:
     const char *m_part;
+    QString m_who;
+    schoolday::Exchange m_exchange;
+    std::unique_ptr<VirtualDesktop> m_desktop;
     QProcess m_process;
     QElapsedTimer m_clock;
 };
@@ -112,6 +147,101 @@ bool writeSettings(const QString &path, const TestServer &server, const Azurite 
     return true;
 }
 
+// The day's people stop and start the server through the exchange folder, as a caretaker
+// would pull and put back its plug: "server-request" holds "stop" or "start", "server-state"
+// says when it is done.
+class Caretaker {
+public:
+    Caretaker(TestServer &server, schoolday::Exchange exchange)
+        : m_server(server), m_exchange(std::move(exchange))
+    {}
+    void operator()()
+    {
+        const QString request = m_exchange.get(QStringLiteral("server-request"));
+        if (request == m_done)
+            return;
+        if (request == QLatin1String("stop"))
+            m_server.stop();
+        else if (request == QLatin1String("start"))
+            m_server.start();
+        else
+            return;
+        m_done = request;
+        m_exchange.put(QStringLiteral("server-state"), request == QLatin1String("stop")
+                                                           ? QStringLiteral("stopped")
+                                                           : QStringLiteral("started"));
+    }
+
+private:
+    TestServer &m_server;
+    schoolday::Exchange m_exchange;
+    QString m_done;
+};
+
+void runTheDay(Backend backend, Screens screens)
+{
+    Azurite store;
+    ASSERT_TRUE(store.started()) << store.error().toStdString();
+    std::optional<TestDatabase> database;
+    TestServer::Options options;
+    options.extraConfig =
+        QStringLiteral("[blob]\nEndpoint=%1\nAccount=%2\nAccountKey=%3\n")
+            .arg(store.endpoint(), Azurite::account(), QString::fromLatin1(Azurite::key()));
+    if (backend == Backend::Postgres) {
+        database.emplace(Backend::Postgres);
+        options.databaseSection = database->configSection();
+    }
+    TestServer server(options);
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+
+    // Well inside CTest's limit, so that a part that hangs is reported with its output.
+    const QDeadlineTimer deadline(240000);
+    QTemporaryDir folder;
+    const QDir day(folder.path());
+    ASSERT_TRUE(day.mkpath(QStringLiteral("exchange")));
+    ASSERT_TRUE(writeSettings(day.filePath(QStringLiteral("orvia.ini")), server, store));
+    Caretaker caretaker(server, schoolday::Exchange(day.filePath(QStringLiteral("exchange"))));
+    const auto person = [&](const QString &who, const char *part,
+                            const QList<QPair<QString, QString>> &extra = {}) {
+        return std::make_unique<Person>(day, screens, who, part, extra);
+    };
+
+    ASSERT_TRUE(person(QStringLiteral("office"), "AdministratorIssuesTheTeachersFiles",
+                       {{QStringLiteral("ORVIA_CREDENTIAL"),
+                         server.credentialFile(QStringLiteral("administrator.idf"))}})
+                    ->finished(deadline));
+    ASSERT_TRUE(
+        person(QStringLiteral("colleague"), "ColleagueTellsHisTeacherId")->finished(deadline));
+    // Both teachers leave their logins on the classroom's computer; the second activation asks
+    // which account to use and offers his own.
+    for (const auto &[file, name] : {std::pair{"teacher.idf", schoolday::kTeacher},
+                                     std::pair{"colleague.idf", schoolday::kSecondTeacher}})
+        ASSERT_TRUE(person(QStringLiteral("classroom"), "TeacherActivatesTheClassroomComputer",
+                           {{QStringLiteral("ORVIA_IDF"), QString::fromLatin1(file)},
+                            {QStringLiteral("ORVIA_PERSON"), name}})
+                        ->finished(deadline));
+    ASSERT_TRUE(person(QStringLiteral("teacher"), "TeacherPreparesTheDay")->finished(deadline));
+    {
+        // Both students train at the same time: Tove at a new computer of her own, Ture at the
+        // classroom's, where his teachers' logins already are.
+        std::vector<std::unique_ptr<Person>> students;
+        for (const QString &name : schoolday::kStudents) {
+            const QString first = name.section(u' ', 0, 0).toLower();
+            students.push_back(
+                person(name == schoolday::kStruggling ? first : QStringLiteral("classroom"),
+                       "StudentTrainsTheDay", {{QStringLiteral("ORVIA_STUDENT"), name}}));
+        }
+        for (auto &student : students)
+            EXPECT_TRUE(student->finished(deadline, [&] { caretaker(); }));
+    }
+    if (::testing::Test::HasFailure())
+        return;
+    ASSERT_TRUE(person(QStringLiteral("teacher"), "TeacherFollowsUpAndHandsAStudentOver")
+                    ->finished(deadline));
+    ASSERT_TRUE(person(QStringLiteral("colleague"), "ColleagueFindsTheHandedOverStudent")
+                    ->finished(deadline));
+}
+
 class SchoolDay : public ::testing::TestWithParam<Backend> {};
 
 } // namespace
@@ -127,53 +257,17 @@ TEST_P(SchoolDay, FromTheTeachersFilesToTheHandOver)
 {
     if (!TestDatabase::available(GetParam()))
         GTEST_SKIP() << "PostgreSQL is not running (scripts/test.sh starts it)";
-    Azurite store;
-    ASSERT_TRUE(store.started()) << store.error().toStdString();
-    std::optional<TestDatabase> database;
-    TestServer::Options options;
-    options.extraConfig =
-        QStringLiteral("[blob]\nEndpoint=%1\nAccount=%2\nAccountKey=%3\n")
-            .arg(store.endpoint(), Azurite::account(), QString::fromLatin1(Azurite::key()));
-    if (GetParam() == Backend::Postgres) {
-        database.emplace(Backend::Postgres);
-        options.databaseSection = database->configSection();
-    }
-    TestServer server(options);
-    ASSERT_TRUE(server.running()) << server.error().toStdString();
-
-    // Well inside CTest's 300 s, so that a part that hangs is reported with its output.
-    const QDeadlineTimer deadline(240000);
-    QTemporaryDir folder;
-    const QDir day(folder.path());
-    ASSERT_TRUE(day.mkpath(QStringLiteral("exchange")));
-    ASSERT_TRUE(writeSettings(day.filePath(QStringLiteral("orvia.ini")), server, store));
-
-    ASSERT_TRUE(Person(day, QStringLiteral("office"), "AdministratorIssuesTheTeachersFiles",
-                       {{QStringLiteral("ORVIA_CREDENTIAL"),
-                         server.credentialFile(QStringLiteral("administrator.idf"))}})
-                    .finished(deadline));
-    ASSERT_TRUE(
-        Person(day, QStringLiteral("colleague"), "ColleagueTellsHisTeacherId").finished(deadline));
-    ASSERT_TRUE(Person(day, QStringLiteral("teacher"), "TeacherPreparesTheDay").finished(deadline));
-    {
-        // Both students train at the same time, each at a computer of their own.
-        std::vector<std::unique_ptr<Person>> students;
-        for (const QString &name : schoolday::kStudents)
-            students.push_back(std::make_unique<Person>(
-                day, name.section(u' ', 0, 0).toLower(), "StudentTrainsTheDay",
-                QList<QPair<QString, QString>>{{QStringLiteral("ORVIA_STUDENT"), name}}));
-        for (auto &student : students)
-            EXPECT_TRUE(student->finished(deadline));
-    }
-    if (HasFailure())
-        return;
-    ASSERT_TRUE(Person(day, QStringLiteral("teacher"), "TeacherFollowsUpAndHandsAStudentOver")
-                    .finished(deadline));
-    ASSERT_TRUE(Person(day, QStringLiteral("colleague"), "ColleagueFindsTheHandedOverStudent")
-                    .finished(deadline));
+    runTheDay(GetParam(), Screens::Offscreen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SchoolDay, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const ::testing::TestParamInfo<Backend> &info) {
                              return std::string(orvia::server::testing::backendName(info.param));
                          });
+
+// The same day with every person at a real desktop: a window manager places and focuses the
+// windows, the locale is Swedish and the screen 1024 × 768.
+TEST(SchoolDayOnDesktops, SwedishAt1024x768WithAWindowManager)
+{
+    runTheDay(Backend::Sqlite, Screens::Desktops);
+}

@@ -2,7 +2,10 @@
 // trained on the runners' own timers and their results saved; the struggling student gets one
 // counted word of each wrong and says which.
 #include "actor.h"
+#include "app/errorhandler.h"
+#include "app/login/loginfiles.h"
 #include "app/login/taktiverakodform.h"
+#include "app/login/tvaljloginform.h"
 #include "app/thuvudform.h"
 #include "training/runnertexts.h"
 #include "training/tinfodlgform.h"
@@ -11,12 +14,16 @@
 #include "training/tzeresform.h"
 #include "training/tzevisaform.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -56,8 +63,10 @@ void startExercise(Actor &student, QWidget *page, const QString &heading)
     ready->check("Är du beredd?");
 }
 
-// The result window after the closing question: its figures, then "Spara och Stäng".
-void saveResult(QWidget &result, const Training &t, int words, const char *what)
+// The result window after the closing question: its figures, then "Spara och Stäng" (after
+// `beforeSaving`, when given).
+void saveResult(QWidget &result, const Training &t, int words, const char *what,
+                const std::function<void()> &beforeSaving = {})
 {
     Actor::waitUntil([&] { return !t.failure.isEmpty() || result.isVisible(); }, what, 60000);
     ASSERT_TRUE(t.failure.isEmpty()) << t.failure.toStdString();
@@ -69,8 +78,62 @@ void saveResult(QWidget &result, const Training &t, int words, const char *what)
     EXPECT_EQ(Actor::find<QLabel>("AntRattLab", &result)->text(),
               QStringLiteral("Antal rätt: %1").arg(right));
     Actor::picture(&result, QString::fromLatin1(what).replace(u' ', u'-'));
+    if (beforeSaving)
+        beforeSaving();
     Actor::click(Actor::find<QPushButton>("SparaBtn", &result));
-    Actor::waitUntil([&] { return !result.isVisible(); }, "the result to be saved");
+    Actor::waitUntil([&] { return !result.isVisible(); }, "the result to be saved", 30000);
+}
+
+// "Rätta fel" on the result window, and the wrong word written again with the keyboard only:
+// the word typed into the runner as it shows, Enter to check it, Enter for the next.
+void correctWithKeys(Actor &student, QWidget &result, const QString &missed)
+{
+    TVisaForm &runner = student.program().spellingRunner();
+    QString failure;
+    int corrected = 0;
+    const auto ready = QObject::connect(&runner, &TVisaForm::answerReady, &runner, [&] {
+        QTimer::singleShot(0, &runner, [&] {
+            try {
+                if (QApplication::focusWidget() != runner.answerEdit()) {
+                    const QWidget *f = QApplication::focusWidget();
+                    throw StepFailed(
+                        "the answer box does not have the keyboard in the correction run; " +
+                        (f ? f->objectName().toStdString() + " in \"" +
+                                 f->window()->windowTitle().toStdString() + "\" has it"
+                           : std::string("nothing has it")));
+                }
+                Actor::hands().type(missed);
+                Actor::waitUntil([&] { return runner.answerEdit()->text() == missed; },
+                                 "the word to be typed", 5000);
+                Actor::press(Qt::Key_Return); // "Rätta"
+                Actor::waitUntil(
+                    [&] { return Actor::find<QLabel>("RattFelLab", &runner)->isVisible(); },
+                    "Enter to check the word", 5000);
+                ++corrected;
+                Actor::press(Qt::Key_Return); // "Nästa"
+            } catch (const std::exception &e) {
+                failure = QString::fromUtf8(e.what());
+                runner.close();
+            }
+        });
+    });
+    Actor::click(Actor::find<QPushButton>("RattaBtn", &result));
+    Actor::waitUntil([&] { return !failure.isEmpty() || (corrected > 0 && !runner.isVisible()); },
+                     "the correction run to end", 30000);
+    QObject::disconnect(ready);
+    if (!failure.isEmpty())
+        throw StepFailed(failure.toStdString());
+    Actor::waitUntil([&] { return Actor::find<QLabel>("LAllaRattade", &result)->isVisible(); },
+                     "the result to say that every mistake is corrected", 5000);
+    Actor::picture(&result, QStringLiteral("spelling-result-corrected"));
+}
+
+// The caretaker pulls the server's plug, or puts it back, and says when it is done.
+void askTheCaretaker(const QString &request, const QString &done)
+{
+    ASSERT_TRUE(Actor::exchange().put(QStringLiteral("server-request"), request));
+    Actor::waitUntil([&] { return Actor::exchange().get(QStringLiteral("server-state")) == done; },
+                     "the caretaker", 30000);
 }
 
 void trainSpelling(Actor &student, QWidget *page, bool struggling, Training &t)
@@ -92,19 +155,28 @@ void trainSpelling(Actor &student, QWidget *page, bool struggling, Training &t)
                 t.missed = word;
             if (Actor::find<QPushButton>("DigiBtn", &runner)->isEnabled())
                 t.recorded << word;
+            if (t.presented == 1)
+                Actor::picture(&runner, QStringLiteral("spelling-runner"));
             Actor::type(runner.answerEdit(), wrong ? word + QStringLiteral("x") : word);
             Actor::click(Actor::find<QPushButton>("RattaBtn", &runner));
             Actor::click(Actor::find<QPushButton>("NastaBtn", &runner));
         });
     });
     startExercise(student, page, kSpellingHeading);
-    saveResult(student.program().spellingResult(), t, int(kSpellingWords.size()),
-               "spelling result");
+    QWidget &result = student.program().spellingResult();
+    saveResult(result, t, int(kSpellingWords.size()), "spelling result", [&] {
+        // The words are answered; what follows is the correction run's own.
+        QObject::disconnect(shown);
+        QObject::disconnect(ready);
+        if (!t.missed.isEmpty())
+            correctWithKeys(student, result, t.missed);
+    });
     QObject::disconnect(shown);
     QObject::disconnect(ready);
 }
 
-void trainReading(Actor &student, QWidget *page, bool struggling, Training &t)
+void trainReading(Actor &student, QWidget *page, bool struggling, Training &t,
+                  const std::function<void()> &beforeSaving)
 {
     TZeVisaForm &runner = student.program().readingRunner();
     QString word;
@@ -122,6 +194,8 @@ void trainReading(Actor &student, QWidget *page, bool struggling, Training &t)
             }
             if (wrong)
                 t.missed = word;
+            if (t.presented == 1)
+                Actor::picture(&runner, QStringLiteral("reading-runner"));
             int slot = 0;
             for (int s = 1; s <= runner.alternativesCount() && slot == 0; ++s) {
                 if (runner.alternative(s)->text() == choice)
@@ -134,7 +208,8 @@ void trainReading(Actor &student, QWidget *page, bool struggling, Training &t)
         });
     });
     startExercise(student, page, kReadingHeading);
-    saveResult(student.program().readingResult(), t, int(kReadingItems.size()), "reading result");
+    saveResult(student.program().readingResult(), t, int(kReadingItems.size()), "reading result",
+               beforeSaving);
     QObject::disconnect(shown);
     QObject::disconnect(offered);
 }
@@ -147,35 +222,88 @@ TEST(Actor, StudentTrainsTheDay)
     const bool struggling = name == kStruggling;
     const QString code = Actor::exchange().get(codeKey(name));
     ASSERT_FALSE(code.isEmpty()) << "the teacher left no code for " << name.toStdString();
+    // The text the teacher copied from the issuing dialog and mailed home, heading and all.
+    const QString mailed = Actor::exchange().get(QStringLiteral("mailed-") + codeKey(name));
 
     Actor student;
+    // At the classroom's computer the teachers' logins are there already: he is asked which
+    // account to use, and is none of them.
+    const bool shared = student.program().loginFiles().loginFileExists();
+    std::unique_ptr<ModalStep> notMe;
+    if (shared)
+        notMe = Actor::whenModal<TValjLoginForm>([](TValjLoginForm *chooser) {
+            Actor::click(Actor::find<QPushButton>("AvbrytBtn", chooser));
+        });
     student.start();
-    ASSERT_TRUE(student.window().userNameLabel()->text().isEmpty()) << "a new computer";
-    // "Hantera inloggning" > "Aktivera automatisk inloggning med kod", the code typed in.
+    if (notMe)
+        notMe->check("the chooser at the start");
+    ASSERT_TRUE(student.window().userNameLabel()->text().isEmpty()) << "nobody is logged in";
+
+    // "Hantera inloggning" > "Aktivera med kod": Tove types her code; Ture pastes the mail.
     const auto activation = Actor::whenModal<TAktiveraKodForm>([&](TAktiveraKodForm *form) {
-        Actor::type(form->codeBox(), code);
+        if (mailed.isEmpty()) {
+            Actor::type(form->codeBox(), code);
+        } else {
+            QApplication::clipboard()->setText(mailed);
+            Actor::click(form->pasteButton());
+        }
         Actor::click(form->activateButton());
     });
+    // After the activation the login asks again, now offering his account: Enter takes it.
+    std::unique_ptr<ModalStep> me;
+    if (shared)
+        me = Actor::whenModal<TValjLoginForm>([&](TValjLoginForm *chooser) {
+            const QModelIndex offered = chooser->list()->currentIndex();
+            const QString row = chooser->list()->model()->index(offered.row(), 0).data().toString();
+            if (!row.startsWith(name))
+                throw StepFailed("the chooser offers \"" + row.toStdString() + "\"");
+            Actor::requireKeyboardIn(chooser);
+            Actor::press(Qt::Key_Return);
+        });
     student.chooseFromMenu("AktiveraMedKod");
     activation->check("Aktivera automatisk inloggning med kod");
+    if (me)
+        me->check("the chooser after the activation");
     Actor::waitUntil([&] { return student.window().userNameLabel()->text() == name; },
                      "the student's login");
 
     student.openPage(QStringLiteral("Till träning"));
     auto *page = student.find<QWidget>("TAttGoraFrame");
     auto *messages = student.find<QListWidget>("MeddelListBox", page);
-    bool read = false;
-    for (int i = 0; i < messages->count(); ++i)
-        read = read || messages->item(i)->text().contains(kMessage);
-    EXPECT_TRUE(read) << "the teacher's message is not shown";
+    const auto shows = [&](const QString &text) {
+        for (int i = 0; i < messages->count(); ++i) {
+            if (messages->item(i)->text().contains(text))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(shows(kMessage)) << "the teacher's message is not shown";
     Actor::picture(&student.window(), QStringLiteral("student-to-do-") + name.left(4));
+    if (struggling) {
+        // She answers her teacher.
+        Actor::type(student.find<QPlainTextEdit>("MedTextMemo", page), answerOf(name));
+        Actor::click(student.find<QToolButton>("SkickaBtn", page));
+        Actor::waitUntil([&] { return shows(answerOf(name)); }, "the answer to be sent", 10000);
+    }
 
     Training spelling;
     ASSERT_NO_FATAL_FAILURE(trainSpelling(student, page, struggling, spelling));
     // The teacher's recording, from the sound store, is offered for its word and no other.
     EXPECT_EQ(spelling.recorded, QStringList{kRecordedWord});
     Training reading;
-    ASSERT_NO_FATAL_FAILURE(trainReading(student, page, struggling, reading));
+    ASSERT_NO_FATAL_FAILURE(trainReading(student, page, struggling, reading, [&] {
+        if (struggling)
+            return;
+        // The server goes down as he saves and comes back while the program asks whether to
+        // connect again: one "Ja" saves the result. Tove is done by then.
+        Actor::waitUntil(
+            [] { return !Actor::exchange().get(QStringLiteral("tove-finished")).isEmpty(); },
+            "Tove to be done", 120000);
+        askTheCaretaker(QStringLiteral("stop"), QStringLiteral("stopped"));
+        student.dialogs.answerNext(ApplicationErrorHandler::reconnectQuestion(), true, [] {
+            askTheCaretaker(QStringLiteral("start"), QStringLiteral("started"));
+        });
+    }));
     if (struggling) {
         ASSERT_FALSE(spelling.missed.isEmpty());
         ASSERT_FALSE(reading.missed.isEmpty());
@@ -185,7 +313,15 @@ TEST(Actor, StudentTrainsTheDay)
 
     student.openPage(QStringLiteral("Genomförda övningar"));
     auto *done = student.find<QAbstractItemView>("LoggDBGrid");
-    EXPECT_GE(Actor::rowShowing(done, kSpellingHeading), 0);
-    EXPECT_GE(Actor::rowShowing(done, kReadingHeading), 0);
+    // Each once: nothing was stored twice on the way.
+    for (const QString &heading : {kSpellingHeading, kReadingHeading}) {
+        int rows = 0;
+        for (int r = 0; r < done->model()->rowCount(); ++r) {
+            for (int c = 0; c < done->model()->columnCount(); ++c)
+                rows += done->model()->index(r, c).data().toString() == heading;
+        }
+        EXPECT_EQ(rows, 1) << heading.toStdString();
+    }
+    Actor::picture(&student.window(), QStringLiteral("student-done-") + name.left(4));
     student.quit();
 }

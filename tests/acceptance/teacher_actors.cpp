@@ -12,8 +12,10 @@
 #include "training/resultlogs/errorlistwindow.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -185,6 +187,13 @@ QString issueCode(Actor &teacher, const QString &name)
                 Actor::find<QPlainTextEdit>("KodMemo", dialog)->toPlainText().split(u'\n');
             if (lines.size() == 3 && lines[1].contains(name))
                 code = lines[2];
+            if (name != kStruggling) {
+                // For Ture the whole text goes home by mail, as "Kopiera texten ovanför" takes it.
+                Actor::click(Actor::find<QPushButton>("KopieraBtn", dialog));
+                if (!Actor::exchange().put(QStringLiteral("mailed-") + codeKey(name),
+                                           QApplication::clipboard()->text()))
+                    throw StepFailed("the mail could not be written");
+            }
             Actor::picture(dialog, QStringLiteral("teacher-login-code"));
             Actor::click(Actor::find<QPushButton>("StangBtn", dialog));
         },
@@ -257,6 +266,18 @@ TEST(Actor, TeacherFollowsUpAndHandsAStudentOver)
     Actor::waitUntil([&] { return !teacher.window().userNameLabel()->text().isEmpty(); },
                      "the teacher's login");
     ASSERT_EQ(teacher.window().userNameLabel()->text(), kTeacher);
+
+    // Tove has answered the morning's message: choosing her shows the thread.
+    teacher.openPage(QStringLiteral("Upplägg träning"));
+    auto *setup = teacher.find<QWidget>("TUpplaggFrame");
+    Actor::chooseStartingWith(teacher.find<QComboBox>("ElevLookupCombo", setup), kStruggling);
+    auto *thread = teacher.find<QListWidget>("MeddelListBox", setup);
+    QStringList said;
+    for (int i = 0; i < thread->count(); ++i)
+        said << thread->item(i)->text();
+    EXPECT_TRUE(said.join(u'|').contains(answerOf(kStruggling)))
+        << "the student's answer is not shown: " << said.join(u'|').toStdString();
+    Actor::picture(&teacher.window(), QStringLiteral("teacher-messages"));
 
     teacher.openPage(QStringLiteral("Resultatloggar"));
     auto *page = teacher.find<TElevLoggarFrame>("TElevLoggarFrame");

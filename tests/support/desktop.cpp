@@ -33,7 +33,7 @@ bool windowManagerAnswers(const QString &display)
 
 VirtualDesktop::VirtualDesktop(QSize size)
 {
-    if (startServer(size) && !startWindowManager())
+    if (!startServer(size) || !startWindowManager())
         stop();
 }
 
@@ -69,12 +69,26 @@ bool VirtualDesktop::startServer(QSize size)
             QThread::msleep(20);
         if (m_server.state() == QProcess::Running && QFile::exists(socket)) {
             m_display = QStringLiteral(":%1").arg(n);
-            return true;
+            return swedishKeyboard();
         }
         m_server.kill();
         m_server.waitForFinished(2000);
     }
     m_error = QStringLiteral("no free X display number between 200 and 299");
+    return false;
+}
+
+bool VirtualDesktop::swedishKeyboard()
+{
+    // A Swedish school's keyboard: å, ä and ö have keys of their own.
+    QProcess layout;
+    layout.start(QStringLiteral("setxkbmap"),
+                 {QStringLiteral("-display"), m_display, QStringLiteral("se")});
+    if (layout.waitForFinished(10000) && layout.exitStatus() == QProcess::NormalExit &&
+        layout.exitCode() == 0)
+        return true;
+    m_error = QStringLiteral("the Swedish keyboard layout could not be set (setxkbmap): ") +
+              QString::fromLocal8Bit(layout.readAllStandardError());
     return false;
 }
 

@@ -8,9 +8,9 @@
 namespace orvia::testing {
 
 // A real desktop for one person's computer: an X display of its own (Xvfb) at the given size,
-// with a window manager (openbox), started for the test and stopped with this object. Programs
-// run on it with the environment of display() and are driven with a real pointer and keyboard
-// (xdotool).
+// with a Swedish keyboard and a window manager (openbox), started for the test and stopped with
+// this object. Programs run on it with the environment of display() and are driven with a real
+// pointer and keyboard (xdotool).
 class VirtualDesktop {
 public:
     explicit VirtualDesktop(QSize size = {1024, 768});
@@ -22,6 +22,7 @@ public:
 
 private:
     bool startServer(QSize size);
+    bool swedishKeyboard();
     bool startWindowManager();
     void stop();
 
