@@ -175,7 +175,10 @@ protected:
         QTimer::singleShot(500, this, [this, window = QPointer<QWidget>(w)] {
             if (!window || !window->isVisible() || !window->screen())
                 return;
-            const QRect frame = window->frameGeometry();
+            // A maximised window is the window manager's to size; its own area must fit.
+            const bool maximised =
+                window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+            const QRect frame = maximised ? window->geometry() : window->frameGeometry();
             const QRect screen = window->screen()->availableGeometry();
             if (!screen.contains(frame))
                 m_dialogs.addProblem(

@@ -179,7 +179,8 @@ report::Report ErrorListWindow::buildReport() const
     Dataset &ds = list();
     // Named after the student whose words these are, when the list holds one student's only.
     QString person = m_deps.userName ? m_deps.userName() : QString();
-    if (const int name = ds.fieldIndex(u"namn"); name >= 0 && ds.isOpen()) {
+    if (ds.isOpen() && ds.hasField(u"namn")) {
+        const int name = ds.fieldIndex(u"namn");
         QSet<QString> students;
         for (int row = 0; row < ds.recordCount(); ++row)
             students.insert(ds.valueAt(row, name).toString().trimmed());
