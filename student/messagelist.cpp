@@ -3,7 +3,11 @@
 #include "platform/dataset/dataset.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QListWidget>
+#include <QTimer>
+
+#include <exception>
 
 namespace orvia {
 
@@ -34,6 +38,63 @@ void showMessageThread(QListWidget *list, const dataset::Dataset &messages, cons
     }
     if (messages.currentRow() >= 0)
         list->setCurrentRow(messages.currentRow());
+}
+
+void markMessagesSeen(dataset::Dataset &messages, const QVariant &me)
+{
+    if (!messages.isOpen() || !me.isValid() || messages.changeCount() > 0)
+        return;
+    const int seen = messages.fieldIndex(u"visat");
+    const int from = messages.fieldIndex(u"frananv");
+    const int here = messages.currentRow();
+    bool marked = false;
+    for (int r = 0; r < messages.recordCount(); ++r) {
+        if (messages.valueAt(r, from) == me || messages.valueAt(r, seen).toBool())
+            continue;
+        messages.moveTo(r + 1);
+        messages.edit();
+        messages.setInteger(u"visat", 1);
+        messages.post();
+        marked = true;
+    }
+    if (!marked)
+        return;
+    try {
+        messages.applyUpdates(0);
+    } catch (const std::exception &) {
+        messages.cancelUpdates();
+    }
+    if (here >= 0 && here < messages.recordCount())
+        messages.moveTo(here + 1);
+}
+
+MessagesSeenMarker::MessagesSeenMarker(QListWidget *list, dataset::Dataset *messages,
+                                       std::function<QVariant()> me)
+    : QObject(list), m_list(list), m_messages(messages), m_me(std::move(me))
+{
+    list->installEventFilter(this);
+}
+
+void MessagesSeenMarker::threadShown()
+{
+    if (m_pending || !m_list || !m_list->isVisible())
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, &MessagesSeenMarker::markNow);
+}
+
+bool MessagesSeenMarker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::Show)
+        threadShown();
+    return QObject::eventFilter(watched, event);
+}
+
+void MessagesSeenMarker::markNow()
+{
+    m_pending = false;
+    if (m_list && m_list->isVisible() && m_list->count() > 0)
+        markMessagesSeen(*m_messages, m_me());
 }
 
 } // namespace orvia

@@ -164,6 +164,10 @@ void TAttGoraFrame::build()
     m_messages->setSpacing(2);
     m_messages->setSelectionMode(QAbstractItemView::SingleSelection);
     m_messages->setPalette(m_grid->palette()); // the same silver selection as the grid
+    m_seenMarker = new MessagesSeenMarker(m_messages, m_d.module->dataset(u"ElevMeddCDS"), [this] {
+        Dataset *me = m_d.module->dataset(u"MinaAnvUppgCDS");
+        return me->isOpen() ? me->value(u"anvid") : QVariant();
+    });
     left->addWidget(m_messages, 2);
 
     auto *write = new QHBoxLayout;
@@ -578,6 +582,7 @@ void TAttGoraFrame::rebuildMessages()
     Dataset *me = m_d.module->dataset(u"MinaAnvUppgCDS");
     showMessageThread(m_messages, *m_d.module->dataset(u"ElevMeddCDS"),
                       me->isOpen() ? me->value(u"anvid") : QVariant());
+    m_seenMarker->threadShown();
 }
 
 void TAttGoraFrame::showTeacherName()

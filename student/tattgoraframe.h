@@ -19,6 +19,8 @@ class QToolButton;
 
 namespace orvia {
 
+class MessagesSeenMarker;
+
 class ExerciseStart;
 class TClientModule1;
 class TVisaTidForm;
@@ -99,6 +101,7 @@ private:
     dataset::DatasetTableModel *m_model = nullptr;
     QLabel *m_teacher = nullptr;
     QListWidget *m_messages = nullptr;
+    MessagesSeenMarker *m_seenMarker = nullptr;
     QPlainTextEdit *m_memo = nullptr;
     QToolButton *m_send = nullptr;
     QToolButton *m_restore = nullptr;

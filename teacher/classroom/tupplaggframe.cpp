@@ -411,6 +411,10 @@ QWidget *TUpplaggFrame::buildStudent()
     m_messages->setObjectName(QStringLiteral("MeddelListBox"));
     m_messages->setWordWrap(true);
     m_messages->setSpacing(2);
+    m_seenMarker = new MessagesSeenMarker(m_messages, ds(u"ElevMeddCDS"), [this] {
+        Dataset *me = ds(u"MinaAnvUppgCDS");
+        return me->isOpen() ? me->value(u"anvid") : QVariant();
+    });
     column->addWidget(m_messages, 2);
     auto *write = new QHBoxLayout;
     m_memo = new QPlainTextEdit(box);
@@ -916,6 +920,7 @@ void TUpplaggFrame::rebuildMessages()
     Dataset *me = ds(u"MinaAnvUppgCDS");
     showMessageThread(m_messages, *ds(u"ElevMeddCDS"),
                       me->isOpen() ? me->value(u"anvid") : QVariant());
+    m_seenMarker->threadShown();
 }
 
 } // namespace orvia

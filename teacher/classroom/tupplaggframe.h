@@ -19,6 +19,8 @@ class QToolButton;
 
 namespace orvia {
 
+class MessagesSeenMarker;
+
 class TClientModule1;
 namespace dataset {
 class Dataset;
@@ -165,6 +167,7 @@ private:
     QToolButton *m_toDoRowToPackage = nullptr;
     QToolButton *m_toDoToPackage = nullptr;
     QListWidget *m_messages = nullptr;
+    MessagesSeenMarker *m_seenMarker = nullptr;
     QPlainTextEdit *m_memo = nullptr;
     QToolButton *m_send = nullptr;
 };

@@ -277,6 +277,12 @@ TEST(Actor, TeacherFollowsUpAndHandsAStudentOver)
         said << thread->item(i)->text();
     EXPECT_TRUE(said.join(u'|').contains(answerOf(kStruggling)))
         << "the student's answer is not shown: " << said.join(u'|').toStdString();
+    // Tove read the morning's message on her page; the mark says so, the answer awaits the teacher.
+    for (int i = 0; i < thread->count(); ++i) {
+        const QListWidgetItem *item = thread->item(i);
+        if (item->text().contains(kMessage))
+            EXPECT_EQ(item->checkState(), Qt::Checked) << "the student's reading is not marked";
+    }
     Actor::picture(&teacher.window(), QStringLiteral("teacher-messages"));
 
     teacher.openPage(QStringLiteral("Resultatloggar"));

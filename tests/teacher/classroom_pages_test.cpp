@@ -488,6 +488,34 @@ TEST(TrainingSetup, ChoosingAStudentShowsTheThreadWithTheStudentsAnswer)
     }
 }
 
+TEST(TrainingSetup, TheStudentsMessagesCountAsSeenOnceTheThreadIsOnScreen)
+{
+    World w;
+    w.provider(u"ElevMeddCDS").ownerField = QStringLiteral("elevid");
+    w.provider(u"ElevMeddCDS").ownerParam = QStringLiteral("ELEVID");
+    w.addRow(u"ElevMeddCDS", {{"meddid", 1}, {"elevid", 42}, {"frananv", 7}, {"visat", false}});
+    w.addRow(u"ElevMeddCDS", {{"meddid", 2}, {"elevid", 42}, {"frananv", 42}, {"visat", false}});
+    const auto seen = [&w] {
+        QList<bool> out;
+        const int field = w.ds(u"ElevMeddCDS")->fieldIndex(u"visat");
+        for (const auto &r : w.provider(u"ElevMeddCDS").table.records)
+            out << r.values[field].toBool();
+        return out;
+    };
+    w.setup->chooseStudent(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen(), (QList<bool>{false, false})) << "a page nobody sees marks nothing";
+
+    w.setup->show();
+    QCoreApplication::processEvents();
+    // Only the other side's message: the teacher's own waits for the student.
+    EXPECT_EQ(seen(), (QList<bool>{false, true}));
+    EXPECT_EQ(w.ds(u"ElevMeddCDS")->changeCount(), 0);
+    auto *list = w.find<QListWidget>(w.setup.get(), "MeddelListBox");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
+}
+
 TEST(TrainingSetup, ShowingAnExerciseHandsItsIdToTheViewer)
 {
     World w;
