@@ -149,8 +149,7 @@ void TLoggFrame::computeStatistics(const QList<int> &selectedRows)
 {
     const Dataset &logs = *m_d.module->dataset(u"MinResLogCDS");
     m_statistics->display(resultlogs::statisticsOf(logs, selectedRows));
-    m_chart->plot(logs, t::progress + QStringLiteral(" - ") +
-                            (m_d.userName ? m_d.userName() : QString()));
+    m_chart->plot(logs, m_d.userName ? m_d.userName() : QString());
 }
 
 void TLoggFrame::VisaBtnClick()

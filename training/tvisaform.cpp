@@ -259,6 +259,12 @@ void TVisaForm::setUp()
                      colorOf(haveDisplay ? display->value(u"backcolor") : QVariant(), Qt::white));
     setPalette(palette);
     setAutoFillBackground(true);
+    // The answer box keeps the display colours, and a rim shows where to type on any of them.
+    const QColor rim = palette.color(QPalette::Window).lightness() > 128 ? QColor(0x4a, 0x5a, 0x6a)
+                                                                         : QColor(0xe0, 0xe8, 0xf0);
+    m_edit->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 2px solid %1; border-radius: 4px; padding: 0 6px; }")
+            .arg(rim.name()));
     const QFont font1 = fontOf(haveDisplay ? display : nullptr, u"ofname", u"ofsize", u"ofstyle",
                                QFont(QStringLiteral("Verdana"), 36));
     const QFont font2 =

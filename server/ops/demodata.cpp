@@ -1,5 +1,6 @@
 #include "server/ops/demodata.h"
 
+#include "common/columnheadings.h"
 #include "common/credentials.h"
 #include "common/error.h"
 #include "server/ops/accounts.h"
@@ -352,14 +353,16 @@ DemoResult createDemoSchool(Database &database, const QString &outFolder)
     int n = 0;
     for (const Exercise &e : exercises()) {
         const int owner = (n % 3 == 2) ? teacher2 : teacher1;
+        const QStringList headings = defaultColumnHeadings(e.program);
         const int ovnid = insertReturning(
             db,
             QStringLiteral(
                 "INSERT INTO ovningar (rubrik, niva, beskrivning, bokamneid, utdelad, anvid, "
                 "stadgs13, stadgs46, skapad, orgmarkning, skapadav, licid, program, redrub1, "
-                "redrub2, zefeltyp1, zefeltyp2, zefeltyp3, zefeltyp4) "
+                "redrub2, redrub3, redrub4, redrub5, redrub6, redrub7, redrub8, redrub9, "
+                "zefeltyp1, zefeltyp2, zefeltyp3, zefeltyp4) "
                 "VALUES (:r, :n, :b, :s, :u, :a, :s13, :s46, :t, :o, :sa, :l, :p, :h1, :h2, "
-                ":z1, :z2, :z3, :z4) RETURNING ovnid"),
+                ":h3, :h4, :h5, :h6, :h7, :h8, :h9, :z1, :z2, :z3, :z4) RETURNING ovnid"),
             {{":r", QString::fromUtf8(e.rubrik)},
              {":n", e.niva},
              {":b", QString::fromUtf8(e.beskrivning)},
@@ -374,8 +377,15 @@ DemoResult createDemoSchool(Database &database, const QString &outFolder)
               owner == teacher1 ? QStringLiteral("Lena Lärare") : QStringLiteral("Per Pedagog")},
              {":l", kLicence},
              {":p", e.program},
-             {":h1", e.program == 1 ? QStringLiteral("Ord") : QStringLiteral("Visas")},
-             {":h2", e.program == 1 ? QStringLiteral("Del 1") : QStringLiteral("Rätt svar")},
+             {":h1", headings.value(0)},
+             {":h2", headings.value(1)},
+             {":h3", headings.value(2)},
+             {":h4", headings.value(3)},
+             {":h5", headings.value(4)},
+             {":h6", headings.value(5)},
+             {":h7", headings.value(6)},
+             {":h8", headings.value(7)},
+             {":h9", headings.value(8)},
              {":z1", e.errorCodes[0]},
              {":z2", e.errorCodes[1]},
              {":z3", e.errorCodes[2]},

@@ -1,5 +1,6 @@
 #include "teacher/editor/programlayout.h"
 
+#include "common/columnheadings.h"
 #include "training/errortypes.h"
 #include "training/programnames.h"
 
@@ -8,54 +9,14 @@ namespace orvia::editor {
 ProgramLayout layoutOf(int program)
 {
     ProgramLayout l;
-    const auto reading = [&](const QString &first, const QString &second, const QString &wrong) {
-        l.headings = {first, second, wrong, wrong, wrong, wrong, {}, {}, {}};
-        l.hidesColumns7to9 = true;
-        l.correctColumn = 2;
-    };
-    switch (program) {
-    case 1:
-        l.headings = {
-            QStringLiteral("Rätt svar"), QStringLiteral("Del 1"), QStringLiteral("Del 2"),
-            QStringLiteral("Del 3"),     QStringLiteral("Del 4"), QStringLiteral("Del 5"),
-            QStringLiteral("Del 6"),     QStringLiteral("Del 7"), QStringLiteral("Del 8")};
-        l.correctColumn = 1;
-        break;
-    case 2:
-        l.headings = {QStringLiteral("-"),
-                      QStringLiteral("Ord 1"),
-                      QStringLiteral("Ord 2"),
-                      QStringLiteral("Ord 3"),
-                      QStringLiteral("Ord 4"),
-                      QStringLiteral("Ord 5"),
-                      {},
-                      {},
-                      {}};
-        l.hidesColumns7to9 = true;
-        l.column1ReadOnly = true;
-        l.clearsWholeWords = true;
-        break;
-    case 3:
-        reading(QStringLiteral("-"), QStringLiteral("Rätt svar"), QStringLiteral("Fel ord"));
-        l.column1ReadOnly = true;
-        l.clearsWholeWords = true;
-        break;
-    case 4:
-        reading(QStringLiteral("Fras som visas"), QStringLiteral("Rätt svar"),
-                QStringLiteral("Fel alt."));
-        break;
-    case 5:
-        reading(QStringLiteral("Ord som visas"), QStringLiteral("Rätt svar"),
-                QStringLiteral("Fel alt."));
-        break;
-    case 6:
-        reading(QStringLiteral("Uppgift som visas"), QStringLiteral("Rätt svar"),
-                QStringLiteral("Fel alt."));
-        break;
-    default:
+    if (program < 1 || program > 6) {
         l.changesGrid = false;
         return l;
     }
+    l.headings = defaultColumnHeadings(program);
+    l.correctColumn = program == 1 ? 1 : (program == 2 ? 0 : 2);
+    l.hidesColumns7to9 = program >= 2;
+    l.column1ReadOnly = l.clearsWholeWords = program == 2 || program == 3;
     l.errorCode = errortypes::codeForProgram(program);
     return l;
 }

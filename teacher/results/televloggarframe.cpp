@@ -236,9 +236,9 @@ void TElevLoggarFrame::computeStatistics(const QList<int> &selectedRows)
     for (int row = 0; logs.isOpen() && row < logs.recordCount(); ++row)
         shown.insert(logs.valueAt(row, logs.fieldIndex(u"anvid")).toInt());
     if (shown.size() > 1)
-        m_chart->clear(t::progress + QStringLiteral(" - ") + t::progressChooseStudent);
+        m_chart->clear(t::progressChooseStudent);
     else
-        m_chart->plot(logs, t::progress + QStringLiteral(" - ") + studentText());
+        m_chart->plot(logs, studentText());
 }
 
 void TElevLoggarFrame::VisaBtnClick()

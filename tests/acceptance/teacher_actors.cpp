@@ -12,6 +12,7 @@
 #include "training/resultlogs/errorlistwindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -290,6 +291,9 @@ TEST(Actor, TeacherFollowsUpAndHandsAStudentOver)
     ui::StyledGrid *grid = page->grid();
     Actor::chooseFromContextMenu(grid->viewport(), grid->viewport()->rect().center(),
                                  page->showColoursAction());
+    EXPECT_TRUE(teacher.find<QCheckBox>("VisaFargerBox", page)->isChecked());
+    EXPECT_TRUE(teacher.find<QLabel>("FargForklaringLabel", page)->isVisible())
+        << "the colours show without their legend";
     const QColor purple(0x80, 0x00, 0x80), green(0x00, 0x80, 0x00);
     // One word wrong of the four counted is 75 % right: purple; all right and quick is green.
     for (const QString &name : kStudents) {

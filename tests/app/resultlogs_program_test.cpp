@@ -291,6 +291,18 @@ TEST(ResultLogsProgram, TheStudentSeesTheOwnLogsTheChartAndTheOwnErrorLists)
     EXPECT_EQ(statistics(page).size(), 4); // no spreads on the student's page
     EXPECT_EQ(statistics(page).last(), QString::number(own));
     EXPECT_EQ(page->chart()->pointCount(), own);
+    // The colours are a check box away, with what they mean beside them; the menu item agrees.
+    auto *colours = page->findChild<QCheckBox *>(QStringLiteral("VisaFargerBox"));
+    auto *legend = page->findChild<QLabel *>(QStringLiteral("FargForklaringLabel"));
+    ASSERT_TRUE(colours && legend);
+    EXPECT_TRUE(legend->isHidden());
+    QTest::mouseClick(colours, Qt::LeftButton, {}, QPoint(8, colours->height() / 2));
+    EXPECT_TRUE(page->showColoursAction()->isChecked());
+    EXPECT_FALSE(legend->isHidden());
+    EXPECT_TRUE(legend->text().contains(QStringLiteral("minst 95 % rätt")));
+    page->showColoursAction()->trigger();
+    EXPECT_FALSE(colours->isChecked());
+    EXPECT_TRUE(legend->isHidden());
     page->showColoursAction()->trigger();
     saveShot(page, "student-completed.png");
     saveShot(page->chart(), "student-progress-chart.png");

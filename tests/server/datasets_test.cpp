@@ -1,3 +1,4 @@
+#include "common/columnheadings.h"
 #include "schoolworld.h"
 
 #include <QRegularExpression>
@@ -46,6 +47,21 @@ TEST_P(Datasets, HeadingPatternListsOwnExercisesWithWildcardsOnlyAtTheEnds)
     EXPECT_EQ(headings("%0% r%"), QStringList{QStringLiteral("100% rätt_ord")});
     EXPECT_TRUE(headings("%o_d%").isEmpty());
     EXPECT_EQ(headings("%RÄTT%"), QStringList{QStringLiteral("100% rätt_ord")});
+}
+
+TEST_P(Datasets, EveryDemonstrationExerciseNamesTheColumnsOfItsProgram)
+{
+    const dataset::Table all = open(teacher, "RedOvnDSP",
+                                    {{QStringLiteral("AGARE"), otherTeacher.anvid},
+                                     {QStringLiteral("RUBURVAL"), QStringLiteral("%")}});
+    const QStringList programs = texts(all, "program");
+    ASSERT_EQ(programs.size(), 8);
+    for (int column = 1; column <= 9; ++column) {
+        const QStringList shown = texts(all, QStringLiteral("redrub%1").arg(column).toLatin1());
+        for (int row = 0; row < programs.size(); ++row)
+            EXPECT_EQ(shown[row], defaultColumnHeadings(programs[row].toInt()).value(column - 1))
+                << "program " << programs[row].toStdString() << ", column " << column;
+    }
 }
 
 TEST_P(Datasets, ExerciseAndWordsGetRealKeysAndDeletingTheExerciseTakesItsRowsAlong)

@@ -6,12 +6,17 @@
 #include "training/resultlogs/errorlistwindow.h"
 #include "training/resultlogs/loglist.h"
 #include "training/resultlogs/logstatistics.h"
+#include "training/resultlogs/progresschart.h"
 #include "training/tresform.h"
 #include "training/tzeresform.h"
 
+#include <QCategoryAxis>
+#include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QScatterSeries>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +125,89 @@ TEST(LogColours, TheTableByShareRightAndDisplayTime)
     for (const Case &c : cases)
         EXPECT_EQ(resultlogs::logColour({c.program, c.gjorda, c.antratt, c.medtid, 0}), c.expected)
             << c.program << " " << c.antratt << "/" << c.gjorda << " " << c.medtid;
+}
+
+// Logs held locally: (when, answered, right) each.
+void fillLogs(Dataset &logs, const QList<std::tuple<QDateTime, int, int>> &rows)
+{
+    using dataset::FieldDef, dataset::FieldType;
+    logs.close();
+    logs.setFields(
+        {FieldDef::of("datum", FieldType::DateTime), FieldDef::of("pgm", FieldType::Int32),
+         FieldDef::of("gjorda", FieldType::Int32), FieldDef::of("antratt", FieldType::Int32),
+         FieldDef::of("medtid", FieldType::Int32), FieldDef::of("point", FieldType::Int32)});
+    logs.open();
+    for (const auto &[when, answered, right] : rows) {
+        logs.append();
+        logs.setDateTime(u"datum", when);
+        logs.setInteger(u"pgm", 1);
+        logs.setInteger(u"gjorda", answered);
+        logs.setInteger(u"antratt", right);
+        logs.setInteger(u"medtid", 150);
+        logs.setInteger(u"point", 0);
+        logs.post();
+    }
+}
+
+TEST(ProgressChart, DotsAtTheEdgesShowWholeEveryDateOnceAndAnEmptyChartSaysWhy)
+{
+    resultlogs::ProgressChart chart;
+    chart.resize(260, 300);
+    chart.show();
+    Dataset logs;
+    const auto on = [](int day, int hour) {
+        return QDateTime(QDate(2026, 12, day), QTime(hour, 0));
+    };
+    struct Case {
+        const char *what;
+        QList<std::tuple<QDateTime, int, int>> rows;
+        QStringList labels;
+    };
+    const QList<Case> cases{
+        {"two days, several logs a day",
+         {{on(14, 9), 10, 10}, {on(14, 10), 10, 0}, {on(14, 13), 10, 5}, {on(15, 9), 10, 10}},
+         {"14/12", "15/12", "16/12"}},
+        {"one day, by the hour",
+         {{on(14, 9), 10, 10}, {on(14, 15), 10, 0}},
+         {"00:00", "06:00", "12:00", "18:00", "24:00"}},
+        {"a month, a label every few days",
+         {{on(1, 9), 10, 10}, {on(12, 9), 10, 7}, {on(31, 9), 10, 10}},
+         {"1/12", "12/12", "23/12", "3/1"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fillLogs(logs, c.rows);
+        chart.plot(logs, QStringLiteral("Tove Ek"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(chart.pointCount(), c.rows.size());
+        EXPECT_EQ(chart.titleLabel()->text(), QStringLiteral("Utveckling - Tove Ek"));
+        auto *x = qobject_cast<QCategoryAxis *>(chart.chart()->axes(Qt::Horizontal).value(0));
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(x->categoriesLabels(), c.labels);
+        // Every dot, at 100 % and at 0 % too, lies wholly inside the plot area.
+        const QRectF inside = chart.chart()->plotArea().adjusted(5, 5, -5, -5);
+        for (QAbstractSeries *series : chart.chart()->series()) {
+            if (auto *dots = qobject_cast<QScatterSeries *>(series)) {
+                for (const QPointF &p : dots->points())
+                    EXPECT_TRUE(inside.contains(chart.chart()->mapToPosition(p, dots)))
+                        << p.y() << "% at " << chart.chart()->mapToPosition(p, dots).x() << ","
+                        << chart.chart()->mapToPosition(p, dots).y() << " outside " << inside.left()
+                        << ".." << inside.right() << ", " << inside.top() << ".."
+                        << inside.bottom();
+            }
+        }
+    }
+
+    // Nothing to draw: no axes with made-up dates, the reason in words that wrap.
+    chart.clear(QStringLiteral("Välj en elev för att se elevens utveckling."));
+    EXPECT_EQ(chart.pointCount(), 0);
+    EXPECT_TRUE(chart.chart()->axes().isEmpty());
+    EXPECT_TRUE(chart.emptyLabel()->isVisible());
+    EXPECT_TRUE(chart.emptyLabel()->wordWrap());
+    EXPECT_EQ(chart.titleLabel()->text(), QStringLiteral("Utveckling"));
+    fillLogs(logs, {{on(14, 9), 0, 0}});
+    chart.plot(logs, QStringLiteral("Tove Ek"));
+    EXPECT_TRUE(chart.emptyLabel()->isVisible());
+    EXPECT_EQ(chart.emptyLabel()->text(), QStringLiteral("Inga genomförda övningar att visa."));
 }
 
 // A list of wrong answers held locally, as the server would send it.

@@ -65,6 +65,26 @@ TEST(SpellingRunner, PartGroupsFollowThePartsPerStep)
     }
 }
 
+TEST(SpellingRunner, TheAnswerBoxShowsWhereToTypeOnTheDisplayBackground)
+{
+    RunnerWorld w({{QStringLiteral("skriva"), {QStringLiteral("skri"), QStringLiteral("va")}}});
+    w.startExercise();
+    w.runToAnswer();
+    QLineEdit *edit = w.runner->answerEdit();
+    ASSERT_TRUE(edit->isVisible());
+    const QImage box = edit->grab().toImage();
+    const QColor background = w.runner->palette().color(QPalette::Window);
+    const QColor inside = box.pixelColor(box.width() / 2, box.height() / 2);
+    EXPECT_EQ(inside, edit->palette().color(QPalette::Base)) << "the box keeps its colours";
+    // Along the left edge, some pixel stands out from the background the box sits on.
+    int contrast = 0;
+    for (int x = 0; x < 4; ++x) {
+        const QColor c = box.pixelColor(x, box.height() / 2);
+        contrast = std::max(contrast, std::abs(c.lightness() - background.lightness()));
+    }
+    EXPECT_GE(contrast, 60) << "the box melts into the background";
+}
+
 TEST(SpellingRunner, ChecksTheAnswerExactlyAfterTrimmingOneSpace)
 {
     const struct {

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -204,6 +205,22 @@ bool openLog(Dataset &logs, int row, TrainingSession &session, bool own,
     return true;
 }
 
+QLabel *colourLegend(QWidget *parent)
+{
+    QStringList entries;
+    for (const ColourMeaning &m : colourMeanings())
+        entries << QStringLiteral("<span style=\"white-space:nowrap\"><span style=\"color:%1\">"
+                                  "&#9632;</span> %2</span>")
+                       .arg(m.colour.name(), m.text.toHtmlEscaped());
+    auto *legend = new QLabel(entries.join(QStringLiteral(" &nbsp; ")) + QStringLiteral("<br>") +
+                                  t::coloursNote.toHtmlEscaped(),
+                              parent);
+    legend->setObjectName(QStringLiteral("FargForklaringLabel"));
+    legend->setTextFormat(Qt::RichText);
+    legend->setWordWrap(true);
+    return legend;
+}
+
 LogListParts buildLogList(QWidget *page, Dataset &logs, const LogListLayout &layout,
                           QBoxLayout *into)
 {
@@ -261,7 +278,22 @@ LogListParts buildLogList(QWidget *page, Dataset &logs, const LogListLayout &lay
                      qOverload<>(&QWidget::update));
     colourLogGrid(*grid, logs, coloured,
                   [action = parts.showColours] { return action->isChecked(); });
-    middle->addWidget(grid, 1);
+    // The colours in plain sight too, and what they mean while they show.
+    auto *gridColumn = new QVBoxLayout;
+    gridColumn->addWidget(grid, 1);
+    auto *coloursBox = new QCheckBox(t::showColours, page);
+    coloursBox->setObjectName(QStringLiteral("VisaFargerBox"));
+    auto *legend = colourLegend(page);
+    legend->hide();
+    QObject::connect(coloursBox, &QCheckBox::toggled, parts.showColours, &QAction::setChecked);
+    QObject::connect(parts.showColours, &QAction::toggled, coloursBox,
+                     [coloursBox, legend](bool on) {
+                         coloursBox->setChecked(on);
+                         legend->setVisible(on);
+                     });
+    gridColumn->addWidget(coloursBox);
+    gridColumn->addWidget(legend);
+    middle->addLayout(gridColumn, 1);
 
     auto *sidePanel = new QWidget(page);
     auto *side = new QVBoxLayout(sidePanel);

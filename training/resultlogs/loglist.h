@@ -71,9 +71,13 @@ bool putAwayResultWindows(const ResultWindows &windows);
 bool openLog(dataset::Dataset &logs, int row, TrainingSession &session, bool own,
              const ResultWindows &windows);
 
+// A legend of the log colours, each entry kept on one line, the entries wrapping as the width asks.
+QLabel *colourLegend(QWidget *parent);
+
 // The log grid as both log pages lay it out: "Elev" first on the teacher's, then "Datum", the
 // program's picture, the exercise and the figures (right-aligned), "Visa färger" in the grid's
-// menu; beside it the statistics and the progress chart.
+// menu and as a check box under it with the colours' legend; beside it the statistics and the
+// progress chart.
 struct LogListLayout {
     const char *gridName = "";
     bool withStudent = false;

@@ -1,6 +1,7 @@
 #include "training/resultlogs/logstatistics.h"
 
 #include "training/adaptation.h"
+#include "training/resultlogs/resultlogtexts.h"
 
 #include <cmath>
 
@@ -51,6 +52,21 @@ LogStatistics computeStatistics(const QList<LogFigures> &logs)
     return s;
 }
 
+namespace {
+const QColor green(0x00, 0x80, 0x00), blue(0x00, 0x00, 0xFF), purple(0x80, 0x00, 0x80),
+    fuchsia(0xFF, 0x00, 0xFF), red(0xFF, 0x00, 0x00);
+}
+
+QList<ColourMeaning> colourMeanings()
+{
+    namespace t = texts::resultlogs;
+    return {{green, t::coloursGreen},
+            {blue, t::coloursBlue},
+            {purple, t::coloursPurple},
+            {fuchsia, t::coloursFuchsia},
+            {red, t::coloursRed}};
+}
+
 QColor logColour(const LogFigures &log)
 {
     if (log.gjorda <= 0)
@@ -60,8 +76,6 @@ QColor logColour(const LogFigures &log)
     const int t = (log.program == 1 || log.program == 2) ? log.medtid : 0;
     if (p > 100 || p < 0 || t > 10000)
         return {};
-    static const QColor green(0x00, 0x80, 0x00), blue(0x00, 0x00, 0xFF), purple(0x80, 0x00, 0x80),
-        fuchsia(0xFF, 0x00, 0xFF), red(0xFF, 0x00, 0x00);
     if (p < 50)
         return red;
     if (t > 5000)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QString>
 
 namespace orvia::resultlogs {
 
@@ -36,5 +37,12 @@ LogStatistics computeStatistics(const QList<LogFigures> &logs);
 // The text colour of a log line by its share right and display time; invalid for the default
 // colour (nothing answered, more right than answered, or too slow to judge).
 QColor logColour(const LogFigures &log);
+
+// What each colour of logColour() stands for, best first, for a legend beside the colours.
+struct ColourMeaning {
+    QColor colour;
+    QString text;
+};
+QList<ColourMeaning> colourMeanings();
 
 } // namespace orvia::resultlogs

@@ -5,13 +5,15 @@
 #include "training/resultlogs/logstatistics.h"
 #include "training/resultlogs/resultlogtexts.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QDateTimeAxis>
+#include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <QStackedWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -22,15 +24,66 @@ namespace orvia::resultlogs {
 namespace t = texts::resultlogs;
 using dataset::Dataset;
 
+namespace {
+
+// Labels on whole days only, at most four of them, so that none repeats; the points of a
+// single day are told by the hour. Ticks come from the calendar, so a clock change between
+// two days cannot shift a label onto the day before.
+void setTimeAxis(QCategoryAxis *axis, qint64 first, qint64 last)
+{
+    const QDate from = QDateTime::fromMSecsSinceEpoch(first).date();
+    const QDate to = QDateTime::fromMSecsSinceEpoch(last).date();
+    const qint64 days = from.daysTo(to) + 1;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const auto at = [](const QDateTime &when) { return double(when.toMSecsSinceEpoch()); };
+    QDateTime start = from.startOfDay(), end;
+    if (days == 1) {
+        end = from.addDays(1).startOfDay();
+        for (int hour = 0; hour <= 24; hour += 6)
+            axis->append(QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')),
+                         at(hour < 24 ? start.addSecs(hour * 3600) : end));
+        axis->setTitleText(from.toString(QStringLiteral("d/M")));
+    } else {
+        const qint64 step = (days + 2) / 3;
+        const qint64 steps = (days + step - 1) / step;
+        for (qint64 k = 0; k <= steps; ++k) {
+            const QDate day = from.addDays(k * step);
+            axis->append(day.toString(QStringLiteral("d/M")), at(day.startOfDay()));
+        }
+        end = from.addDays(steps * step).startOfDay();
+    }
+    // Room beyond the first and last point, so a dot near either end shows whole.
+    const double pad = (at(end) - at(start)) / 20;
+    axis->setRange(std::min(at(start), first - pad), std::max(at(end), last + pad));
+}
+
+} // namespace
+
 ProgressChart::ProgressChart(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ProgressChart"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new QChartView(new QChart, this);
+    m_title = new QLabel(t::progress, this);
+    m_title->setObjectName(QStringLiteral("UtvecklingLabel"));
+    m_title->setWordWrap(true);
+    m_title->setAlignment(Qt::AlignHCenter);
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    layout->addWidget(m_title);
+    m_stack = new QStackedWidget(this);
+    m_empty = new QLabel(m_stack);
+    m_empty->setObjectName(QStringLiteral("UtvecklingTomLabel"));
+    m_empty->setWordWrap(true);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setMargin(12);
+    m_stack->addWidget(m_empty);
+    m_view = new QChartView(new QChart, m_stack);
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setMinimumSize(220, 200);
-    layout->addWidget(m_view);
+    m_stack->addWidget(m_view);
+    layout->addWidget(m_stack, 1);
 }
 
 QChart *ProgressChart::chart() const
@@ -38,20 +91,25 @@ QChart *ProgressChart::chart() const
     return m_view->chart();
 }
 
-void ProgressChart::clear(const QString &title)
+void ProgressChart::replaceChart(QChart *chart)
 {
-    auto *chart = new QChart;
-    chart->setTitle(title);
-    m_points = 0;
     QChart *old = m_view->chart();
     m_view->setChart(chart);
     delete old;
 }
 
-void ProgressChart::plot(const Dataset &logs, const QString &title)
+void ProgressChart::clear(const QString &reason)
+{
+    m_title->setText(t::progress);
+    m_empty->setText(reason);
+    m_stack->setCurrentWidget(m_empty);
+    m_points = 0;
+    replaceChart(new QChart);
+}
+
+void ProgressChart::plot(const Dataset &logs, const QString &whose)
 {
     auto *chart = new QChart;
-    chart->setTitle(title);
     chart->legend()->setAlignment(Qt::AlignBottom);
     auto *percent = new QLineSeries(chart);
     percent->setName(t::progressPercent);
@@ -94,21 +152,46 @@ void ProgressChart::plot(const Dataset &logs, const QString &title)
         ++m_points;
     }
 
-    auto *x = new QDateTimeAxis(chart);
-    x->setFormat(QStringLiteral("d/M"));
-    if (m_points > 0) {
-        const qint64 pad = std::max<qint64>((last - first) / 20, 12 * 3600 * 1000LL);
-        x->setRange(QDateTime::fromMSecsSinceEpoch(first - pad),
-                    QDateTime::fromMSecsSinceEpoch(last + pad));
+    if (m_points == 0) {
+        delete chart;
+        clear(t::progressEmpty);
+        m_title->setText(t::progress + QStringLiteral(" - ") + whose);
+        return;
     }
+    m_title->setText(t::progress + QStringLiteral(" - ") + whose);
+    auto *x = new QCategoryAxis(chart);
+    setTimeAxis(x, first, last);
+    // Room above 100 % and below 0 %, so the dots there show whole; labels stay 0 to 100.
     auto *left = new QValueAxis(chart);
-    left->setRange(0, 100);
+    left->setRange(-8, 110);
+    left->setTickType(QValueAxis::TicksDynamic);
+    left->setTickAnchor(0);
+    left->setTickInterval(20);
     left->setTitleText(t::progressPercent);
     left->setLabelFormat(QStringLiteral("%d"));
+    // The time scale padded alike, its ticks on the grid lines of the percentages.
+    const int timeTop = std::max(500, (maxTime / 500 + 1) * 500);
     auto *right = new QValueAxis(chart);
-    right->setRange(0, std::max(500, (maxTime / 500 + 1) * 500));
+    right->setRange(-0.08 * timeTop, 1.1 * timeTop);
+    right->setTickType(QValueAxis::TicksDynamic);
+    right->setTickAnchor(0);
+    right->setTickInterval(timeTop / 5.0);
+    right->setGridLineVisible(false);
     right->setTitleText(t::progressTime);
     right->setLabelFormat(QStringLiteral("%d"));
+    // A narrow side panel: small labels, no axis titles (the legend names both lines).
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(x), static_cast<QAbstractAxis *>(left),
+                                static_cast<QAbstractAxis *>(right)}) {
+        axis->setLabelsFont(small);
+        axis->setTitleFont(small);
+    }
+    left->setTitleVisible(false);
+    right->setTitleVisible(false);
+    chart->legend()->setFont(small);
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    chart->setBackgroundRoundness(0);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(left, Qt::AlignLeft);
     chart->addAxis(right, Qt::AlignRight);
@@ -124,11 +207,8 @@ void ProgressChart::plot(const Dataset &logs, const QString &title)
         s->attachAxis(left);
         chart->legend()->markers(s).value(0)->setVisible(false);
     }
-    if (m_points == 0)
-        chart->setTitle(title + QStringLiteral(" - ") + t::progressEmpty);
-    QChart *old = m_view->chart();
-    m_view->setChart(chart);
-    delete old;
+    m_stack->setCurrentWidget(m_view);
+    replaceChart(chart);
 }
 
 } // namespace orvia::resultlogs
