@@ -6,6 +6,9 @@
 namespace orvia::texts {
 
 inline const QString applicationTitle = QStringLiteral("Orvia Programmen 2015");
+// What window systems add to a caption that does not already name the program, and the title of
+// message boxes; the page captions ("Orvia Programmen - …") name it already.
+inline const QString applicationDisplayName = QStringLiteral("Orvia Programmen");
 inline const QString startPageCaption = QStringLiteral("Start");
 inline const QString welcome = QStringLiteral("Välkommen");
 inline const QString notLoggedIn = QStringLiteral("Ej inloggad på server");

@@ -202,7 +202,7 @@ Actor::Actor(const QStringList &arguments)
 {
     // As the program's main sets itself up, apart from the single-instance guard.
     QApplication::setApplicationName(QStringLiteral("Orvia"));
-    QApplication::setApplicationDisplayName(texts::applicationTitle);
+    QApplication::setApplicationDisplayName(texts::applicationDisplayName);
     installQtTranslations(*qApp);
     // On a desktop session the platform theme's native file dialogs are out of the actor's reach.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);

@@ -36,7 +36,8 @@ void setTimeAxis(QCategoryAxis *axis, qint64 first, qint64 last)
     const qint64 days = from.daysTo(to) + 1;
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     const auto at = [](const QDateTime &when) { return double(when.toMSecsSinceEpoch()); };
-    QDateTime start = from.startOfDay(), end;
+    const QDateTime start = from.startOfDay();
+    QDateTime end;
     if (days == 1) {
         end = from.addDays(1).startOfDay();
         for (int hour = 0; hour <= 24; hour += 6)
@@ -52,6 +53,9 @@ void setTimeAxis(QCategoryAxis *axis, qint64 first, qint64 last)
         }
         end = from.addDays(steps * step).startOfDay();
     }
+    // A label gets the width of the stretch before it: the first one as much as the others.
+    const QStringList labels = axis->categoriesLabels();
+    axis->setStartValue(at(start) - (axis->endValue(labels[1]) - axis->endValue(labels[0])));
     // Room beyond the first and last point, so a dot near either end shows whole.
     const double pad = (at(end) - at(start)) / 20;
     axis->setRange(std::min(at(start), first - pad), std::max(at(end), last + pad));
