@@ -588,8 +588,10 @@ void Actor::picture(QWidget *widget, const QString &name)
         return;
     const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
     // On a real display, the screen as the person sees it, window manager and all.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && widget->screen())
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && widget->screen()) {
+        QTest::qWait(200); // what was just drawn reaches the screen first
         widget->screen()->grabWindow(0).save(file);
+    }
     else
         widget->grab().save(file);
 }

@@ -155,9 +155,9 @@ void trainSpelling(Actor &student, QWidget *page, bool struggling, Training &t)
                 t.missed = word;
             if (Actor::find<QPushButton>("DigiBtn", &runner)->isEnabled())
                 t.recorded << word;
+            Actor::type(runner.answerEdit(), wrong ? word + QStringLiteral("x") : word);
             if (t.presented == 1)
                 Actor::picture(&runner, QStringLiteral("spelling-runner"));
-            Actor::type(runner.answerEdit(), wrong ? word + QStringLiteral("x") : word);
             Actor::click(Actor::find<QPushButton>("RattaBtn", &runner));
             Actor::click(Actor::find<QPushButton>("NastaBtn", &runner));
         });

@@ -169,7 +169,7 @@ TEST(ProgressChart, DotsAtTheEdgesShowWholeEveryDateOnceAndAnEmptyChartSaysWhy)
          {"14/12", "15/12", "16/12"}},
         {"one day, by the hour",
          {{on(14, 9), 10, 10}, {on(14, 15), 10, 0}},
-         {"00:00", "06:00", "12:00", "18:00", "24:00"}},
+         {"00:00", "08:00", "16:00", "24:00"}},
         {"a month, a label every few days",
          {{on(1, 9), 10, 10}, {on(12, 9), 10, 7}, {on(31, 9), 10, 10}},
          {"1/12", "12/12", "23/12", "3/1"}}};

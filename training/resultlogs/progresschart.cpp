@@ -40,7 +40,7 @@ void setTimeAxis(QCategoryAxis *axis, qint64 first, qint64 last)
     QDateTime end;
     if (days == 1) {
         end = from.addDays(1).startOfDay();
-        for (int hour = 0; hour <= 24; hour += 6)
+        for (int hour = 0; hour <= 24; hour += 8)
             axis->append(QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')),
                          at(hour < 24 ? start.addSecs(hour * 3600) : end));
         axis->setTitleText(from.toString(QStringLiteral("d/M")));
