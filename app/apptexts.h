@@ -6,8 +6,8 @@
 namespace orvia::texts {
 
 inline const QString applicationTitle = QStringLiteral("Orvia Programmen 2015");
-// What window systems add to a caption that does not already name the program, and the title of
-// message boxes; the page captions ("Orvia Programmen - …") name it already.
+// The title of message boxes. Not the application's display name: X window systems would add
+// that to every caption, and the page captions ("Orvia Programmen - …") name the program already.
 inline const QString applicationDisplayName = QStringLiteral("Orvia Programmen");
 inline const QString startPageCaption = QStringLiteral("Start");
 inline const QString welcome = QStringLiteral("Välkommen");

@@ -19,7 +19,6 @@ int main(int argc, char *argv[])
     useSwedishLocale();
     OrviaApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvia"));
-    QApplication::setApplicationDisplayName(texts::applicationDisplayName);
     // Desktops match the window to the installed launcher entry by this name (Wayland's app id),
     // and task bars that read the window's own icon take it from the installed icon theme.
     QGuiApplication::setDesktopFileName(QStringLiteral("orvia"));
@@ -28,6 +27,7 @@ int main(int argc, char *argv[])
     installQtTranslations(application);
 
     ui::MessageBoxDialogService dialogs;
+    dialogs.setTitle(texts::applicationDisplayName);
 
     SingleInstanceGuard guard;
     try {

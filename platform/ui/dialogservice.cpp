@@ -22,11 +22,6 @@ QMessageBox::Icon toMessageBoxIcon(DialogIcon icon)
     return QMessageBox::NoIcon;
 }
 
-QString title()
-{
-    return QApplication::applicationDisplayName();
-}
-
 // Texts come from files, the store and the server as well: never taken as markup.
 void showAsPlainText(QMessageBox &box)
 {
@@ -34,6 +29,11 @@ void showAsPlainText(QMessageBox &box)
 }
 
 } // namespace
+
+QString MessageBoxDialogService::title() const
+{
+    return m_title.isEmpty() ? QApplication::applicationDisplayName() : m_title;
+}
 
 bool MessageBoxDialogService::askYesNo(const QString &text, DialogIcon icon)
 {

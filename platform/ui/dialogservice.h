@@ -28,12 +28,18 @@ class MessageBoxDialogService final : public DialogService {
 public:
     explicit MessageBoxDialogService(QWidget *parent = nullptr) : m_parent(parent) {}
 
+    // The boxes' window title; the application's display name when none is set.
+    void setTitle(const QString &title) { m_title = title; }
+
     bool askYesNo(const QString &text, DialogIcon icon) override;
     void notify(const QString &text, DialogIcon icon) override;
     void showError(const QString &message) override;
 
 private:
+    QString title() const;
+
     QPointer<QWidget> m_parent;
+    QString m_title;
 };
 
 } // namespace orvia::ui

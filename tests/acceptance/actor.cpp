@@ -84,6 +84,11 @@ void LoggedDialogs::pressWhenShown(const QString &text, const QString &button,
     timer->start();
 }
 
+LoggedDialogs::LoggedDialogs()
+{
+    m_boxes.setTitle(texts::applicationDisplayName);
+}
+
 bool LoggedDialogs::askYesNo(const QString &text, ui::DialogIcon icon)
 {
     say("question", text);
@@ -202,7 +207,6 @@ Actor::Actor(const QStringList &arguments)
 {
     // As the program's main sets itself up, apart from the single-instance guard.
     QApplication::setApplicationName(QStringLiteral("Orvia"));
-    QApplication::setApplicationDisplayName(texts::applicationDisplayName);
     installQtTranslations(*qApp);
     // On a desktop session the platform theme's native file dialogs are out of the actor's reach.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
@@ -591,8 +595,7 @@ void Actor::picture(QWidget *widget, const QString &name)
     if (QGuiApplication::platformName() == QLatin1String("xcb") && widget->screen()) {
         QTest::qWait(200); // what was just drawn reaches the screen first
         widget->screen()->grabWindow(0).save(file);
-    }
-    else
+    } else
         widget->grab().save(file);
 }
 

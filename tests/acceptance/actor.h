@@ -41,6 +41,7 @@ struct StepFailed : std::runtime_error {
 // and every error message are problems that fail the part.
 class LoggedDialogs final : public ui::DialogService {
 public:
+    LoggedDialogs();
     // `before` runs while the question shows, before the answer is given.
     void answerNext(const QString &questionStart, bool yes, std::function<void()> before = {});
     QStringList texts() const { return m_texts; }
