@@ -6,6 +6,7 @@
 #include "training/answercheck.h"
 #include "training/displaysettings.h"
 #include "training/recordings/soundnames.h"
+#include "training/runnerbar.h"
 #include "training/runnertexts.h"
 #include "training/tinfodlgform.h"
 #include "training/trainingsession.h"
@@ -87,15 +88,9 @@ void TVisaForm::build()
 
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("BottomBar"));
-    // Two rows: in one the labels and the speech controls and six buttons do not fit a
-    // 1280-pixel screen, and the window would grow past it with "Nästa" out of reach.
-    auto *barRows = new QVBoxLayout(bar);
-    barRows->setContentsMargins(0, 0, 0, 0);
-    auto *barLayout = new QHBoxLayout;
-    auto *buttonRow = new QHBoxLayout;
-    buttonRow->addStretch();
-    barRows->addLayout(barLayout);
-    barRows->addLayout(buttonRow);
+    const RunnerBarRows barRows = layOutRunnerBar(bar);
+    QHBoxLayout *barLayout = barRows.info;
+    QHBoxLayout *buttonRow = barRows.buttons;
     const auto label = [&](const char *name) {
         auto *l = new QLabel(bar);
         l->setObjectName(QString::fromLatin1(name));

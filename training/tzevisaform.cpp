@@ -6,6 +6,7 @@
 #include "training/displaysettings.h"
 #include "training/errortypes.h"
 #include "training/recordings/soundnames.h"
+#include "training/runnerbar.h"
 #include "training/runnertexts.h"
 #include "training/tinfodlgform.h"
 #include "training/trainingsession.h"
@@ -102,15 +103,9 @@ void TZeVisaForm::build()
 
     m_bar = new QWidget(this);
     m_bar->setObjectName(QStringLiteral("BottomBar"));
-    // Two rows, as in the spelling runner: in one, the labels, the speech controls and the
-    // buttons hold the window wider than a 1024-pixel screen, with "Nästa" out of reach.
-    auto *barRows = new QVBoxLayout(m_bar);
-    barRows->setContentsMargins(0, 0, 0, 0);
-    auto *barLayout = new QHBoxLayout;
-    auto *buttonRow = new QHBoxLayout;
-    buttonRow->addStretch();
-    barRows->addLayout(barLayout);
-    barRows->addLayout(buttonRow);
+    const RunnerBarRows barRows = layOutRunnerBar(m_bar);
+    QHBoxLayout *barLayout = barRows.info;
+    QHBoxLayout *buttonRow = barRows.buttons;
     const auto label = [&](const char *name) {
         auto *l = new QLabel(m_bar);
         l->setObjectName(QString::fromLatin1(name));

@@ -28,8 +28,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
-#include <QDialog>
 #include <QDateTime>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -481,6 +481,20 @@ struct Published {
     {
         return publishSigned(container, name, bytes, publisher.privatePem);
     }
+    // The update window of an installed 1.3.64.10 reading the control file at `control`.
+    UpdateWindow::Context updateContext(const QUrl &control)
+    {
+        return {&client.module->http(),
+                control,
+                QStringLiteral("1.3.64.10"),
+                settings.productSignature,
+                client.root.filePath(QStringLiteral("program")),
+                {},
+                client.root.filePath(QStringLiteral("OrviaProgUppdat.log")),
+                qint64(512) << 20,
+                publisher.publicKey,
+                PublicationRecord::pathIn(client.env.appdata)};
+    }
     // Signed as published at `published`, counting until `expires` when that is given.
     bool publishSigned(const QString &container, const QString &name, const QByteArray &bytes,
                        const QDateTime &published, const QDateTime &expires = {})
@@ -604,16 +618,7 @@ TEST(PublishedFiles, UpdatesAreFoundAndAFalsePackageIsRefused)
         p.azurite.publish(QStringLiteral("update"), QStringLiteral("orvia.tar.gz"), package));
     ASSERT_TRUE(p.publishSigned(QStringLiteral("update"), QStringLiteral("controlfile64.inf"),
                                 controlFile(QStringLiteral("1.3.64.10"), QByteArray(64, 'b'))));
-    UpdateWindow::Context context{&p.client.module->http(),
-                                  control,
-                                  QStringLiteral("1.3.64.10"),
-                                  p.settings.productSignature,
-                                  p.client.root.filePath(QStringLiteral("program")),
-                                  {},
-                                  p.client.root.filePath(QStringLiteral("OrviaProgUppdat.log")),
-                                  qint64(512) << 20,
-                                  p.publisher.publicKey,
-                                  PublicationRecord::pathIn(p.client.env.appdata)};
+    UpdateWindow::Context context = p.updateContext(control);
     {
         UpdateWindow same(context);
         same.search();
@@ -778,16 +783,7 @@ TEST(PublishedFiles, ASignedFileOlderThanOneAlreadyUsedOrPastItsTimeIsRefused)
 
     // An update control file of 1.3.66 is no longer offered once that of 1.4 was read.
     const QUrl control = p.files->updateControlUrl();
-    UpdateWindow::Context context{&p.client.module->http(),
-                                  control,
-                                  QStringLiteral("1.3.64.10"),
-                                  p.settings.productSignature,
-                                  p.client.root.filePath(QStringLiteral("program")),
-                                  {},
-                                  p.client.root.filePath(QStringLiteral("OrviaProgUppdat.log")),
-                                  qint64(512) << 20,
-                                  p.publisher.publicKey,
-                                  PublicationRecord::pathIn(p.client.env.appdata)};
+    UpdateWindow::Context context = p.updateContext(control);
     const auto offered = [&](const QString &version, const QDateTime &published) {
         EXPECT_TRUE(p.publishSigned(update, QStringLiteral("controlfile64.inf"),
                                     controlFile(version, QByteArray(64, 'b')), published));
