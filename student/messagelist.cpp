@@ -40,16 +40,23 @@ void showMessageThread(QListWidget *list, const dataset::Dataset &messages, cons
         list->setCurrentRow(messages.currentRow());
 }
 
-void markMessagesSeen(dataset::Dataset &messages, const QVariant &me)
+SeenMarks markMessagesSeen(dataset::Dataset &messages, const QVariant &me)
 {
-    if (!messages.isOpen() || !me.isValid() || messages.changeCount() > 0)
-        return;
+    if (!messages.isOpen() || !me.isValid() || messages.changeCount() > 0 ||
+        messages.state() != dataset::Dataset::State::Browse)
+        return SeenMarks::None;
     const int seen = messages.fieldIndex(u"visat");
     const int from = messages.fieldIndex(u"frananv");
+    const int student = messages.fieldIndex(u"elevid");
     const int here = messages.currentRow();
     bool marked = false;
     for (int r = 0; r < messages.recordCount(); ++r) {
-        if (messages.valueAt(r, from) == me || messages.valueAt(r, seen).toBool())
+        // Written to me: to a student by anyone else, to a teacher by the student.
+        const QVariant writer = messages.valueAt(r, from);
+        const bool toMe = messages.valueAt(r, student) == me
+                              ? writer != me
+                              : writer == messages.valueAt(r, student);
+        if (!toMe || messages.valueAt(r, seen).toBool())
             continue;
         messages.moveTo(r + 1);
         messages.edit();
@@ -58,14 +65,18 @@ void markMessagesSeen(dataset::Dataset &messages, const QVariant &me)
         marked = true;
     }
     if (!marked)
-        return;
+        return SeenMarks::None;
+    bool taken = false;
     try {
-        messages.applyUpdates(0);
+        taken = messages.applyUpdates(0) == 0;
     } catch (const std::exception &) {
-        messages.cancelUpdates();
+        taken = false;
     }
+    if (!taken)
+        messages.cancelUpdates();
     if (here >= 0 && here < messages.recordCount())
         messages.moveTo(here + 1);
+    return taken ? SeenMarks::Sent : SeenMarks::Refused;
 }
 
 MessagesSeenMarker::MessagesSeenMarker(QListWidget *list, dataset::Dataset *messages,
@@ -73,11 +84,17 @@ MessagesSeenMarker::MessagesSeenMarker(QListWidget *list, dataset::Dataset *mess
     : QObject(list), m_list(list), m_messages(messages), m_me(std::move(me))
 {
     list->installEventFilter(this);
+    // A thread fetched anew may be marked again, also after a refused mark.
+    for (auto signal : {&dataset::Dataset::afterOpen, &dataset::Dataset::afterRefresh})
+        connect(messages, signal, this, [this] {
+            m_refused = false;
+            threadShown();
+        });
 }
 
 void MessagesSeenMarker::threadShown()
 {
-    if (m_pending || !m_list || !m_list->isVisible())
+    if (m_pending || m_marking || m_refused || !m_list || !m_list->isVisible())
         return;
     m_pending = true;
     QTimer::singleShot(0, this, &MessagesSeenMarker::markNow);
@@ -93,8 +110,12 @@ bool MessagesSeenMarker::eventFilter(QObject *watched, QEvent *event)
 void MessagesSeenMarker::markNow()
 {
     m_pending = false;
-    if (m_list && m_list->isVisible() && m_list->count() > 0)
-        markMessagesSeen(*m_messages, m_me());
+    if (!m_list || !m_list->isVisible() || m_list->count() == 0 || m_refused)
+        return;
+    // The marks' own apply and cancel show the thread anew; that is no reason to mark again.
+    m_marking = true;
+    m_refused = markMessagesSeen(*m_messages, m_me()) == SeenMarks::Refused;
+    m_marking = false;
 }
 
 } // namespace orvia

@@ -19,13 +19,16 @@ class Dataset;
 // current message selected. `me` is the logged-in user's anvid (invalid: nobody's own).
 void showMessageThread(QListWidget *list, const dataset::Dataset &messages, const QVariant &me);
 
-// The messages the other side wrote, now shown to `me`, are marked seen and the marks sent.
-// A mark the server does not take is dropped: the message just stays unseen.
-void markMessagesSeen(dataset::Dataset &messages, const QVariant &me);
+// The messages written to `me` (to a student by a teacher, to a teacher by the student), now
+// shown, are marked seen and the marks sent. Marks the server does not take are dropped: the
+// messages just stay unseen. Nothing is marked while the thread has a change of its own.
+enum class SeenMarks { None, Sent, Refused };
+SeenMarks markMessagesSeen(dataset::Dataset &messages, const QVariant &me);
 
 // Marks the thread seen once its list is on screen: when the list is shown and whenever the
 // thread is shown anew while it is. The marks go out after the event loop returns, so a
-// page that rebuilds its list from the dataset's signals is never re-entered.
+// page that rebuilds its list from the dataset's signals is never re-entered. After a refusal
+// nothing is marked until the thread is fetched again.
 class MessagesSeenMarker : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +46,8 @@ private:
     dataset::Dataset *m_messages;
     std::function<QVariant()> m_me;
     bool m_pending = false;
+    bool m_marking = false;
+    bool m_refused = false;
 };
 
 } // namespace orvia

@@ -235,10 +235,13 @@ protected:
             return row(id);
         }
         const int id = original(change, "meddid").toInt();
-        const QVariant student =
-            Sql(db(), QStringLiteral("SELECT elevid FROM meddelanden WHERE meddid = :k"))
+        const auto stored = [&](const char *column) {
+            return Sql(db(), QStringLiteral("SELECT %1 FROM meddelanden WHERE meddid = :k")
+                                 .arg(QLatin1String(column)))
                 .bind(QStringLiteral(":k"), id)
                 .scalar();
+        };
+        const QVariant student = stored("elevid");
         if (!isThread(s, student))
             throw Refusal{QStringLiteral("Meddelandet hör inte till dig eller din elev.")};
         // Sending replaces the whole thread, so either side may delete every message of it.
@@ -247,6 +250,11 @@ protected:
             return {};
         }
         allowOnly(change, {QStringLiteral("visat")});
+        // Only the one it was written to marks a message read, and a read message stays read.
+        const int writer = stored("frananv").toInt();
+        const bool toThem = s.role == role::Student ? writer != s.anvid : writer == student.toInt();
+        if (!toThem || !value(change, "visat").toBool())
+            throw Refusal{QStringLiteral("Bara mottagaren kan markera ett meddelande som läst.")};
         update(table, key, id, change, {QStringLiteral("visat")});
         return row(id);
     }

@@ -279,11 +279,15 @@ TEST(Actor, TeacherFollowsUpAndHandsAStudentOver)
     EXPECT_TRUE(said.join(u'|').contains(answerOf(kStruggling)))
         << "the student's answer is not shown: " << said.join(u'|').toStdString();
     // Tove read the morning's message on her page; the mark says so, the answer awaits the teacher.
+    int morning = 0;
     for (int i = 0; i < thread->count(); ++i) {
         const QListWidgetItem *item = thread->item(i);
-        if (item->text().contains(kMessage))
-            EXPECT_EQ(item->checkState(), Qt::Checked) << "the student's reading is not marked";
+        if (!item->text().contains(kMessage))
+            continue;
+        ++morning;
+        EXPECT_EQ(item->checkState(), Qt::Checked) << "the student's reading is not marked";
     }
+    EXPECT_EQ(morning, 1) << "the morning's message is not in the thread";
     Actor::picture(&teacher.window(), QStringLiteral("teacher-messages"));
 
     teacher.openPage(QStringLiteral("Resultatloggar"));

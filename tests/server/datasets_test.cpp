@@ -451,6 +451,18 @@ TEST_P(Datasets, ToDoListsAndMessagesFromBothSides)
     EXPECT_EQ(texts(thread, "medtext"), QStringList{QStringLiteral("Bra jobbat")});
     EXPECT_EQ(column(thread, "frananv"), QList<int>{teacher.anvid});
     EXPECT_EQ(fieldOf(m, thread.records[0].values, "skickatnar").toDateTime(), world->now);
+
+    // Only the one a message was written to marks it read, and a read mark stays.
+    const RowValues toStudent = thread.records[0].values;
+    const auto mark = [&](const SessionContext &who, const RowValues &r, bool seenMark) {
+        return apply(who, "ElevMeddDSP", {modified(r, rowOf(m, {{"visat", seenMark}}, r))});
+    };
+    EXPECT_TRUE(mark(teacher, toStudent, true).refused()) << "the writer marked her own message";
+    const RowValues read =
+        save(student, "ElevMeddDSP", {modified(toStudent, rowOf(m, {{"visat", true}}, toStudent))})
+            .value(0);
+    EXPECT_TRUE(fieldOf(m, read, "visat").toBool());
+    EXPECT_TRUE(mark(student, read, false).refused()) << "a read mark was taken back";
 }
 
 TEST_P(Datasets, RemovingAStudentTakesEverythingOfItAndFreesTheLoginAccount)

@@ -516,6 +516,32 @@ TEST(TrainingSetup, TheStudentsMessagesCountAsSeenOnceTheThreadIsOnScreen)
     EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
 }
 
+TEST(TrainingSetup, ARefusedSeenMarkIsNotTriedAgainUntilTheThreadIsFetchedAnew)
+{
+    World w;
+    w.provider(u"ElevMeddCDS").ownerField = QStringLiteral("elevid");
+    w.provider(u"ElevMeddCDS").ownerParam = QStringLiteral("ELEVID");
+    w.addRow(u"ElevMeddCDS", {{"meddid", 2}, {"elevid", 42}, {"frananv", 42}, {"visat", false}});
+    w.provider(u"ElevMeddCDS").refuse = [](const dataset::Record &) {
+        return QStringLiteral("Meddelandet hör inte till dig eller din elev.");
+    };
+    w.setup->show();
+    w.setup->chooseStudent(0);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(w.provider(u"ElevMeddCDS").deltas.size(), 1) << "the refused mark is sent again";
+    Dataset *messages = w.ds(u"ElevMeddCDS");
+    EXPECT_EQ(messages->changeCount(), 0);
+    EXPECT_FALSE(messages->boolean(u"visat"));
+
+    // Fetched anew (as after a send), and taken this time.
+    w.provider(u"ElevMeddCDS").refuse = {};
+    messages->refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.provider(u"ElevMeddCDS").deltas.size(), 2);
+    EXPECT_TRUE(messages->boolean(u"visat"));
+}
+
 TEST(TrainingSetup, ShowingAnExerciseHandsItsIdToTheViewer)
 {
     World w;

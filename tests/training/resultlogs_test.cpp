@@ -17,7 +17,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QScatterSeries>
+#include <QScopeGuard>
 
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace orvia {
@@ -151,6 +153,17 @@ void fillLogs(Dataset &logs, const QList<std::tuple<QDateTime, int, int>> &rows)
 
 TEST(ProgressChart, DotsAtTheEdgesShowWholeEveryDateOnceAndAnEmptyChartSaysWhy)
 {
+    // Swedish time, clock changes included, whatever zone the computer is in.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+    const auto restoreZone = qScopeGuard([&zone] {
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
+    });
     resultlogs::ProgressChart chart;
     chart.resize(260, 300);
     chart.show();
@@ -172,7 +185,14 @@ TEST(ProgressChart, DotsAtTheEdgesShowWholeEveryDateOnceAndAnEmptyChartSaysWhy)
          {"00:00", "08:00", "16:00", "24:00"}},
         {"a month, a label every few days",
          {{on(1, 9), 10, 10}, {on(12, 9), 10, 7}, {on(31, 9), 10, 10}},
-         {"1/12", "12/12", "23/12", "3/1"}}};
+         {"1/12", "12/12", "23/12", "3/1"}},
+        {"three years, each label with its year",
+         {{QDateTime(QDate(2024, 3, 1), QTime(9, 0)), 10, 10}, {on(1, 9), 10, 10}},
+         {"1/3 -24", "17/7 -25", "2/12 -26"}},
+        {"the day the clock goes forward, by clock hours",
+         {{QDateTime(QDate(2026, 3, 29), QTime(8, 30)), 10, 10},
+          {QDateTime(QDate(2026, 3, 29), QTime(17, 0)), 10, 5}},
+         {"00:00", "08:00", "16:00", "24:00"}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         fillLogs(logs, c.rows);
@@ -183,6 +203,13 @@ TEST(ProgressChart, DotsAtTheEdgesShowWholeEveryDateOnceAndAnEmptyChartSaysWhy)
         auto *x = qobject_cast<QCategoryAxis *>(chart.chart()->axes(Qt::Horizontal).value(0));
         ASSERT_NE(x, nullptr);
         EXPECT_EQ(x->categoriesLabels(), c.labels);
+        // Each label stands where its clock time is.
+        for (const QString &label : c.labels) {
+            if (label.endsWith(QStringLiteral(":00")) && label != QStringLiteral("24:00"))
+                EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(qint64(x->endValue(label))).time(),
+                          QTime(label.left(2).toInt(), 0))
+                    << label.toStdString();
+        }
         // Every dot, at 100 % and at 0 % too, lies wholly inside the plot area.
         const QRectF inside = chart.chart()->plotArea().adjusted(5, 5, -5, -5);
         for (QAbstractSeries *series : chart.chart()->series()) {

@@ -26,9 +26,9 @@ using dataset::Dataset;
 
 namespace {
 
-// Labels on whole days only, at most four of them, so that none repeats; the points of a
-// single day are told by the hour. Ticks come from the calendar, so a clock change between
-// two days cannot shift a label onto the day before.
+// Labels on whole days only, at most four of them (three with years), so that none repeats; the
+// points of a single day are told by the hour. Ticks come from the calendar, so a clock change
+// between two days cannot shift a label onto the day before.
 void setTimeAxis(QCategoryAxis *axis, qint64 first, qint64 last)
 {
     const QDate from = QDateTime::fromMSecsSinceEpoch(first).date();
@@ -40,16 +40,20 @@ void setTimeAxis(QCategoryAxis *axis, qint64 first, qint64 last)
     QDateTime end;
     if (days == 1) {
         end = from.addDays(1).startOfDay();
+        // Clock hours, not hours elapsed: on the day the clock changes they differ.
         for (int hour = 0; hour <= 24; hour += 8)
             axis->append(QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')),
-                         at(hour < 24 ? start.addSecs(hour * 3600) : end));
+                         at(hour < 24 ? QDateTime(from, QTime(hour, 0)) : end));
         axis->setTitleText(from.toString(QStringLiteral("d/M")));
     } else {
-        const qint64 step = (days + 2) / 3;
+        // Beyond half a year a date needs its year; three labels then, as they are wider.
+        const bool withYear = days > 183;
+        const qint64 step = withYear ? (days + 1) / 2 : (days + 2) / 3;
         const qint64 steps = (days + step - 1) / step;
+        const QString format = withYear ? QStringLiteral("d/M -yy") : QStringLiteral("d/M");
         for (qint64 k = 0; k <= steps; ++k) {
             const QDate day = from.addDays(k * step);
-            axis->append(day.toString(QStringLiteral("d/M")), at(day.startOfDay()));
+            axis->append(day.toString(format), at(day.startOfDay()));
         }
         end = from.addDays(steps * step).startOfDay();
     }

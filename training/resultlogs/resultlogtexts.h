@@ -30,9 +30,10 @@ inline const QString coloursGreen = QStringLiteral("minst 95 % rätt, högst 180
 inline const QString coloursBlue = QStringLiteral("minst 85 % rätt, högst 250 ms");
 inline const QString coloursPurple = QStringLiteral("minst 70 % rätt, högst 500 ms");
 inline const QString coloursFuchsia = QStringLiteral("minst 50 % rätt, högst 1 500 ms");
-inline const QString coloursRed = QStringLiteral("under 50 % rätt eller 1 501–5 000 ms");
+inline const QString coloursRed = QStringLiteral("under 50 % rätt, eller 1 501–5 000 ms");
 inline const QString coloursNote =
-    QStringLiteral("Tiden är V-tid och räknas bara i program 1 och 2. Över 5 000 ms: ingen färg.");
+    QStringLiteral("Tiden är V-tid och räknas bara i program 1 och 2. Ingen färg: över 5 000 ms "
+                   "med minst 50 % rätt, och alltid över 10 000 ms.");
 inline const QString removeResult = QStringLiteral("Ta bort resultat");
 inline const QString deleteQuestion =
     QStringLiteral("Vill du radera den markerade resultatraden från ");
