@@ -148,6 +148,7 @@ void TKlassOversiktFrame::build()
 
     m_grid = new ui::StyledGrid(this);
     m_grid->setObjectName(QStringLiteral("KlassOversiktGrid"));
+    m_grid->setAccessibleName(t::pageTitle);
     m_model = new QStandardItemModel(0, 0, m_grid);
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -231,7 +232,7 @@ void TKlassOversiktFrame::loginReset()
     m_students.clear();
     m_mondays = isoweeks::lastWeeks(today(), 4);
     m_loaded = false;
-    m_grid->sortByColumnHeader(-1);
+    m_grid->sortByColumnHeader(-1); // no header bold: the names' order
     fill();
 }
 
