@@ -370,6 +370,12 @@ void TKlassOversiktFrame::fill()
     m_model->clear();
     m_model->setHorizontalHeaderLabels(headers());
     const QLocale swedishLocale(QLocale::Swedish, QLocale::Sweden);
+    const auto daysOf = [&](QDate monday) {
+        return swedishLocale.toString(monday, QStringLiteral("d MMM")) + QStringLiteral("–") +
+               swedishLocale.toString(monday.addDays(6), QStringLiteral("d MMM"));
+    };
+    for (int i = 0; i < m_mondays.size(); ++i)
+        m_model->horizontalHeaderItem(weekColumn(i))->setToolTip(daysOf(m_mondays[i]));
     for (const StudentWeeks *s : std::as_const(m_shown)) {
         QList<QStandardItem *> line{new QStandardItem(s->name), new QStandardItem(s->group)};
         const bool restingNow = overview::resting(s->lastTrained, today());
@@ -380,11 +386,8 @@ void TKlassOversiktFrame::fill()
             auto *item = new QStandardItem(weekText(w));
             if (w.trained()) {
                 const QDate monday = m_mondays[i];
-                const QString days =
-                    swedishLocale.toString(monday, QStringLiteral("d MMM")) + QStringLiteral("–") +
-                    swedishLocale.toString(monday.addDays(6), QStringLiteral("d MMM"));
-                item->setToolTip(t::weekTip(isoweeks::weekNumber(monday), days, w.exercises,
-                                            optionalNumber(overview::percentRight(w)),
+                item->setToolTip(t::weekTip(isoweeks::weekNumber(monday), daysOf(monday),
+                                            w.exercises, optionalNumber(overview::percentRight(w)),
                                             optionalNumber(overview::meanTime(w))));
             }
             line << item;
