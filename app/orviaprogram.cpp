@@ -36,6 +36,8 @@
 #include "teacher/classroom/tminaeleverframe.h"
 #include "teacher/classroom/tupplaggframe.h"
 #include "teacher/editor/tredovnframe.h"
+#include "teacher/overview/overviewtexts.h"
+#include "teacher/overview/tklassoversiktframe.h"
 #include "teacher/results/televloggarframe.h"
 #include "teacher/viewer/tvisaovnordform.h"
 #include "teacher/viewer/viewertexts.h"
@@ -187,6 +189,7 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     wireClassroom();
     wireAccounts();
     wireResultLogs();
+    wireOverview();
     wireEditor();
     wireSession();
     wireStartup();
@@ -319,6 +322,48 @@ void OrviaProgram::wireResultLogs()
         {m_clientModule.get(), m_training.get(), windows, userName, organisation, showReport});
     m_mainWindow->setFrame(QStringLiteral("LoggPage"), m_completedPage);
     m_roleLoader->hooks().resetCompletedPage = [this] { m_completedPage->loginReset(); };
+}
+
+// The class overview beside the result logs: a double click there opens the logs it sums.
+void OrviaProgram::wireOverview()
+{
+    TKlassOversiktFrame::Dependencies d;
+    d.module = m_clientModule.get();
+    d.dialogs = &m_dialogs;
+    d.userName = [this] { return m_mainWindow->userNameLabel()->text(); };
+    d.organisation = [this] { return m_mainWindow->organisationLabel()->text(); };
+    d.showReport = [this](const report::Report &r) {
+        if (m_showReport)
+            m_showReport(r);
+    };
+    d.csvFileName = [this](const QString &suggested) {
+        QFileDialog dialog(m_mainWindow.get(), texts::overview::csvDialogTitle);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(texts::overview::csvFilter);
+        dialog.setDefaultSuffix(QStringLiteral("csv"));
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
+        dialog.selectFile(suggested);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
+    d.showLogs = [this](int anvid, int program, QDate from, QDate until) {
+        m_mainWindow->pages()->setCurrentWidget(
+            m_mainWindow->page(QStringLiteral("ElevLoggarPage")));
+        m_resultLogsPage->showStudentLogs(anvid, program, from, until);
+    };
+    m_overviewPage = new TKlassOversiktFrame(std::move(d));
+    m_mainWindow->setFrame(QStringLiteral("KlassOversiktPage"), m_overviewPage);
+    auto &resetLogs = m_roleLoader->hooks().refreshResultLogs;
+    resetLogs = [this, logs = resetLogs] {
+        if (logs)
+            logs();
+        m_overviewPage->loginReset();
+    };
+    connect(m_mainWindow.get(), &THuvudForm::pageChanged, this, [this](const QString &page) {
+        if (page == u"KlassOversiktPage")
+            m_overviewPage->reload();
+    });
 }
 
 // The teacher's exercise editor on "Göra egna övningar" and the exercise viewer that the editor,

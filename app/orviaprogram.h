@@ -30,6 +30,7 @@ class TAttGoraFrame;
 class TUpplaggFrame;
 class TMinaEleverFrame;
 class TElevLoggarFrame;
+class TKlassOversiktFrame;
 class TLoggFrame;
 class TRedOvnFrame;
 class TVisaOvnOrdForm;
@@ -144,6 +145,8 @@ public:
     admin::THanteraLarareFrame &teachersPage() { return *m_teachersPage; }
     // The teacher's "Resultatloggar" and the student's "Genomförda övningar".
     TElevLoggarFrame &resultLogsPage() { return *m_resultLogsPage; }
+    // The teacher's "Klassöversikt"; fetched each time the page is shown.
+    TKlassOversiktFrame &overviewPage() { return *m_overviewPage; }
     TLoggFrame &completedPage() { return *m_completedPage; }
     // The teacher's "Göra egna övningar" page, owned by the main window.
     TRedOvnFrame &exerciseEditor() { return *m_exerciseEditor; }
@@ -182,6 +185,7 @@ private:
     // Said once a run: the speech service stopped answering and the program goes on without.
     void reportSpeechStalled();
     void wireResults();
+    void wireOverview();
     void wireResultLogs();
     template <typename Window> Window &bookWindow(std::unique_ptr<Window> &window);
     void wireClassroom();
@@ -227,6 +231,7 @@ private:
     std::unique_ptr<ui::FontColourDialogs> m_fontDialogs;
     TAttGoraFrame *m_toDoPage = nullptr;
     TElevLoggarFrame *m_resultLogsPage = nullptr;
+    TKlassOversiktFrame *m_overviewPage = nullptr;
     TLoggFrame *m_completedPage = nullptr;
     books::BookFileDialogs *m_bookFileDialogs = nullptr;
     std::unique_ptr<books::BookDatabase> m_bookDatabase;

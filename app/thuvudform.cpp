@@ -47,6 +47,7 @@ const QList<THuvudForm::PageInfo> &THuvudForm::pageTable()
         {"StartPage", "Start", -1, nullptr},
         {"OvnPaketPage", "Upplägg träning", 1, "TUpplaggFrame"},
         {"ElevLoggarPage", "Resultatloggar", 1, "TElevLoggarFrame"},
+        {"KlassOversiktPage", "Klassöversikt", 1, "TKlassOversiktFrame"},
         {"EleverPage", "Mina elever", 1, "TMinaEleverFrame"},
         {"ElevInloggPage", "Inloggningskonton", 1, "TElevKontonFrame"},
         {"OvnRedPage", "Göra egna övningar", 1, "TRedOvnFrame"},

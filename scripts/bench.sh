@@ -14,3 +14,4 @@ export QT_QPA_PLATFORM=offscreen
 echo "== dataset engine"; "$BUILD/bin/dataset_bench"
 echo "== runner display and decision timing"; "$BUILD/bin/runner_timing"
 echo "== server under load"; "$BUILD/bin/server_load" --seconds "${ORVIA_BENCH_SECONDS:-3}"
+echo "== class overview against one student's logs"; "$BUILD/bin/classoverview_bench"

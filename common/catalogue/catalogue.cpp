@@ -287,6 +287,17 @@ QList<DatasetDef> build()
          resultLogHead() + resultLogTail() + FieldDefs{i32("pgmtyp"), i32("pgm"), wide("namn", 50)},
          false,
          noOrder},
+        // The class overview: per own student one row for each trained week of the last
+        // VECKOR (4, 8 or 12) weeks, or one row without `vecka` when none was trained; PGM 0
+        // for all programs. The sums let the client compute shares exactly.
+        {QStringLiteral("KlassOversiktCDS"),
+         QStringLiteral("KlassOversiktDSP"),
+         {param("VECKOR", 4), param("PGM", 0)},
+         {i32("anvid"), wide("namn", 50), wide("orgavd", 25), stamp("senast"), i32("attgora"),
+          stamp("vecka"), i32("ovningar"), i32("gjorda"), i32("antratt"), i32("tidsumma"),
+          i32("tidantal")},
+         true,
+         noOrder},
         {QStringLiteral("FelstavadeCDS"),
          QStringLiteral("FelstavadeDSP"),
          {},

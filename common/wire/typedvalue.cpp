@@ -45,9 +45,41 @@ QString dateTimeToWire(const QDateTime &value)
     return value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
+namespace {
+
+// The wire's own form read digit by digit: QDateTime::fromString with a format builds a parser
+// for every value, which made reading a few hundred rows take tens of milliseconds.
+QDateTime fixedFormDateTime(const QString &text)
+{
+    if (text.size() != 23 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' ||
+        text[13] != u':' || text[16] != u':' || text[19] != u'.')
+        return {};
+    bool ok = true;
+    const auto number = [&](int from, int length) {
+        int v = 0;
+        for (int i = from; i < from + length; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                ok = false;
+            v = v * 10 + (c - u'0');
+        }
+        return v;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+    if (!ok || !date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+} // namespace
+
 QDateTime dateTimeFromWire(const QString &text)
 {
-    QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    QDateTime dt = fixedFormDateTime(text);
+    if (dt.isValid())
+        return dt;
+    dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     if (!dt.isValid())
         dt = QDateTime::fromString(text, Qt::ISODate);
     return dt;

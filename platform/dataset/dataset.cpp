@@ -346,7 +346,16 @@ void Dataset::saveToFile(const QString &path)
 
 bool Dataset::visible(const Row &row) const
 {
-    if (!m_filtered || m_filterField < 0 || &row == m_editRow)
+    if (&row == m_editRow)
+        return true;
+    if (m_rangeField >= 0) {
+        const FieldType type = m_fields[m_rangeField].type;
+        const QVariant &v = row.values[m_rangeField];
+        if (v.isNull() || compareValues(type, v, m_rangeFrom) < 0 ||
+            compareValues(type, v, m_rangeTo) >= 0)
+            return false;
+    }
+    if (!m_filtered || m_filterField < 0)
         return true;
     const QVariant &v = row.values[m_filterField];
     return v.isValid() && !v.isNull() && v.toBool();
@@ -1083,6 +1092,21 @@ void Dataset::setFilter(const QString &expression)
     m_filterField = col;
     if (isOpen() && m_filtered)
         setFiltered(true);
+}
+
+void Dataset::setRangeFilter(const QString &field, const QVariant &from, const QVariant &to)
+{
+    if (isOpen())
+        checkBrowseMode();
+    m_rangeField = field.isEmpty() ? -1 : fieldIndex(field);
+    m_rangeFrom = from;
+    m_rangeTo = to;
+    if (!isOpen())
+        return;
+    rebuildView(currentRowPtr());
+    m_bof = m_eof = m_view.isEmpty();
+    notifyReset();
+    emit afterScroll();
 }
 
 void Dataset::setFiltered(bool on)

@@ -112,6 +112,10 @@ public:
     QString filter() const { return m_filterText; }
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
+    // Besides the expression: only rows whose `field` lies in [from, to). An empty field name
+    // lifts it; closing the dataset keeps it.
+    void setRangeFilter(const QString &field, const QVariant &from, const QVariant &to);
+    bool rangeFiltered() const { return m_rangeField >= 0; }
 
     // --- bound controls
     void disableControls();
@@ -192,6 +196,9 @@ private:
     int m_filterField = -1;
     QString m_filterText;
     bool m_filtered = false;
+    int m_rangeField = -1;
+    QVariant m_rangeFrom;
+    QVariant m_rangeTo;
     int m_disabled = 0;
 };
 

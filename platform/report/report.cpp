@@ -145,44 +145,53 @@ int ReportRenderer::paint(QPagedPaintDevice &device, const std::function<bool()>
         p.drawImage(QRectF(page.area.right() - w, y, w, h), m_report.logo);
         logoWidth = w + 3 * page.mm;
     }
-    const double titleWidth = page.area.width() - logoWidth;
-    // Title lines flow: each cell as wide as its text, wrapping where the line is full.
-    for (int l = 0; l < m_report.titleBand.size(); ++l) {
-        const double points = l == 0 ? kTitlePt : kFontPt;
+    // A flowing line: each cell as wide as its text, wrapping where the line is full.
+    const auto flow = [&](const Line &line, double y, double points, double width) {
         const double h = page.line * points / kFontPt;
         double x = 0;
-        for (const Cell &cell : m_report.titleBand[l]) {
+        for (const Cell &cell : line) {
             if (cell.text.isEmpty())
                 continue;
             const double w = std::min(
                 QFontMetricsF(fontFor(cell, points), &device).horizontalAdvance(cell.text) +
                     page.mm,
-                titleWidth);
-            if (x > 0 && x + w > titleWidth) {
+                width);
+            if (x > 0 && x + w > width) {
                 x = 0;
                 y += h;
             }
             drawCell(p, QRectF(page.area.left() + x, y, w, h), cell, points);
             x += w + 4 * page.mm;
         }
-        y += h;
-    }
+        return y + h;
+    };
+    const double titleWidth = page.area.width() - logoWidth;
+    for (int l = 0; l < m_report.titleBand.size(); ++l)
+        y = flow(m_report.titleBand[l], y, l == 0 ? kTitlePt : kFontPt, titleWidth);
     if (!m_report.logo.isNull())
         y = std::max(y, page.area.top() + 18 * page.mm);
     y += 2 * page.mm;
 
     if (!m_report.columns.isEmpty())
         y = header(y);
-    for (const Line &row : m_report.rows) {
+    bool lineOnPage = false;
+    for (int index = 0; index < m_report.rows.size(); ++index) {
+        const Line &row = m_report.rows[index];
         if (stop && stop()) {
             p.end();
             return -1;
         }
-        if (y + page.line > footerTop - 2 * page.mm) {
+        if (y + page.line > footerTop - 2 * page.mm ||
+            (lineOnPage && m_report.pageBreaksBefore.contains(index))) {
             footer();
             device.newPage();
             ++number;
             y = header(page.area.top());
+        }
+        lineOnPage = true;
+        if (m_report.flowingRows.contains(index)) {
+            y = flow(row, y, kFontPt, page.area.width());
+            continue;
         }
         for (int c = 0; c < row.size() && c < boxes.size(); ++c) {
             Cell cell = row[c];

@@ -69,6 +69,10 @@ struct Report {
     QList<Line> titleBand;
     QList<Column> columns;
     QList<Line> rows;
+    // Rows (by index) that start a new page, and rows whose cells flow across the whole width
+    // as the title band's do (a heading or a legend between the data lines).
+    QList<int> pageBreaksBefore;
+    QList<int> flowingRows;
     QString footer;     // the footer's text before " - <date>  <time>"; see sharedFooter
     QString footerNote; // a further text in the middle of every page's footer; may be empty
 };

@@ -15,6 +15,7 @@ ProviderRegistry::ProviderRegistry(Database &database, Clock clock)
     addExerciseProviders(database, clock, all);
     addTrainingProviders(database, clock, all);
     addResultProviders(database, clock, all);
+    addOverviewProviders(database, clock, all);
     addStudentProviders(database, clock, all);
     addAdminProviders(database, clock, all);
     for (auto &p : all)

@@ -105,6 +105,8 @@ void addTrainingProviders(Database &database, const Clock &clock,
                           std::vector<std::unique_ptr<Provider>> &out);
 void addResultProviders(Database &database, const Clock &clock,
                         std::vector<std::unique_ptr<Provider>> &out);
+void addOverviewProviders(Database &database, const Clock &clock,
+                          std::vector<std::unique_ptr<Provider>> &out);
 void addStudentProviders(Database &database, const Clock &clock,
                          std::vector<std::unique_ptr<Provider>> &out);
 void addAdminProviders(Database &database, const Clock &clock,

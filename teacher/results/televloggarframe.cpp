@@ -94,6 +94,10 @@ void TElevLoggarFrame::build()
         m_period->addItem(p);
     m_period->setCurrentIndex(2);
     filters->addWidget(m_period);
+    m_days = new QLabel(this);
+    m_days->setObjectName(QStringLiteral("DagarLabel"));
+    m_days->hide();
+    filters->addWidget(m_days);
     filters->addStretch();
     layout->addLayout(filters);
 
@@ -217,6 +221,8 @@ void TElevLoggarFrame::reload()
     resultlogs::putAwayResultWindows(m_d.results);
     Dataset &logs = logsOf(m_d);
     logs.close();
+    logs.setRangeFilter({}, {}, {});
+    m_days->hide();
     const int student = m_allStudents->isChecked() ? 0 : chosenStudent();
     m_d.module->serverMethods().UrvalElevResloggar(student, m_program->currentIndex(),
                                                    m_period->currentIndex());
@@ -225,6 +231,35 @@ void TElevLoggarFrame::reload()
     m_delete->setEnabled(any);
     m_show->setEnabled(any);
     computeStatistics();
+}
+
+void TElevLoggarFrame::showStudentLogs(int anvid, int program, QDate from, QDate until)
+{
+    int row = -1;
+    for (int r = 0; r < m_studentItems->rowCount(); ++r) {
+        if (m_studentItems->item(r)->data(Qt::UserRole).toInt() == anvid)
+            row = r;
+    }
+    if (row < 0)
+        return; // not (or no longer) among the teacher's students
+    m_program->setCurrentIndex(program >= 0 && program < m_program->count() ? program : 0);
+    // Periods 1 … 4 reach back 2, 7, 30 and 90 calendar days including today.
+    const qint64 back = from.daysTo(QDate::currentDate());
+    const int period = back < 7 ? 2 : back < 30 ? 3 : back < 90 ? 4 : 0;
+    m_period->setCurrentIndex(period);
+    m_allStudents->setChecked(false);
+    m_students->setCurrentIndex(row);
+    reload();
+    Dataset &logs = logsOf(m_d);
+    logs.setRangeFilter(QStringLiteral("datum"), QDateTime(from, QTime(0, 0)),
+                        QDateTime(until, QTime(0, 0)));
+    m_days->setText(t::onlyDays(from, until.addDays(-1)));
+    m_days->show();
+    const bool any = !logs.isEmpty();
+    m_delete->setEnabled(any);
+    m_show->setEnabled(any);
+    computeStatistics();
+    m_grid->setFocus();
 }
 
 void TElevLoggarFrame::computeStatistics(const QList<int> &selectedRows)

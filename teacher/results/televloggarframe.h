@@ -3,6 +3,7 @@
 #include "platform/report/report.h"
 #include "training/resultlogs/loglist.h"
 
+#include <QDate>
 #include <QWidget>
 
 #include <functional>
@@ -10,6 +11,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QStandardItemModel;
 
@@ -56,6 +58,10 @@ public:
     void loginReset();
     // The student box filled again from the teacher's students.
     void refillStudents();
+    // One student's logs of one program (0 all) from `from` up to the day before `until`: the
+    // period box takes the shortest period that reaches back to `from`, and the list keeps
+    // only those days until the next filter change.
+    void showStudentLogs(int anvid, int program, QDate from, QDate until);
     // Handlers, public so tests run them as the controls do.
     void AllaEleverClick(bool ticked);
     void studentChosen(int index);
@@ -86,6 +92,7 @@ private:
     QStandardItemModel *m_studentItems = nullptr;
     QComboBox *m_program = nullptr;
     QComboBox *m_period = nullptr;
+    QLabel *m_days = nullptr;
     ui::StyledGrid *m_grid = nullptr;
     QPushButton *m_delete = nullptr;
     QPushButton *m_misspelledButton = nullptr;

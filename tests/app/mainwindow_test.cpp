@@ -48,8 +48,9 @@ TEST(MainWindow, EachRoleSeesItsPages)
           QStringLiteral("Genomförda övningar")}},
         {1,
          {QStringLiteral("Start"), QStringLiteral("Upplägg träning"),
-          QStringLiteral("Resultatloggar"), QStringLiteral("Mina elever"),
-          QStringLiteral("Inloggningskonton"), QStringLiteral("Göra egna övningar")}},
+          QStringLiteral("Resultatloggar"), QStringLiteral("Klassöversikt"),
+          QStringLiteral("Mina elever"), QStringLiteral("Inloggningskonton"),
+          QStringLiteral("Göra egna övningar")}},
         {2, {QStringLiteral("Start"), QStringLiteral("Lärare och Inloggningskonton")}},
         {7, {QStringLiteral("Start")}},
     };

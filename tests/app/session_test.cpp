@@ -802,7 +802,7 @@ TEST(Program, LogsInAsEachRoleWithItsPages)
     const struct {
         const char *idf;
         int tabs;
-    } cases[] = {{"elev.idf", 3}, {"larare.idf", 6}, {"administrator.idf", 2}};
+    } cases[] = {{"elev.idf", 3}, {"larare.idf", 7}, {"administrator.idf", 2}};
     for (const auto &c : cases) {
         orvia::testing::TestProgram test(server);
         ASSERT_TRUE(test.logIn(server.credentialFile(QString::fromLatin1(c.idf))));

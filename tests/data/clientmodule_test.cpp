@@ -224,7 +224,7 @@ TEST(ClientModuleRules, LocalTablesAndCountersAreInPlace)
     module.keys(u"RedOvnCDS")->reset();
     exercises->append();
     EXPECT_EQ(exercises->integer(u"ovnid"), -1);
-    EXPECT_EQ(module.findChildren<Dataset *>().size(), 39);
+    EXPECT_EQ(module.findChildren<Dataset *>().size(), 40);
 }
 
 TEST_F(ClientModule, TheTeacherOpensEveryDatasetOfTheRoleAndChangesReachTheServer)

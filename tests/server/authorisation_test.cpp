@@ -1,5 +1,6 @@
 // Who may read and write what: every provider, each role, with own rows and foreign rows (a
 // classmate, another teacher's student, another organisation).
+#include "common/wire/remoteerror.h"
 #include "schoolworld.h"
 
 #include <QSqlRecord>
@@ -249,6 +250,18 @@ TEST_P(Authorisation, OpeningReturnsOnlyWhatTheAccountMaySee)
          "ElevResLoggarDSP",
          {},
          onlyWith("anvid", studentsOf(otherTeacher))},
+        // The class overview sums the own students only.
+        {"teacher", &teacher, "KlassOversiktDSP", {}, onlyWith("anvid", mine)},
+        {"other teacher",
+         &otherTeacher,
+         "KlassOversiktDSP",
+         {},
+         onlyWith("anvid", studentsOf(otherTeacher))},
+        {"foreign teacher",
+         &foreignTeacher,
+         "KlassOversiktDSP",
+         {},
+         onlyWith("anvid", studentsOf(foreignTeacher))},
         // The administrator: the own organisation's teachers and accounts.
         {"admin", &admin, "AdmLicLarareDSP", p("LICENS", kOther),
          onlyWith("anvid", teachersOfSchool)},
@@ -283,6 +296,15 @@ TEST_P(Authorisation, OpeningReturnsOnlyWhatTheAccountMaySee)
             SCOPED_TRACE(provider);
             none()(open(*s, provider));
         }
+    // Students and administrators are refused the class overview outright.
+    for (const SessionContext *s : {&student, &classmate, &admin, &foreignStudent}) {
+        try {
+            open(*s, "KlassOversiktDSP");
+            ADD_FAILURE() << "role " << s->role << " opened the class overview";
+        } catch (const wire::RemoteError &e) {
+            EXPECT_EQ(e.kind(), wire::ErrorKind::Refused);
+        }
+    }
 }
 
 TEST_P(Authorisation, EveryForbiddenChangeIsRefusedAndChangesNothing)

@@ -2,12 +2,19 @@
 
 #include "training/programnames.h"
 
+#include <QDate>
 #include <QString>
 
 // Texts of the result-log pages and the error-list windows.
 namespace orvia::texts::resultlogs {
 
 inline const QString allStudents = QStringLiteral("Alla elever");
+// The days the list keeps when it was opened from the class overview.
+inline QString onlyDays(QDate first, QDate last)
+{
+    return QStringLiteral("Bara %1 – %2")
+        .arg(first.toString(Qt::ISODate), last.toString(Qt::ISODate));
+}
 inline const QString allMyStudents = QStringLiteral("Alla mina elever");
 inline const QString period = QStringLiteral("Genomförda");
 inline const QString periods[] = {

@@ -382,6 +382,28 @@ TEST_F(DatasetTest, IndexIsStableAndFollowsEditsFilterKeepsTrueRows)
     EXPECT_THROW(ds.setFilter("niva > 2"), Error);
 }
 
+TEST_F(DatasetTest, ARangeFilterKeepsTheRowsFromItsStartUpToItsEndAlongsideTheExpression)
+{
+    ds.open();
+    // Days 2 and 3 of 1 … 3: the end (day 4's noon excluded, day 3's noon kept) is open.
+    ds.setRangeFilter(QStringLiteral("datum"), day(2), day(3).addSecs(1));
+    QList<int> kept;
+    for (ds.first(); !ds.eof(); ds.next())
+        kept << ds.integer(u"ovnid");
+    EXPECT_EQ(kept, (QList<int>{2, 3}));
+    ds.setRangeFilter(QStringLiteral("datum"), day(2), day(3));
+    EXPECT_EQ(ds.recordCount(), 1);
+    // Both filters hold at once: day 2's row is not shown (visat false).
+    ds.setRangeFilter(QStringLiteral("datum"), day(1), day(3));
+    ds.setFilter("visat = True");
+    ds.setFiltered(true);
+    EXPECT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.integer(u"ovnid"), 1);
+    ds.setFiltered(false);
+    ds.setRangeFilter({}, {}, {});
+    EXPECT_EQ(ds.recordCount(), 3);
+}
+
 TEST_F(DatasetTest, RefreshKeepsTheCurrentRowByKey)
 {
     ds.open();
