@@ -281,7 +281,10 @@ QWidget *TRedOvnFrame::buildProperties()
     connect(m_level, &QLineEdit::textEdited, this, &TRedOvnFrame::levelEdited);
     g->addWidget(m_level, 1, 3);
 
-    g->addWidget(new QLabel(t::sharedWith, box), 2, 0);
+    // Wraps on a small screen, so the sharing box beside it can show its entries whole.
+    auto *sharedLabel = new QLabel(t::sharedWith, box);
+    sharedLabel->setWordWrap(true);
+    g->addWidget(sharedLabel, 2, 0);
     m_shared = new QComboBox(box);
     m_shared->setObjectName(QStringLiteral("UtdeladCombo"));
     for (const QString &entry : t::sharingEntries)
