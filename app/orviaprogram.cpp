@@ -27,6 +27,7 @@
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/reconciledialog.h"
 #include "platform/ui/storedfont.h"
+#include "platform/ui/styledgrid.h"
 #include "platform/ui/waitcursor.h"
 #include "student/tattgoraframe.h"
 #include "student/tloggframe.h"
@@ -67,6 +68,25 @@
 #include <exception>
 
 namespace orvia {
+
+namespace {
+
+// A file for a document the program writes: in Documents (or home), under a suggested name, the
+// extension added when the name is typed without it.
+QString chooseDocumentToSave(QWidget *parent, const QString &caption, const QString &filter,
+                             const QString &suffix, const QString &suggested)
+{
+    QFileDialog dialog(parent, caption);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(suffix);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
+    dialog.selectFile(suggested);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+} // namespace
 
 OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
                            CommandLine commandLine, ui::DialogService &dialogs, QObject *parent)
@@ -248,16 +268,9 @@ void OrviaProgram::wireResults()
         services.pdfInfo = {QStringLiteral("Orvia programmen"), QStringLiteral("Orvia"),
                             QStringLiteral("PDF export")};
         services.choosePdfFile = [](QWidget *parent, const QString &suggestedName) {
-            QFileDialog dialog(parent, texts::savePdfCaption);
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
-            // A name typed without its extension still makes a PDF file.
-            dialog.setDefaultSuffix(QStringLiteral("pdf"));
-            const QString documents =
-                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
-            dialog.selectFile(suggestedName);
-            return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+            return chooseDocumentToSave(parent, texts::savePdfCaption,
+                                        QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"),
+                                        suggestedName);
         };
         services.openFile = [this](const QString &path) {
             const QString shown = QDir::toNativeSeparators(path);
@@ -337,20 +350,17 @@ void OrviaProgram::wireOverview()
             m_showReport(r);
     };
     d.csvFileName = [this](const QString &suggested) {
-        QFileDialog dialog(m_mainWindow.get(), texts::overview::csvDialogTitle);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(texts::overview::csvFilter);
-        dialog.setDefaultSuffix(QStringLiteral("csv"));
-        const QString documents =
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
-        dialog.selectFile(suggested);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        return chooseDocumentToSave(m_mainWindow.get(), texts::overview::csvDialogTitle,
+                                    texts::overview::csvFilter, QStringLiteral("csv"), suggested);
     };
     d.showLogs = [this](int anvid, int program, QDate from, QDate until) {
+        if (!m_resultLogsPage->showStudentLogs(anvid, program, from, until)) {
+            m_dialogs.notify(texts::overview::studentGone, ui::DialogIcon::Information);
+            return;
+        }
         m_mainWindow->pages()->setCurrentWidget(
             m_mainWindow->page(QStringLiteral("ElevLoggarPage")));
-        m_resultLogsPage->showStudentLogs(anvid, program, from, until);
+        m_resultLogsPage->grid()->setFocus();
     };
     m_overviewPage = new TKlassOversiktFrame(std::move(d));
     m_mainWindow->setFrame(QStringLiteral("KlassOversiktPage"), m_overviewPage);

@@ -700,7 +700,7 @@ void Dataset::post()
     m_editRow = nullptr;
     m_buffer.clear();
     setState(State::Browse);
-    if (m_indexField >= 0 || m_filtered) {
+    if (m_indexField >= 0 || m_filtered || m_rangeField >= 0) {
         rebuildView(row);
         notifyReset();
     } else {
@@ -1101,12 +1101,7 @@ void Dataset::setRangeFilter(const QString &field, const QVariant &from, const Q
     m_rangeField = field.isEmpty() ? -1 : fieldIndex(field);
     m_rangeFrom = from;
     m_rangeTo = to;
-    if (!isOpen())
-        return;
-    rebuildView(currentRowPtr());
-    m_bof = m_eof = m_view.isEmpty();
-    notifyReset();
-    emit afterScroll();
+    refilter();
 }
 
 void Dataset::setFiltered(bool on)
@@ -1114,10 +1109,14 @@ void Dataset::setFiltered(bool on)
     if (isOpen())
         checkBrowseMode();
     m_filtered = on;
+    refilter();
+}
+
+void Dataset::refilter()
+{
     if (!isOpen())
         return;
-    Row *cur = currentRowPtr();
-    rebuildView(cur);
+    rebuildView(currentRowPtr());
     m_bof = m_eof = m_view.isEmpty();
     notifyReset();
     emit afterScroll();

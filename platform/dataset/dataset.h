@@ -115,7 +115,6 @@ public:
     // Besides the expression: only rows whose `field` lies in [from, to). An empty field name
     // lifts it; closing the dataset keeps it.
     void setRangeFilter(const QString &field, const QVariant &from, const QVariant &to);
-    bool rangeFiltered() const { return m_rangeField >= 0; }
 
     // --- bound controls
     void disableControls();
@@ -158,6 +157,7 @@ private:
     void setCurrent(int row, bool scrolled);
     void setState(State s);
     void rebuildView(Row *keep);
+    void refilter(); // the view again after a filter changed, from the current row
     bool visible(const Row &row) const;
     void takeTable(const Table &table, bool mapToDeclared);
     void clearData();

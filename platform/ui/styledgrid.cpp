@@ -256,6 +256,11 @@ void StyledGrid::sortByColumnHeader(int column)
 {
     if (!m_sortHandler || !m_sortHandler(column))
         return;
+    markSortedColumn(column);
+}
+
+void StyledGrid::markSortedColumn(int column)
+{
     m_sortedColumn = column;
     horizontalHeader()->viewport()->update();
 }

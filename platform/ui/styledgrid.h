@@ -60,6 +60,8 @@ public:
     void setSortHandler(SortHandler handler);
     int sortedColumn() const { return m_sortedColumn; }
     void sortByColumnHeader(int column);
+    // Marks the column the list is sorted by (its header bold; -1 for none) without sorting.
+    void markSortedColumn(int column);
 
     // Several whole rows at once (ctrl and shift); selectionReleased follows each mouse release.
     void setMultiRowSelection(bool on);

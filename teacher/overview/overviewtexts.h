@@ -6,6 +6,8 @@
 // Texts of the class overview page, its legend, CSV file and printout.
 namespace orvia::texts::overview {
 
+inline const QString studentGone =
+    QStringLiteral("Eleven finns inte längre bland dina elever. Klicka på Uppdatera.");
 inline const QString pageTitle = QStringLiteral("Klassöversikt");
 inline const QString classLabel = QStringLiteral("Klass");
 inline const QString allClasses = QStringLiteral("Alla klasser");

@@ -245,12 +245,31 @@ void TKlassOversiktFrame::reload()
     rows.setParam(QStringLiteral("VECKOR"), weeks);
     rows.setParam(QStringLiteral("PGM"), m_program->currentIndex());
     rows.open();
+    const int oldTrendColumn = trendColumn();
     m_mondays = isoweeks::lastWeeks(today(), weeks);
+    followSortColumn(oldTrendColumn);
     m_students = overview::gatherStudents(rows, m_mondays);
     rows.close(); // everything the page needs is in m_students
     m_loaded = true;
     refillClasses();
     fill();
+}
+
+// The columns after the weeks move with the number of weeks: a sort by one of them follows it; a
+// sort by a week goes back to the names, since that week may now be another one or gone.
+void TKlassOversiktFrame::followSortColumn(int oldTrendColumn)
+{
+    const int shift = trendColumn() - oldTrendColumn;
+    if (shift == 0 || m_sortColumn < weekColumn(0))
+        return;
+    if (m_sortColumn >= oldTrendColumn) {
+        m_sortColumn += shift;
+        m_grid->markSortedColumn(m_sortColumn);
+    } else {
+        m_sortColumn = 0;
+        m_descending = false;
+        m_grid->markSortedColumn(-1);
+    }
 }
 
 void TKlassOversiktFrame::refillClasses()

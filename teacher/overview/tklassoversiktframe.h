@@ -88,6 +88,7 @@ public:
 private:
     void build();
     void refillClasses();
+    void followSortColumn(int oldTrendColumn);
     void fill();
     QList<const overview::StudentWeeks *> shownStudents() const;
     QVariant sortKey(const overview::StudentWeeks &s, int column) const;

@@ -215,14 +215,25 @@ void TElevLoggarFrame::loginReset()
 
 void TElevLoggarFrame::reload()
 {
+    load({}, {});
+}
+
+void TElevLoggarFrame::load(QDate from, QDate until)
+{
     ui::WaitCursor wait;
     m_misspelled->hide();
     m_misread->hide();
     resultlogs::putAwayResultWindows(m_d.results);
     Dataset &logs = logsOf(m_d);
     logs.close();
-    logs.setRangeFilter({}, {}, {});
-    m_days->hide();
+    if (from.isValid()) {
+        logs.setRangeFilter(QStringLiteral("datum"), from.startOfDay(), until.startOfDay());
+        m_days->setText(t::onlyDays(from, until.addDays(-1)));
+        m_days->show();
+    } else {
+        logs.setRangeFilter({}, {}, {});
+        m_days->hide();
+    }
     const int student = m_allStudents->isChecked() ? 0 : chosenStudent();
     m_d.module->serverMethods().UrvalElevResloggar(student, m_program->currentIndex(),
                                                    m_period->currentIndex());
@@ -233,7 +244,7 @@ void TElevLoggarFrame::reload()
     computeStatistics();
 }
 
-void TElevLoggarFrame::showStudentLogs(int anvid, int program, QDate from, QDate until)
+bool TElevLoggarFrame::showStudentLogs(int anvid, int program, QDate from, QDate until)
 {
     int row = -1;
     for (int r = 0; r < m_studentItems->rowCount(); ++r) {
@@ -241,7 +252,7 @@ void TElevLoggarFrame::showStudentLogs(int anvid, int program, QDate from, QDate
             row = r;
     }
     if (row < 0)
-        return; // not (or no longer) among the teacher's students
+        return false;
     m_program->setCurrentIndex(program >= 0 && program < m_program->count() ? program : 0);
     // Periods 1 … 4 reach back 2, 7, 30 and 90 calendar days including today.
     const qint64 back = from.daysTo(QDate::currentDate());
@@ -249,17 +260,8 @@ void TElevLoggarFrame::showStudentLogs(int anvid, int program, QDate from, QDate
     m_period->setCurrentIndex(period);
     m_allStudents->setChecked(false);
     m_students->setCurrentIndex(row);
-    reload();
-    Dataset &logs = logsOf(m_d);
-    logs.setRangeFilter(QStringLiteral("datum"), QDateTime(from, QTime(0, 0)),
-                        QDateTime(until, QTime(0, 0)));
-    m_days->setText(t::onlyDays(from, until.addDays(-1)));
-    m_days->show();
-    const bool any = !logs.isEmpty();
-    m_delete->setEnabled(any);
-    m_show->setEnabled(any);
-    computeStatistics();
-    m_grid->setFocus();
+    load(from, until);
+    return true;
 }
 
 void TElevLoggarFrame::computeStatistics(const QList<int> &selectedRows)

@@ -60,8 +60,9 @@ public:
     void refillStudents();
     // One student's logs of one program (0 all) from `from` up to the day before `until`: the
     // period box takes the shortest period that reaches back to `from`, and the list keeps
-    // only those days until the next filter change.
-    void showStudentLogs(int anvid, int program, QDate from, QDate until);
+    // only those days until the next filter change. False, changing nothing, when the student
+    // is not (or no longer) among the teacher's students.
+    bool showStudentLogs(int anvid, int program, QDate from, QDate until);
     // Handlers, public so tests run them as the controls do.
     void AllaEleverClick(bool ticked);
     void studentChosen(int index);
@@ -81,6 +82,9 @@ public:
     QAction *showColoursAction() const { return m_showColours; }
 
 private:
+    // The list for the filters as they stand, kept to the days from `from` up to `until` when
+    // they are given.
+    void load(QDate from, QDate until);
     void build();
     int chosenStudent() const;
     QString studentText() const;

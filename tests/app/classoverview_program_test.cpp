@@ -282,7 +282,14 @@ TEST_P(ClassOverviewProgram, ATeacherReadsHerClassWeekByWeekAndFollowsACellIntoT
     EXPECT_EQ(cell(0, 0), QStringLiteral("Anna Ström"));
     grid->sortByColumnHeader(page.toDoColumn());
     EXPECT_EQ(cell(2, 0), QStringLiteral("Cilla Dahl"));
-    grid->sortByColumnHeader(0);
+    // More weeks move "Att göra" to the right; the sort goes with it. A week's sort does not.
+    choose(weeks, QStringLiteral("8 veckor"));
+    EXPECT_EQ(grid->sortedColumn(), page.toDoColumn());
+    EXPECT_EQ(cell(2, 0), QStringLiteral("Cilla Dahl"));
+    grid->sortByColumnHeader(page.weekColumn(7));
+    choose(weeks, QStringLiteral("4 veckor"));
+    EXPECT_EQ(grid->sortedColumn(), -1);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("Anna Ström")); // the names' order again
 
     // "Kopiera": the grid as shown, with tabs.
     page.findChild<QPushButton *>(QStringLiteral("KopieraBtn"))->click();

@@ -393,6 +393,12 @@ TEST_F(DatasetTest, ARangeFilterKeepsTheRowsFromItsStartUpToItsEndAlongsideTheEx
     EXPECT_EQ(kept, (QList<int>{2, 3}));
     ds.setRangeFilter(QStringLiteral("datum"), day(2), day(3));
     EXPECT_EQ(ds.recordCount(), 1);
+    // A row edited out of the range leaves the view at its post.
+    ds.edit();
+    ds.setDateTime(u"datum", day(1));
+    ds.post();
+    EXPECT_EQ(ds.recordCount(), 0);
+    ds.cancelUpdates();
     // Both filters hold at once: day 2's row is not shown (visat false).
     ds.setRangeFilter(QStringLiteral("datum"), day(1), day(3));
     ds.setFilter("visat = True");
