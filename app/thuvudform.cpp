@@ -259,18 +259,26 @@ QAction *THuvudForm::action(const QString &objectName) const
     return m_menu->findChild<QAction *>(objectName);
 }
 
+void THuvudForm::offerPage(int index, bool offered)
+{
+    // A hidden tab alone is still reached by Ctrl+Tab, the arrows and the wheel: a page of
+    // another role is disabled as well, and never stays current (see onCurrentChanged).
+    m_pages->setTabVisible(index, offered);
+    m_pages->setTabEnabled(index, offered);
+}
+
 void THuvudForm::showOnlyStartPage()
 {
-    for (int i = 0; i < m_pages->count(); ++i)
-        m_pages->setTabVisible(i, m_pages->widget(i) == m_startPage);
     m_pages->setCurrentWidget(m_startPage);
+    for (int i = 0; i < m_pages->count(); ++i)
+        offerPage(i, m_pages->widget(i) == m_startPage);
 }
 
 void THuvudForm::showPagesOfRole(int role)
 {
     for (const PageInfo &info : pageTable()) {
         if (info.role == role)
-            m_pages->setTabVisible(m_pages->indexOf(page(QString::fromUtf8(info.page))), true);
+            offerPage(m_pages->indexOf(page(QString::fromUtf8(info.page))), true);
     }
     m_pages->setCurrentWidget(m_startPage);
 }
@@ -305,6 +313,10 @@ void THuvudForm::onCurrentChanged(int index)
 {
     if (index < 0)
         return;
+    if (!m_pages->isTabEnabled(index)) {
+        m_pages->setCurrentWidget(m_startPage);
+        return;
+    }
     setWindowTitle(texts::captionPrefix + m_pages->tabText(index));
     Q_EMIT pageChanged(m_pages->widget(index)->objectName());
 }

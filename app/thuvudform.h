@@ -91,6 +91,7 @@ private:
     void buildStatusBar();
     QWidget *buildStartPage();
     void onCurrentChanged(int index);
+    void offerPage(int index, bool offered);
     void openManuals();
 
     QTabWidget *m_pages = nullptr;

@@ -141,6 +141,11 @@ void TAttGoraFrame::build()
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setColumnWidth(0, 70);
     m_grid->setColumnWidth(1, 34);
+    // Enter on a row starts it, as "Starta" does.
+    m_grid->setEnterAction([this] {
+        if (m_start->isEnabled())
+            StartaBtnClick();
+    });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
         if (!m_d.showExerciseViewer)
             return;

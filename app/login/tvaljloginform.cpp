@@ -41,6 +41,7 @@ TValjLoginForm::TValjLoginForm(dataset::Dataset &logins, LoginFiles &files,
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->setWordWrap(false);
+    m_list->setTabKeyNavigation(false); // Tab goes on to "OK"
     m_list->setColumnWidth(0, 300);
     m_list->verticalHeader()->hide();
     m_list->setAlternatingRowColors(true);

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -119,6 +120,8 @@ StyledGrid::StyledGrid(QWidget *parent) : QTableView(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
+    // Tab goes on to the next control, as everywhere else; the arrows move between cells.
+    setTabKeyNavigation(false);
     QPalette p = palette();
     p.setColor(QPalette::Highlight, QColor(0xC0, 0xC0, 0xC0)); // silver
     p.setColor(QPalette::HighlightedText, Qt::black);
@@ -312,6 +315,18 @@ void StyledGrid::mouseReleaseEvent(QMouseEvent *event)
 {
     QTableView::mouseReleaseEvent(event);
     Q_EMIT selectionReleased(selectedRowNumbers());
+}
+
+void StyledGrid::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && m_enterAction && state() != EditingState && currentIndex().isValid() &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        m_enterAction();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void StyledGrid::contextMenuEvent(QContextMenuEvent *event)

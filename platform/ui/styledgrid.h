@@ -67,6 +67,10 @@ public:
     void setMultiRowSelection(bool on);
     QList<int> selectedRowNumbers() const; // 0-based, ascending
 
+    // Enter or Return on a row (while no cell is being edited) runs the action instead of going
+    // on to the window's default button.
+    void setEnterAction(std::function<void()> action) { m_enterAction = std::move(action); }
+
     // The selected cells as text: a tab between cells, CR LF after every row.
     QString selectionText() const;
     void copySelection() const;
@@ -76,6 +80,7 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
@@ -91,6 +96,7 @@ private:
     QHash<int, QColor> m_headerColours;
     StyleHook m_styleHook;
     SortHandler m_sortHandler;
+    std::function<void()> m_enterAction;
     int m_sortedColumn = -1;
 };
 

@@ -64,6 +64,9 @@ TStringClipGrid::TStringClipGrid(DialogService &dialogs, int rows, int columns, 
     setPalette(p);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the grid as it leaves every other control; a cell being typed in still hands
+    // Tab on to the next cell.
+    setTabKeyNavigation(false);
     horizontalHeader()->setSectionsClickable(false);
     verticalHeader()->setSectionsClickable(false);
     for (int r = 0; r < rows; ++r)

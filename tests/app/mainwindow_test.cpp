@@ -14,9 +14,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -33,6 +37,57 @@ QStringList visibleTabs(const THuvudForm &w)
             tabs << w.pages()->tabText(i);
     }
     return tabs;
+}
+
+// Every page a person or the program can get to: the keys that walk tabs, sent from inside the
+// page as a person types them, the tab bar's arrows and wheel, and choosing each tab by code.
+QStringList reachableTabs(THuvudForm &w)
+{
+    QTabWidget *tabs = w.pages();
+    QSet<QString> reached;
+    const auto note = [&] { reached.insert(tabs->tabText(tabs->currentIndex())); };
+    const int n = tabs->count();
+    const struct {
+        QWidget *to;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } walks[] = {
+        {nullptr, Qt::Key_Tab, Qt::ControlModifier},
+        {nullptr, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+        {nullptr, Qt::Key_PageDown, Qt::ControlModifier},
+        {nullptr, Qt::Key_PageUp, Qt::ControlModifier},
+        {tabs->tabBar(), Qt::Key_Right, Qt::NoModifier},
+        {tabs->tabBar(), Qt::Key_Left, Qt::NoModifier},
+    };
+    for (const auto &walk : walks) {
+        tabs->setCurrentWidget(w.startPage());
+        for (int i = 0; i < 2 * n; ++i) {
+            QWidget *to = walk.to ? walk.to : tabs->currentWidget();
+            QTest::keyClick(to, walk.key, walk.modifiers);
+            note();
+        }
+    }
+    for (const int delta : {-120, 120}) {
+        tabs->setCurrentWidget(w.startPage());
+        for (int i = 0; i < n; ++i) {
+            const QPointF at(5, 5);
+            QWheelEvent wheel(at, tabs->tabBar()->mapToGlobal(at), {}, {0, delta}, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(tabs->tabBar(), &wheel);
+            note();
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        tabs->setCurrentIndex(i);
+        note();
+    }
+    QStringList inOrder;
+    for (int i = 0; i < n; ++i) {
+        if (reached.contains(tabs->tabText(i)))
+            inOrder << tabs->tabText(i);
+    }
+    tabs->setCurrentWidget(w.startPage());
+    return inOrder;
 }
 
 } // namespace
@@ -61,6 +116,8 @@ TEST(MainWindow, EachRoleSeesItsPages)
         w.showPagesOfRole(c.role);
         EXPECT_EQ(visibleTabs(w), c.tabs) << c.role;
         EXPECT_EQ(w.pages()->currentWidget(), w.startPage());
+        EXPECT_EQ(reachableTabs(w).join(u", ").toStdString(), c.tabs.join(u", ").toStdString())
+            << c.role;
     }
     // Every tool page holds the frame of its class until the tool is built.
     THuvudForm w;

@@ -11,6 +11,7 @@
 #include "training/exercisestart.h"
 #include "training/trainingsession.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
@@ -207,6 +208,27 @@ TEST(ToDoPage, AnEmptyListDisablesTheStartAndHidesTheSettings)
         w.page->resize(1250, 680);
         w.page->grab().save(shots + QStringLiteral("/todo-page-empty.png"));
     }
+}
+
+TEST(ToDoPage, WithKeysOnlyTabLeavesTheListAndEnterStartsTheChosenRow)
+{
+    World w;
+    w.openToDo();
+    w.page->show();
+    QApplication::setActiveWindow(w.page.get());
+    ui::StyledGrid *grid = w.page->grid();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(w.session.currentProgram, 3);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(w.readingRuns, 1);
+    EXPECT_EQ(w.spellingRuns, 0);
+    QTest::keyClick(grid, Qt::Key_Up);
+    QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(w.spellingRuns, 1) << "the keypad's Enter is Enter too";
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), grid);
+    EXPECT_EQ(grid->currentIndex().row(), 0) << "Tab went on inside the list";
 }
 
 TEST(ToDoPage, StoredDisplaySettingsAreDecodedAndAReadingRowHidesTheSpellingControls)
