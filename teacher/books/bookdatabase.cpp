@@ -4,9 +4,25 @@
 #include "data/tclientmodule1.h"
 #include "platform/ui/waitcursor.h"
 
+#include <algorithm>
+
 namespace orvia::books {
 
 using dataset::Dataset;
+
+QList<BookDatabase::Fields> BookDatabase::wordsToStore(const QList<Fields> &rows)
+{
+    constexpr int practiceRows = 2;
+    QList<Fields> kept;
+    for (int r = 0; r < rows.size(); ++r) {
+        const bool holdsSomething = std::any_of(rows[r].begin(), rows[r].end(), [](const auto &f) {
+            return !f.second.toString().trimmed().isEmpty();
+        });
+        if (r < practiceRows || holdsSomething)
+            kept.append(rows[r]);
+    }
+    return kept;
+}
 
 int BookDatabase::saveExercise(const Fields &exercise, const QList<Fields> &words)
 {
@@ -34,7 +50,7 @@ int BookDatabase::saveExercise(const Fields &exercise, const QList<Fields> &word
     if (!exercises->locate(u"ovnid", key))
         throw Error(QStringLiteral("Den sparade övningen finns inte i listan."));
     wordList->open();
-    for (const Fields &word : words) {
+    for (const Fields &word : wordsToStore(words)) {
         wordList->append();
         for (const auto &[field, value] : word)
             wordList->setValue(field, value);

@@ -23,6 +23,11 @@ public:
     // gave the exercise. Throws orvia::Error when the server refuses either.
     int saveExercise(const Fields &exercise, const QList<Fields> &words);
 
+    // The book's rows that become words: the two practice rows always (they are the session's
+    // test words by position), every later row only when it holds anything, so a short book
+    // gives no blank screens.
+    static QList<Fields> wordsToStore(const QList<Fields> &rows);
+
 private:
     TClientModule1 &m_data;
 };

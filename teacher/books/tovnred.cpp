@@ -1,5 +1,6 @@
 #include "teacher/books/tovnred.h"
 
+#include "common/columnheadings.h"
 #include "platform/ui/tstringclipgrid.h"
 #include "teacher/books/booktexts.h"
 
@@ -102,6 +103,10 @@ BookDatabase::Fields TOvnRed::exerciseFields() const
                            {QStringLiteral("program"), 1}};
     if (r.level > 0)
         f.append({QStringLiteral("niva"), std::min<int>(r.level, 9)});
+    // The book has no column headings; the editor shows those of the program.
+    const QStringList headings = defaultColumnHeadings(1);
+    for (int c = 0; c < headings.size(); ++c)
+        f.append({QStringLiteral("redrub%1").arg(c + 1), headings[c]});
     return f;
 }
 

@@ -609,9 +609,15 @@ void TRedOvnFrame::exerciseSaved(int ovnid)
     if (ex->state() == Dataset::State::Browse)
         ex->edit();
     openWordsIfClosed();
+    // The words came in by the book window: the list starts at its first word, not the last
+    // one appended.
+    if (words()->isOpen() && !words()->isEmpty())
+        words()->first();
+    showCount(m_wordCount, words());
     layOut();
     m_exercises->scrollTo(m_exerciseModel->index(ex->currentRow(), 1));
     m_words->setCurrentIndex(m_wordModel->index(std::max(words()->currentRow(), 0), 1));
+    m_words->scrollToTop();
 }
 
 void TRedOvnFrame::fitColumns()

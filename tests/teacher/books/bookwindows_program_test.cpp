@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -141,18 +142,30 @@ TEST(BookWindowsProgram, BooksMadeInTheWindowsComeBackFromTheirFilesAndFromTheDa
     ASSERT_FALSE(vk.exercise.isEmpty()) << "no single exercise with the heading";
     EXPECT_EQ(vk.exercise["program"].toInt(), 1);
     EXPECT_EQ(vk.exercise["niva"].toInt(), 4);
-    ASSERT_EQ(vk.words.size(), 22);
+    // The two practice rows stay, empty as they are; of the other twenty only those with words.
+    ASSERT_EQ(vk.words.size(), 5);
+    EXPECT_EQ(vk.words[0], QStringList({"", "", "", "", "", ""}));
     EXPECT_EQ(vk.words[2], QStringList({"skolan", "sko", "lan", "", "", "x"}));
     EXPECT_EQ(vk.words[3], QStringList({"bil", "bil", "", "", "", ""}));
-    EXPECT_EQ(vk.words[21][0], QStringLiteral("sist"));
+    EXPECT_EQ(vk.words[4][0], QStringLiteral("sist"));
+    EXPECT_EQ(vk.exercise["redrub1"].toString(), QStringLiteral("Rätt svar"));
+    EXPECT_EQ(vk.exercise["redrub2"].toString(), QStringLiteral("Del 1"));
     EXPECT_EQ(program.clientModule().dataset(u"RedOvnCDS")->integer(u"ovnid"),
               vk.exercise["ovnid"].toInt())
         << "the editor's list shows the new exercise";
-    EXPECT_EQ(program.clientModule().dataset(u"RedOrdlistaCDS")->recordCount(), 22);
+    EXPECT_EQ(program.clientModule().dataset(u"RedOrdlistaCDS")->recordCount(), 5);
+    // The editor shows the saved exercise as it would when chosen: its words from the first,
+    // their count and the program's column headings.
     const auto *editorGrid =
         program.mainWindow().findChild<QTableView *>(QStringLiteral("OrdDBAdvGrid"));
     ASSERT_NE(editorGrid, nullptr);
     EXPECT_EQ(editorGrid->currentIndex().column(), 1) << "the editor's grid is back in column 1";
+    EXPECT_EQ(editorGrid->currentIndex().row(), 0);
+    EXPECT_EQ(editorGrid->rowAt(0), 0) << "scrolled to the first word";
+    EXPECT_EQ(editorGrid->model()->headerData(1, Qt::Horizontal).toString(),
+              QStringLiteral("Rätt svar"));
+    EXPECT_EQ(program.mainWindow().findChild<QLabel *>(QStringLiteral("AntOrdLabel"))->text(),
+              QStringLiteral("5"));
 
     // A reading book: a "Diagnos" exercise with "M-regeln" on column 5.
     books::TZeOvnRed &reading = program.readingBookWindow();
@@ -185,7 +198,7 @@ TEST(BookWindowsProgram, BooksMadeInTheWindowsComeBackFromTheirFilesAndFromTheDa
     EXPECT_EQ(ze.exercise["redrub5"].toString(), QStringLiteral("M-regeln"));
     EXPECT_EQ(ze.exercise["zefeltyp3"].toInt(), 20) << "the column's error type came along";
     EXPECT_EQ(ze.exercise["zefeltyp1"].toInt(), 0);
-    ASSERT_EQ(ze.words.size(), 22);
+    ASSERT_EQ(ze.words.size(), 3);
     EXPECT_EQ(ze.words[2], QStringList({"", "komma", "koma", "kåmma", "komm", ""}));
 
     // The editor's import button offers the changed book for saving before it opens another;
