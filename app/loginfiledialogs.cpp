@@ -2,6 +2,7 @@
 
 #include "app/login/logintexts.h"
 #include "app/mainwindowtexts.h"
+#include "platform/ui/filedialoglook.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -11,6 +12,7 @@ namespace orvia {
 QString LoginFileDialogs::chooseFileToOpen(QWidget *parent)
 {
     QFileDialog dialog(parent, QString(), m_folder, texts::idfFilter);
+    ui::fitFileDialog(dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("idf"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -22,6 +24,7 @@ QString LoginFileDialogs::chooseFileToSave(QWidget *parent, const QString &sugge
 {
     QFileDialog dialog(parent, texts::saveLoginFileTitle, QDir(m_folder).filePath(suggestedName),
                        texts::idfFilter);
+    ui::fitFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("idf"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -73,6 +73,12 @@ public:
             {"QPlatformTheme|Reset", QStringLiteral("Återställ")},
             {"QPlatformTheme|Restore Defaults", QStringLiteral("Återställ standardvärden")},
             {"QFileDialog|Look in:", QStringLiteral("Leta i:")},
+            {"QFileSystemModel|Computer", QStringLiteral("Dator")},
+            {"QAbstractFileIconProvider|Folder", QStringLiteral("Mapp")},
+            {"QAbstractFileIconProvider|File", QStringLiteral("Fil")},
+            {"QAbstractFileIconProvider|%1 File", QStringLiteral("%1-fil")},
+            {"QAbstractFileIconProvider|Drive", QStringLiteral("Enhet")},
+            {"QAbstractFileIconProvider|Shortcut", QStringLiteral("Genväg")},
             {"QColorDialog|Select Color", QStringLiteral("Välj färg")},
             {"QColorDialog|&Pick Screen Color", QStringLiteral("&Hämta färg från skärmen")},
         };

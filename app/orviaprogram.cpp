@@ -25,6 +25,7 @@
 #include "platform/speech/guardedspeechengine.h"
 #include "platform/speech/qtspeechengine.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/filedialoglook.h"
 #include "platform/ui/reconciledialog.h"
 #include "platform/ui/storedfont.h"
 #include "platform/ui/styledgrid.h"
@@ -77,6 +78,7 @@ QString chooseDocumentToSave(QWidget *parent, const QString &caption, const QStr
                              const QString &suffix, const QString &suggested)
 {
     QFileDialog dialog(parent, caption);
+    ui::fitFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(suffix);
@@ -97,6 +99,8 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     m_mainWindow = std::make_unique<THuvudForm>();
     m_environment = ClientEnvironment::build(facts);
     m_environment.createApplicationDataFolder();
+    m_rememberedFolders =
+        ui::RememberedFolders(m_environment.appdata + QStringLiteral("folders.ini"));
     QDir::setCurrent(facts.programFolder);
     m_mainWindow->manualsFolder = m_environment.manualsFolder;
 
@@ -403,6 +407,8 @@ void OrviaProgram::wireEditor()
     editor.showExercise = [this](int ovnid) { showExerciseViewer(ovnid); };
     editor.openSpellingBook = [this] { openSpellingBook(); };
     editor.openReadingBook = [this] { openReadingBook(); };
+    editor.newSpellingBook = [this] { spellingBookWindow().openNewBook(); };
+    editor.newReadingBook = [this] { readingBookWindow().openNewBook(); };
     m_exerciseEditor = new TRedOvnFrame(std::move(editor));
     m_mainWindow->setFrame(QStringLiteral("OvnRedPage"), m_exerciseEditor);
     m_roleLoader->hooks().layOutExerciseEditor = [this] { m_exerciseEditor->layOut(); };
@@ -582,6 +588,7 @@ template <typename Window> Window &OrviaProgram::bookWindow(std::unique_ptr<Wind
         services.speak = [this](const QString &text) { m_speech->speak(text); };
         services.speechOn = [this] { return m_speech->synthesisUsed(); };
         services.folder = m_settings.bookFolder;
+        services.folders = &m_rememberedFolders;
         services.savedToDatabase = [this](int ovnid) { m_exerciseEditor->exerciseSaved(ovnid); };
         window = std::make_unique<Window>(services);
         connect(window.get(), &books::BookWindow::closed, this, [this] {

@@ -7,6 +7,7 @@
 #include "app/sessionstate.h"
 #include "app/startupsequence.h"
 #include "common/clientsettings.h"
+#include "platform/ui/rememberedfolders.h"
 #include "platform/ui/screenkeeper.h"
 
 #include <QObject>
@@ -235,6 +236,7 @@ private:
     TLoggFrame *m_completedPage = nullptr;
     books::BookFileDialogs *m_bookFileDialogs = nullptr;
     std::unique_ptr<books::BookDatabase> m_bookDatabase;
+    ui::RememberedFolders m_rememberedFolders{QString()}; // in the application data folder
     std::unique_ptr<books::TOvnRed> m_spellingBook;
     std::unique_ptr<books::TZeOvnRed> m_readingBook;
     bool m_bookWindowsClosing = false;

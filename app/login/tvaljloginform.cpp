@@ -6,15 +6,39 @@
 #include "platform/dataset/tablemodel.h"
 #include "platform/ui/dialogservice.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace orvia {
+
+namespace {
+
+// Files issued by the operator's command carry seconds, those of the administrator's page do
+// not: the list shows every date alike, to the minute. A text in any other form is shown as is.
+class CreatedColumn final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        const QString text = value.toString().trimmed();
+        for (const QString format :
+             {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm")}) {
+            const QDateTime at = QDateTime::fromString(text, format);
+            if (at.isValid())
+                return at.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        }
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+};
+
+} // namespace
 
 TValjLoginForm::TValjLoginForm(dataset::Dataset &logins, LoginFiles &files,
                                ui::DialogService &dialogs, QWidget *parent)
@@ -42,6 +66,7 @@ TValjLoginForm::TValjLoginForm(dataset::Dataset &logins, LoginFiles &files,
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->setWordWrap(false);
     m_list->setTabKeyNavigation(false); // Tab goes on to "OK"
+    m_list->setItemDelegateForColumn(1, new CreatedColumn(m_list));
     m_list->setColumnWidth(0, 300);
     m_list->verticalHeader()->hide();
     m_list->setAlternatingRowColors(true);

@@ -3,6 +3,7 @@
 #include "common/books/bookfiles.h"
 #include "common/hooks.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/rememberedfolders.h"
 #include "platform/ui/tstringclipgrid.h"
 #include "teacher/books/bookfiledialogs.h"
 #include "teacher/books/booktexts.h"
@@ -55,6 +56,9 @@ void HeadingBox::hidePopup()
 }
 
 namespace {
+
+// Both book windows share where their dialogs last went.
+const QString kBookFolders = QStringLiteral("books");
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text, const QString &hint)
 {
@@ -234,7 +238,10 @@ BookFileDialogs &BookWindow::files()
 
 QString BookWindow::dialogFolder() const
 {
-    return m_path.isEmpty() ? m_services.folder : QFileInfo(m_path).absolutePath();
+    if (!m_path.isEmpty())
+        return QFileInfo(m_path).absolutePath();
+    const QString start = ui::RememberedFolders::startFolder(m_services.folder);
+    return m_services.folders ? m_services.folders->folder(kBookFolders, start) : start;
 }
 
 QString BookWindow::loadedTitle(const QString &fileName) const
@@ -264,6 +271,8 @@ void BookWindow::openBook(const QString &path)
     replaceBook(bytes); // throws before anything changed
     m_path = path;
     m_changed = false;
+    if (m_services.folders)
+        m_services.folders->remember(kBookFolders, path);
     rebuildTabs();
     setWindowTitle(loadedTitle(QFileInfo(path).fileName()));
     showExercise(0);
@@ -280,8 +289,13 @@ bool BookWindow::askToSave()
 
 void BookWindow::NyBtnClick()
 {
+    newBook();
+}
+
+bool BookWindow::newBook()
+{
     if (!askToSave())
-        return;
+        return false;
     m_grid->setCellEditing(false);
     resetToNewBook();
     m_path.clear();
@@ -290,6 +304,17 @@ void BookWindow::NyBtnClick()
     rebuildTabs();
     showExercise(0);
     exerciseCreated(0);
+    return true;
+}
+
+bool BookWindow::openNewBook()
+{
+    if (!newBook())
+        return false;
+    show();
+    raise();
+    activateWindow();
+    return true;
 }
 
 void BookWindow::OpenBtnClick()
@@ -309,6 +334,8 @@ bool BookWindow::SparasomBtnClick()
         return false;
     writeBookFile(path, bookBytes());
     m_path = path;
+    if (m_services.folders)
+        m_services.folders->remember(kBookFolders, path);
     setWindowTitle(texts::book + QLatin1Char(' ') + QFileInfo(path).fileName());
     showExercise(m_current);
     m_changed = false;

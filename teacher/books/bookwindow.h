@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace orvia::ui {
 class DialogService;
+class RememberedFolders;
 class TStringClipGrid;
 } // namespace orvia::ui
 
@@ -49,7 +50,10 @@ public:
         BookDatabase *database = nullptr; // "Spara övning i databas"; null disables it
         std::function<void(const QString &)> speak;
         std::function<bool()> speechOn; // null: "Talsyntes" always enabled
-        QString folder;                 // where the open dialog starts without a current file
+        // Where the dialogs start without a current file: the folder last opened or saved in,
+        // else `folder` (a setting), else the documents folder.
+        ui::RememberedFolders *folders = nullptr;
+        QString folder;
         // After "Spara övning i databas", with the new exercise's key: the editor shows it.
         std::function<void(int)> savedToDatabase;
     };
@@ -65,6 +69,9 @@ public:
     // Reads and parses the whole file before the book in the window is replaced, so a file that
     // cannot be read changes nothing; throws orvia::Error saying what is wrong.
     void openBook(const QString &path);
+    // The editor's "Ny bok": asking to save a changed book, then the window with a new book.
+    // False when the teacher kept the changed book.
+    bool openNewBook();
 
     // The handlers of the buttons, for the buttons and for tests.
     void NyBtnClick();
@@ -134,6 +141,7 @@ private:
     void fitRows();
     // True when the action may go on: nothing changed, "Nej", or the book was saved.
     bool askToSave();
+    bool newBook(); // false when asking to save stopped it
     bool gridFocused() const;
     void rebuildTabs();
     // False, with a message, when the book already has as many exercises as it may.

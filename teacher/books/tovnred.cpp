@@ -62,8 +62,12 @@ void TOvnRed::removeExercise(int position)
 
 QString TOvnRed::loadedTitle(const QString &fileName) const
 {
-    return BookWindow::loadedTitle(fileName) + QStringLiteral("  <") +
-           QString::number(m_book.constFirst().bookMark) + QLatin1Char('>');
+    // Books made in this window carry no mark (0): "<0>" would only puzzle the teacher.
+    const qint32 mark = m_book.constFirst().bookMark;
+    if (mark == 0)
+        return BookWindow::loadedTitle(fileName);
+    return BookWindow::loadedTitle(fileName) + QStringLiteral("  <") + QString::number(mark) +
+           QLatin1Char('>');
 }
 
 void TOvnRed::showRow(int row)

@@ -406,7 +406,13 @@ QWidget *TUpplaggFrame::buildStudent()
     moves->addWidget(m_toDoDown);
     column->addLayout(moves);
 
-    column->addWidget(boldLabel(t::messagesHeading, box));
+    // As on the student's page, the heading names the one the thread is with.
+    auto *messageHeading = new QHBoxLayout;
+    messageHeading->addWidget(boldLabel(t::messagesHeading, box));
+    m_messagesWith = boldLabel(QString(), box, "MeddelandeElevLabel");
+    m_messagesWith->setTextFormat(Qt::PlainText);
+    messageHeading->addWidget(m_messagesWith, 1);
+    column->addLayout(messageHeading);
     m_messages = new QListWidget(box);
     m_messages->setObjectName(QStringLiteral("MeddelListBox"));
     m_messages->setWordWrap(true);
@@ -535,8 +541,14 @@ void TUpplaggFrame::showPackageBox()
 
 void TUpplaggFrame::studentListOpened()
 {
-    m_studentHeading->setText(t::toStudentPrefix);
+    showChosenStudentName({});
     updateControls();
+}
+
+void TUpplaggFrame::showChosenStudentName(const QString &name)
+{
+    m_studentHeading->setText(t::toStudentPrefix + name);
+    m_messagesWith->setText(name);
 }
 
 void TUpplaggFrame::packageListOpened()
@@ -555,7 +567,7 @@ void TUpplaggFrame::studentsChanged()
     // The chosen student is no longer this teacher's.
     ds(u"ElevMeddCDS")->close();
     ds(u"ElevToDoCDS")->close();
-    m_studentHeading->setText(t::toStudentPrefix);
+    showChosenStudentName({});
     m_memo->clear();
     updateControls();
 }
@@ -581,9 +593,9 @@ void TUpplaggFrame::chooseStudent(int row)
         toDo->setParam(QStringLiteral("ELEVID"), anvid);
         m_d.module->keys(u"ElevToDoCDS")->reset();
         toDo->open();
-        m_studentHeading->setText(t::toStudentPrefix + students->text(u"namn"));
+        showChosenStudentName(students->text(u"namn"));
     } else {
-        m_studentHeading->setText(t::toStudentPrefix);
+        showChosenStudentName({});
     }
     m_memo->clear();
     updateControls();

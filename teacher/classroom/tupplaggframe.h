@@ -51,6 +51,7 @@ public:
 
     // At a teacher's login, after the student list and after the package list opened.
     void studentListOpened();
+    void showChosenStudentName(const QString &name);
     void packageListOpened();
     // The teacher's students changed elsewhere (removed, handed over): a chosen student who is
     // gone is no longer shown here.
@@ -158,6 +159,7 @@ private:
     // student
     QComboBox *m_studentBox = nullptr;
     QLabel *m_studentHeading = nullptr;
+    QLabel *m_messagesWith = nullptr;
     ui::StyledGrid *m_toDoGrid = nullptr;
     QLabel *m_toDoCount = nullptr;
     QPushButton *m_showToDoRow = nullptr;

@@ -17,6 +17,11 @@ inline const QString saveExercise = QStringLiteral("Spara övning");
 inline const QString showExercise = QStringLiteral("Visa markerad övning");
 inline const QString importReading = QStringLiteral("Import Zerva övning");
 inline const QString importSpelling = QStringLiteral("Import VK övning");
+// Without a book file a teacher still reaches the book windows, with a new book.
+inline const QString newReadingBook = QStringLiteral("Ny Zerva bok");
+inline const QString newSpellingBook = QStringLiteral("Ny VK bok");
+inline const QString newBookHint =
+    QStringLiteral("Öppnar bokfönstret med en ny bok, utan att välja en bokfil");
 inline const QString heading = QStringLiteral("Rubrik");
 inline const QString program = QStringLiteral("Program");
 inline const QString sharedWith = QStringLiteral("Tillgänglig för andra lärare");

@@ -229,6 +229,14 @@ QWidget *TRedOvnFrame::buildExerciseList()
     buttons->addWidget(m_show, 1, 1);
     buttons->addWidget(m_importReading, 2, 0);
     buttons->addWidget(m_importSpelling, 2, 1);
+    m_newReadingBook = button(t::newReadingBook, "NyZervaBokBtn", box);
+    m_newSpellingBook = button(t::newSpellingBook, "NyVKBokBtn", box);
+    for (QPushButton *b : {m_newReadingBook, m_newSpellingBook})
+        b->setToolTip(t::newBookHint);
+    m_newReadingBook->setEnabled(bool(m_d.newReadingBook));
+    m_newSpellingBook->setEnabled(bool(m_d.newSpellingBook));
+    buttons->addWidget(m_newReadingBook, 3, 0);
+    buttons->addWidget(m_newSpellingBook, 3, 1);
     v->addLayout(buttons);
     connect(m_newExercise, &QPushButton::clicked, this, &TRedOvnFrame::NyOvnBtnClick);
     connect(m_deleteExercise, &QPushButton::clicked, this, &TRedOvnFrame::RaderaOvnBtnClick);
@@ -241,6 +249,14 @@ QWidget *TRedOvnFrame::buildExerciseList()
     connect(m_importSpelling, &QPushButton::clicked, this, [this] {
         if (m_d.openSpellingBook)
             m_d.openSpellingBook();
+    });
+    connect(m_newReadingBook, &QPushButton::clicked, this, [this] {
+        if (m_d.newReadingBook)
+            m_d.newReadingBook();
+    });
+    connect(m_newSpellingBook, &QPushButton::clicked, this, [this] {
+        if (m_d.newSpellingBook)
+            m_d.newSpellingBook();
     });
     return box;
 }

@@ -57,6 +57,9 @@ public:
         // The book-file import windows; their buttons stay disabled while unset.
         std::function<void()> openSpellingBook;
         std::function<void()> openReadingBook;
+        // The same windows with a new book.
+        std::function<void()> newSpellingBook;
+        std::function<void()> newReadingBook;
     };
 
     explicit TRedOvnFrame(Dependencies dependencies, QWidget *parent = nullptr);
@@ -162,6 +165,8 @@ private:
     QPushButton *m_show = nullptr;
     QPushButton *m_importReading = nullptr;
     QPushButton *m_importSpelling = nullptr;
+    QPushButton *m_newReadingBook = nullptr;
+    QPushButton *m_newSpellingBook = nullptr;
 
     QLineEdit *m_heading = nullptr;
     ProgramCombo *m_program = nullptr;

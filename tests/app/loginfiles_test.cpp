@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -257,10 +258,15 @@ TEST(LoginFiles, DeactivationAsksAndRemovesTheFile)
 TEST(LoginFiles, TheChooserRemovesAccountsFromTheLoginFile)
 {
     Fixture f;
-    for (const char *id : {"anna", "per", "lisa"})
-        f.files.activateFromFile(
-            f.issue(credential(QString::fromLatin1(id), QString::fromLatin1(id)),
-                    QString::fromLatin1(id) + QStringLiteral(".idf")));
+    // Issued by the operator's command (seconds), by the administrator's page (minutes), and
+    // by something else.
+    const char *issued[] = {"2026-12-01 10:00:00", "2026-12-01 10:05", "1 dec. 2026"};
+    int n = 0;
+    for (const char *id : {"anna", "per", "lisa"}) {
+        Credential c = credential(QString::fromLatin1(id), QString::fromLatin1(id));
+        c.skapad = QString::fromLatin1(issued[n++]);
+        f.files.activateFromFile(f.issue(c, QString::fromLatin1(id) + QStringLiteral(".idf")));
+    }
     f.files.loadLoginFile();
     dataset::Dataset *logins = f.module.dataset(u"LoginCDS");
     TValjLoginForm chooser(*logins, f.files, f.dialogs);
@@ -270,6 +276,15 @@ TEST(LoginFiles, TheChooserRemovesAccountsFromTheLoginFile)
               QStringLiteral("Namn"));
     EXPECT_EQ(chooser.list()->model()->headerData(1, Qt::Horizontal).toString(),
               QStringLiteral("Inlogg skapat den"));
+    QStringList shown;
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex cell = chooser.list()->model()->index(row, 1);
+        const auto *drawn =
+            qobject_cast<QStyledItemDelegate *>(chooser.list()->itemDelegateForIndex(cell));
+        ASSERT_NE(drawn, nullptr);
+        shown << drawn->displayText(cell.data(), QLocale());
+    }
+    EXPECT_EQ(shown, QStringList({"2026-12-01 10:00", "2026-12-01 10:05", "1 dec. 2026"}));
 
     // Choosing a row moves LoginCDS there.
     chooser.list()->selectRow(1);

@@ -4,6 +4,7 @@
 #include "app/update/updatecontrol.h"
 #include "app/update/updateinstaller.h"
 #include "common/error.h"
+#include "platform/ui/filedialoglook.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -11,6 +12,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -20,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include <cstdlib>
@@ -550,6 +555,30 @@ TEST(QtTexts, QtsOwnDialogsAndButtonsSpeakSwedish)
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Leta i:"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Files of type:"),
               QStringLiteral("Filer av typen:")); // from Qt's own catalogue
+
+    // The file dialog as a teacher sees it: folder, file and computer named in Swedish, and the
+    // whole date of a file in its column.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Böcker")));
+    QFile book(dir.filePath(QStringLiteral("vokla.bok")));
+    ASSERT_TRUE(book.open(QIODevice::WriteOnly));
+    book.close();
+    QFileDialog dialog(nullptr, QStringLiteral("Välj en bokfil"), dir.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    ui::fitFileDialog(dialog);
+    auto *files = dialog.findChild<QFileSystemModel *>();
+    ASSERT_NE(files, nullptr);
+    const QModelIndex folder = files->index(dir.path());
+    QTRY_COMPARE(files->rowCount(folder), 2);
+    EXPECT_EQ(files->myComputer().toString(), QStringLiteral("Dator"));
+    const QModelIndex sub = files->index(dir.filePath(QStringLiteral("Böcker")));
+    const QModelIndex file = files->index(book.fileName());
+    EXPECT_EQ(files->data(sub.siblingAtColumn(2)).toString(), QStringLiteral("Mapp"));
+    auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_NE(details, nullptr);
+    const QString date = files->data(file.siblingAtColumn(3)).toString();
+    EXPECT_GE(details->header()->sectionSize(3), details->fontMetrics().horizontalAdvance(date))
+        << date.toStdString();
 }
 
 TEST(QtTexts, DatesAndNumbersAreSwedishWhateverTheComputersLocale)

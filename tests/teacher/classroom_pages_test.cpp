@@ -476,9 +476,13 @@ TEST(TrainingSetup, ChoosingAStudentShowsTheThreadWithTheStudentsAnswer)
             out << list->item(i)->text();
         return out.join(u'|');
     };
+    auto *with = w.find<QLabel>(w.setup.get(), "MeddelandeElevLabel");
+    EXPECT_EQ(with->text(), QString()) << "nobody chosen yet";
     // Every time the student is chosen, also after another one.
     for (const int row : {0, 1, 0}) {
         w.setup->chooseStudent(row);
+        EXPECT_EQ(with->text(), row == 0 ? QStringLiteral("Alva") : QStringLiteral("Elias"))
+            << "the heading names the one the thread is with";
         if (row == 0) {
             EXPECT_TRUE(texts().contains(QStringLiteral("Läs sidan tre"))) << texts().toStdString();
             EXPECT_TRUE(texts().contains(QStringLiteral("Klart!"))) << texts().toStdString();

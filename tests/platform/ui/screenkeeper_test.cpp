@@ -36,3 +36,28 @@ TEST(ScreenKeeper, RespectsAnAreaThatDoesNotStartAtTheOrigin)
     EXPECT_EQ(fitInside({0, 0, 500, 400}, {}, {1024, 30, 800, 570}), QRect(1024, 30, 500, 400));
     EXPECT_EQ(fitInside({0, 0, 900, 700}, {}, {1024, 30, 800, 570}), QRect(1024, 30, 800, 570));
 }
+
+TEST(ScreenKeeper, AWindowNobodyPlacedOpensOverTheWindowItBelongsTo)
+{
+    const QRect screen(0, 0, 1024, 768);
+    const QMargins frame(2, 24, 2, 2);
+    using orvia::ui::placeOver;
+    const struct {
+        const char *what;
+        QSize size;
+        QRect over;
+        QRect placed;
+    } cases[] = {
+        // The chooser over the main window's frame (1,0 1018x740), not in the corner.
+        {"centred over its window", {520, 300}, {1, 0, 1018, 740}, {250, 231, 520, 300}},
+        {"over a window near the edge: kept inside",
+         {400, 300},
+         {800, 600, 200, 150},
+         {622, 466, 400, 300}},
+        {"no window: centred on the screen", {400, 300}, {}, {312, 245, 400, 300}},
+        // The book window was 900 x 760 at 2,40 on a 768-pixel screen.
+        {"taller than the screen: fitted", {900, 760}, {1, 0, 1018, 740}, {60, 24, 900, 742}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(placeOver(c.size, frame, c.over, screen), c.placed) << c.what;
+}

@@ -3,6 +3,7 @@
 #include "app/orviaprogram.h"
 #include "app/thuvudform.h"
 #include "data/tclientmodule1.h"
+#include "platform/ui/rememberedfolders.h"
 #include "platform/ui/tstringclipgrid.h"
 #include "scriptedbookfiles.h"
 #include "teacher/books/exercisestrip.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,10 +107,17 @@ TEST(BookWindowsProgram, BooksMadeInTheWindowsComeBackFromTheirFilesAndFromTheDa
     program.setBookFileDialogs(&files);
     QTemporaryDir dir;
 
-    // A spelling book of two exercises, made in the window and saved.
+    // A teacher without a book file reaches the window from the editor, with a new book; its
+    // first save starts in the documents folder, not in the program's hidden one.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
     books::TOvnRed &spelling = program.spellingBookWindow();
-    spelling.NyBtnClick();
-    spelling.show();
+    program.mainWindow().findChild<QPushButton *>(QStringLiteral("NyVKBokBtn"))->click();
+    EXPECT_TRUE(spelling.isVisible());
+    EXPECT_EQ(spelling.windowTitle(), QStringLiteral("Övningsbok - Namnlös"));
+    EXPECT_EQ(spelling.exerciseCount(), 1);
+
+    // A spelling book of two exercises, made in the window and saved.
     typeHeadingAndLevel(spelling, QStringLiteral("Vokaler"), 0);
     spelling.NyOvnBtnClick();
     typeHeadingAndLevel(spelling, QStringLiteral("Dubbelteckning å"), 3);
@@ -116,15 +125,22 @@ TEST(BookWindowsProgram, BooksMadeInTheWindowsComeBackFromTheirFilesAndFromTheDa
     const QString spellingPath = dir.filePath(QStringLiteral("vokla.bok"));
     files.toSave.enqueue(spellingPath);
     ASSERT_TRUE(spelling.SparasomBtnClick());
+    EXPECT_EQ(files.folders.last(), documents + QStringLiteral("|"));
     const QByteArray spellingBytes = bytesOf(spellingPath);
     ASSERT_EQ(spellingBytes.size(), 2 * 1927);
     spelling.close();
 
     // Opened again through the program as the editor's button does, saved again: same bytes.
+    // The dialog starts where the book was saved, in this program and the next.
     files.toOpen.enqueue(spellingPath);
     program.openSpellingBook();
+    EXPECT_EQ(files.folders.last(), dir.path());
+    EXPECT_EQ(ui::RememberedFolders(program.environment().appdata + QStringLiteral("folders.ini"))
+                  .folder(QStringLiteral("books"), QString()),
+              dir.path());
     EXPECT_TRUE(spelling.isVisible());
-    EXPECT_EQ(spelling.windowTitle(), QStringLiteral("Övningsbok vokla.bok  <0>"));
+    EXPECT_EQ(spelling.windowTitle(), QStringLiteral("Övningsbok vokla.bok"))
+        << "a book made here has no mark to show";
     files.toSave.enqueue(spellingPath);
     ASSERT_TRUE(spelling.SparasomBtnClick());
     EXPECT_EQ(bytesOf(spellingPath), spellingBytes);
