@@ -7,6 +7,7 @@
 #include "app/sessionstate.h"
 #include "app/startupsequence.h"
 #include "common/clientsettings.h"
+#include "platform/ui/focusframe.h"
 #include "platform/ui/rememberedfolders.h"
 #include "platform/ui/screenkeeper.h"
 
@@ -203,6 +204,7 @@ private:
     std::unique_ptr<ApplicationErrorHandler> m_errorHandler;
     // Before any window: every window the program shows stays on the screen.
     ui::ScreenKeeper m_screenKeeper;
+    ui::FocusFrame m_focusFrame;
     std::unique_ptr<THuvudForm> m_mainWindow;
     std::unique_ptr<ui::ReconcileDialog> m_reconcileDialog;
     std::unique_ptr<TClientModule1> m_clientModule;

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
@@ -92,6 +93,7 @@ THuvudForm::THuvudForm(QWidget *parent) : QMainWindow(parent)
 
     buildMenu();
     buildStatusBar();
+    keepStatusBarLastInTabOrder();
     connect(m_pages, &QTabWidget::currentChanged, this, &THuvudForm::onCurrentChanged);
 
     resize(1252, 686 + kStatusBarHeight);
@@ -252,6 +254,23 @@ void THuvudForm::setFrame(const QString &pageName, QWidget *newFrame)
     }
     newFrame->setParent(p);
     p->layout()->addWidget(newFrame);
+    keepStatusBarLastInTabOrder();
+}
+
+void THuvudForm::keepStatusBarLastInTabOrder()
+{
+    // A frame placed later joins the end of the focus chain, behind the status bar's buttons:
+    // the keys would go from the page's menu button down to the status bar and only then into
+    // the page. Reading order is the menu button, the tabs, the page, then the status bar.
+    QWidget::setTabOrder(m_menuButton, m_pages->tabBar());
+    QWidget *last = m_pages->tabBar();
+    for (QWidget *w = last->nextInFocusChain(); w && w != m_menuButton; w = w->nextInFocusChain()) {
+        if (w != m_connection && w != m_newVersion && w->focusPolicy() & Qt::TabFocus &&
+            w->window() == this)
+            last = w;
+    }
+    QWidget::setTabOrder(last, m_connection);
+    QWidget::setTabOrder(m_connection, m_newVersion);
 }
 
 QAction *THuvudForm::action(const QString &objectName) const

@@ -92,6 +92,7 @@ private:
     QWidget *buildStartPage();
     void onCurrentChanged(int index);
     void offerPage(int index, bool offered);
+    void keepStatusBarLastInTabOrder();
     void openManuals();
 
     QTabWidget *m_pages = nullptr;

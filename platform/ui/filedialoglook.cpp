@@ -30,6 +30,9 @@ void fitFileDialog(QFileDialog &dialog)
                                                       QLocale::ShortFormat);
     const int wanted = details->fontMetrics().horizontalAdvance(sample) + 24;
     header->resizeSection(dateColumn, std::max(header->sectionSize(dateColumn), wanted));
+    // The names take what the other columns leave.
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 } // namespace orvia::ui

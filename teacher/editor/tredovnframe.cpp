@@ -629,7 +629,8 @@ void TRedOvnFrame::exerciseSaved(int ovnid)
     // one appended.
     if (words()->isOpen() && !words()->isEmpty())
         words()->first();
-    showCount(m_wordCount, words());
+    // The list was opened empty and filled since: its buttons and count as for a chosen one.
+    onWordsOpened();
     layOut();
     m_exercises->scrollTo(m_exerciseModel->index(ex->currentRow(), 1));
     m_words->setCurrentIndex(m_wordModel->index(std::max(words()->currentRow(), 0), 1));

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <cstdlib>
@@ -132,6 +134,34 @@ TEST(MainWindow, EachRoleSeesItsPages)
                       QString::fromLatin1(p.frame));
         }
     }
+}
+
+TEST(MainWindow, TheKeysGoFromTheMenuToTheTabsThroughThePageAndLastToTheStatusBar)
+{
+    THuvudForm w;
+    auto *frame = new QWidget;
+    auto *layout = new QVBoxLayout(frame);
+    for (const char *name : {"ForstaBtn", "AndraBtn"}) {
+        auto *b = new QPushButton(QString::fromLatin1(name), frame);
+        b->setObjectName(QString::fromLatin1(name));
+        layout->addWidget(b);
+    }
+    w.setFrame(QStringLiteral("MinaOvnPage"), frame); // placed after the window was built
+    w.showPagesOfRole(0);
+    w.pages()->setCurrentWidget(w.page(QStringLiteral("MinaOvnPage")));
+    w.newVersionIndicator()->show();
+    w.show(); // laid out: all tabs in view, the tab bar's scroll buttons hidden
+    // What the keys reach: shown, and not standing in for another widget.
+    QStringList chain;
+    QWidget *at = w.menuButton();
+    do {
+        if (at->focusPolicy() & Qt::TabFocus && at->isVisibleTo(&w) && !at->focusProxy())
+            chain << at->objectName();
+        at = at->nextInFocusChain();
+    } while (at != w.menuButton());
+    EXPECT_EQ(chain.join(u' ').toStdString(),
+              "AppMenuButton qt_tabwidget_tabbar ForstaBtn AndraBtn "
+              "ConnectionIndicator NewVersionIndicator");
 }
 
 TEST(MainWindow, MenuStatesCaptionAndIndicators)

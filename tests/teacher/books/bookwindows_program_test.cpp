@@ -182,6 +182,8 @@ TEST(BookWindowsProgram, BooksMadeInTheWindowsComeBackFromTheirFilesAndFromTheDa
               QStringLiteral("Rätt svar"));
     EXPECT_EQ(program.mainWindow().findChild<QLabel *>(QStringLiteral("AntOrdLabel"))->text(),
               QStringLiteral("5"));
+    EXPECT_TRUE(
+        program.mainWindow().findChild<QPushButton *>(QStringLiteral("RaderaOrdBtn"))->isEnabled());
 
     // A reading book: a "Diagnos" exercise with "M-regeln" on column 5.
     books::TZeOvnRed &reading = program.readingBookWindow();
