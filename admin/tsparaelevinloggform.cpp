@@ -67,6 +67,7 @@ TSparaElevInloggForm::TSparaElevInloggForm(Dependencies d, QWidget *parent)
     layout->addLayout(who);
 
     m_text = new QPlainTextEdit(this);
+    m_text->setTabChangesFocus(true);
     m_text->setObjectName(QStringLiteral("KodMemo"));
     m_text->setReadOnly(true);
     m_text->setMinimumHeight(120);

@@ -128,6 +128,7 @@ QWidget *THuvudForm::buildStartPage()
     m_startUserName->setObjectName(QStringLiteral("NamnLabel"));
     m_startUserName->setTextFormat(Qt::PlainText);
     m_information = new QTextBrowser(page);
+    m_information->setTabChangesFocus(true);
     m_information->setObjectName(QStringLiteral("InfoViewer"));
     m_information->setReadOnly(true);
     m_information->setOpenExternalLinks(true);

@@ -177,6 +177,7 @@ void TAttGoraFrame::build()
 
     auto *write = new QHBoxLayout;
     m_memo = new QPlainTextEdit(this);
+    m_memo->setTabChangesFocus(true);
     m_memo->setObjectName(QStringLiteral("MedTextMemo"));
     m_memo->setToolTip(t::newMessageHint);
     m_memo->setPlaceholderText(t::newMessageHint);

@@ -60,6 +60,7 @@ TAktiveraKodForm::TAktiveraKodForm(Context context, QWidget *parent)
     label->setWordWrap(true);
     layout->addWidget(label);
     m_code = new QPlainTextEdit(this);
+    m_code->setTabChangesFocus(true);
     m_code->setObjectName(QStringLiteral("KodMemo"));
     layout->addWidget(m_code);
     m_problem = new QLabel(this);

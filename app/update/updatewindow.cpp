@@ -44,6 +44,7 @@ UpdateWindow::UpdateWindow(Context context, QWidget *parent)
     layout->addWidget(m_versions);
     layout->addWidget(new QLabel(t::whatsNew, this));
     m_notes = new QPlainTextEdit(this);
+    m_notes->setTabChangesFocus(true);
     m_notes->setReadOnly(true);
     layout->addWidget(m_notes);
     auto *progress = new QGridLayout;

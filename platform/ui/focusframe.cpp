@@ -78,8 +78,11 @@ void FocusFrame::follow(QWidget *focused)
         window->installEventFilter(this);
     }
     if (!m_ring || m_ring->parentWidget() != window) {
-        if (m_ring)
+        if (m_ring) {
+            // Hidden at once: a modal window's own event loop deletes nothing posted before it.
+            m_ring->hide();
             m_ring->deleteLater();
+        }
         m_ring = new FocusRing(window);
     }
     place();

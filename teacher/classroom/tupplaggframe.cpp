@@ -294,6 +294,7 @@ QWidget *TUpplaggFrame::buildPackages()
 
     column->addWidget(new QLabel(t::description, box));
     m_description = new QPlainTextEdit(box);
+    m_description->setTabChangesFocus(true);
     m_description->setObjectName(QStringLiteral("PaketDBMemo"));
     m_description->setFixedHeight(56);
     m_description->setEnabled(false);
@@ -424,6 +425,7 @@ QWidget *TUpplaggFrame::buildStudent()
     column->addWidget(m_messages, 2);
     auto *write = new QHBoxLayout;
     m_memo = new QPlainTextEdit(box);
+    m_memo->setTabChangesFocus(true);
     m_memo->setObjectName(QStringLiteral("MedTextMemo"));
     m_memo->setToolTip(t::newMessageHint);
     m_memo->setPlaceholderText(t::newMessageHint);

@@ -321,6 +321,7 @@ QWidget *TRedOvnFrame::buildProperties()
 
     g->addWidget(new QLabel(t::description, box), 3, 0, Qt::AlignTop);
     m_description = new QPlainTextEdit(box);
+    m_description->setTabChangesFocus(true);
     m_description->setObjectName(QStringLiteral("BeskrivningMemo"));
     m_description->setMaximumHeight(70);
     dataset::bindTextEdit(m_description, ex, QStringLiteral("beskrivning"));

@@ -84,6 +84,7 @@ void TVisaOvnOrdForm::build()
     head->addWidget(m_emailCaption, 3, 2);
     head->addWidget(m_email, 3, 3);
     m_description = new QPlainTextEdit(this);
+    m_description->setTabChangesFocus(true);
     m_description->setObjectName(QStringLiteral("BeskrivningMemo"));
     m_description->setReadOnly(true);
     m_description->setMaximumHeight(60);

@@ -461,6 +461,40 @@ void Actor::requireKeyboardIn(QWidget *window)
         3000);
 }
 
+void Actor::requireVisibleFocus()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused)
+        throw StepFailed("nothing has the keyboard");
+    const QString what = focused->objectName().isEmpty()
+                             ? QString::fromLatin1(focused->metaObject()->className())
+                             : focused->objectName();
+    waitUntil(
+        [&] {
+            for (auto *ring : focused->window()->findChildren<QWidget *>(
+                     QStringLiteral("FocusRing"), Qt::FindDirectChildrenOnly)) {
+                const QRect around(focused->mapTo(focused->window(), QPoint(0, 0)),
+                                   focused->size());
+                if (ring->isVisible() && ring->geometry().intersects(around))
+                    return true;
+            }
+            return false;
+        },
+        ("the focus on " + what.toStdString() + " to show").c_str(), 2000);
+}
+
+void Actor::pressUntil(int key, Qt::KeyboardModifiers modifiers,
+                       const std::function<bool()> &reached, const char *what, int most)
+{
+    for (int i = 0; i < most && !reached(); ++i) {
+        press(key, modifiers);
+        QTest::qWait(30); // the key reaches the program
+        requireVisibleFocus();
+    }
+    if (!reached())
+        throw StepFailed(std::string("the keys never reached ") + what);
+}
+
 void Actor::choose(QComboBox *combo, const QString &text)
 {
     chooseIndex(combo, combo->findText(text), text);

@@ -131,6 +131,12 @@ public:
     static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Fails unless this window has the keyboard (a person types without clicking first).
     static void requireKeyboardIn(QWidget *window);
+    // Fails unless the control with the keyboard shows it: the focus frame lies round it.
+    static void requireVisibleFocus();
+    // Presses `key` until `reached` holds, at most `most` times, each time requiring the focus
+    // to be seen; fails saying `what` was never reached.
+    static void pressUntil(int key, Qt::KeyboardModifiers modifiers,
+                           const std::function<bool()> &reached, const char *what, int most = 40);
     // Opens the list and clicks the entry showing `text`.
     static void choose(QComboBox *combo, const QString &text);
     // The same for the first entry starting with `text` (lists that add a class after a name).

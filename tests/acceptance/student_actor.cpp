@@ -23,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,54 @@ void startExercise(Actor &student, QWidget *page, const QString &heading)
     student.dialogs.answerNext(texts::runner::closingQuestion, true);
     Actor::click(student.find<QPushButton>("StartaBtn", page));
     ready->check("Är du beredd?");
+}
+
+// The same with the keyboard alone, from the tabs: Tab into the to-do list, the arrows to the
+// exercise, Enter to start it and Enter for "Ja".
+void startExerciseWithKeys(Actor &student, QWidget *page, const QString &heading)
+{
+    auto *list = student.find<QAbstractItemView>("AttGoraDBGrid", page);
+    Actor::requireKeyboardIn(&student.window());
+    Actor::pressUntil(
+        Qt::Key_Tab, Qt::NoModifier, [&] { return QApplication::focusWidget() == list; },
+        "the to-do list");
+    const int row = Actor::rowShowing(list, heading);
+    if (row < 0)
+        throw StepFailed(""
+                         " + heading.toStdString() + "
+                         " is not on the to-do list");
+    const int from = list->currentIndex().row();
+    Actor::pressUntil(
+        from < row ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier,
+        [&] { return list->currentIndex().row() == row; }, "the exercise's row");
+    const auto ready = Actor::whenModal<TInfoDlgForm>([](TInfoDlgForm *dialog) {
+        Actor::requireKeyboardIn(dialog);
+        Actor::requireVisibleFocus();
+        Actor::press(Qt::Key_Return);
+    });
+    student.dialogs.answerNext(texts::runner::closingQuestion, true);
+    Actor::press(Qt::Key_Return);
+    ready->check("Är du beredd? (keys)");
+}
+
+// The pages the keys walk to, Ctrl+Tab forwards and Ctrl+Shift+Tab back, each seen once.
+QStringList pagesByKeys(Actor &person)
+{
+    QTabWidget *pages = person.window().pages();
+    Actor::requireKeyboardIn(&person.window());
+    QStringList seen;
+    for (const auto modifiers :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+        for (int i = 0; i < 2 * pages->count(); ++i) {
+            Actor::press(Qt::Key_Tab, modifiers);
+            QTest::qWait(30);
+            const QString caption = pages->tabText(pages->currentIndex());
+            if (!seen.contains(caption))
+                seen << caption;
+        }
+    }
+    seen.sort();
+    return seen;
 }
 
 // The result window after the closing question: its figures, then "Spara och Stäng" (after
@@ -162,7 +212,11 @@ void trainSpelling(Actor &student, QWidget *page, bool struggling, Training &t)
             Actor::click(Actor::find<QPushButton>("NastaBtn", &runner));
         });
     });
-    startExercise(student, page, kSpellingHeading);
+    // She works with the keys alone; he with the mouse.
+    if (struggling)
+        startExerciseWithKeys(student, page, kSpellingHeading);
+    else
+        startExercise(student, page, kSpellingHeading);
     QWidget &result = student.program().spellingResult();
     saveResult(result, t, int(kSpellingWords.size()), "spelling result", [&] {
         // The words are answered; what follows is the correction run's own.
@@ -266,6 +320,10 @@ TEST(Actor, StudentTrainsTheDay)
         me->check("the chooser after the activation");
     Actor::waitUntil([&] { return student.window().userNameLabel()->text() == name; },
                      "the student's login");
+
+    // No key takes a student to a page of another role.
+    EXPECT_EQ(pagesByKeys(student).join(u", ").toStdString(),
+              "Genomförda övningar, Start, Till träning");
 
     student.openPage(QStringLiteral("Till träning"));
     auto *page = student.find<QWidget>("TAttGoraFrame");
