@@ -83,11 +83,15 @@ void ResultWindow::build(const QList<QLabel *> &counts, ui::StyledGrid *grid)
         buttons->addWidget(b);
         return b;
     };
-    m_poang = button(t::scoreButton, "PoangBtn");
-    m_ratta = button(t::correctButton, "RattaBtn");
-    m_spara = button(t::saveButton, "SparaBtn");
-    m_utskrift = button(t::printButton, "UtskriftBtn");
-    m_stang = button(t::closeButton, "StangBtn");
+    // Alt and the underlined letter press a button wherever the keyboard is in the window.
+    const auto key = [](const QString &text, int letter) {
+        return QString(text).insert(letter, QLatin1Char('&'));
+    };
+    m_poang = button(key(t::scoreButton, 0), "PoangBtn");
+    m_ratta = button(key(t::correctButton, 0), "RattaBtn");
+    m_spara = button(key(t::saveButton, 0), "SparaBtn");
+    m_utskrift = button(key(t::printButton, 0), "UtskriftBtn");
+    m_stang = button(key(t::closeButton, 1), "StangBtn");
     buttons->addStretch();
     layout->addLayout(buttons);
     connect(m_poang, &QPushButton::clicked, this, &ResultWindow::PoangBtnClick);
@@ -165,6 +169,8 @@ void ResultWindow::showResult()
         }
     }
     fillCounts();
+    // Enter, wherever the keyboard is in the window, saves a fresh result, else closes.
+    (m_spara->isEnabled() ? m_spara : m_stang)->setDefault(true);
     show();
     raise();
     activateWindow();
@@ -291,7 +297,7 @@ void ResultWindow::gridDoubleClicked(int row)
     m_categories->show();
 }
 
-void ResultWindow::closeEvent(QCloseEvent *event)
+bool ResultWindow::letGo()
 {
     closeCategories();
     if (isFresh() && m_spara->isEnabled() && !m_closingAfterSave) {
@@ -304,10 +310,9 @@ void ResultWindow::closeEvent(QCloseEvent *event)
             } catch (const std::exception &error) {
                 // The window stays with the result; the error is handled as any other, but
                 // not thrown through the closing, which would leave the window unclosable.
-                event->ignore();
                 if (m_deps.reportError)
                     m_deps.reportError(QString::fromUtf8(error.what()));
-                return;
+                return false;
             }
         } else {
             m_spara->setEnabled(false);
@@ -316,7 +321,26 @@ void ResultWindow::closeEvent(QCloseEvent *event)
         }
     }
     m_closingAfterSave = false;
-    QDialog::closeEvent(event);
+    return true;
+}
+
+void ResultWindow::closeEvent(QCloseEvent *event)
+{
+    if (!letGo()) {
+        event->ignore();
+        return;
+    }
+    m_leaving = true;
+    QDialog::closeEvent(event); // rejects, without asking again
+    m_leaving = false;
+}
+
+void ResultWindow::reject()
+{
+    // Escape rejects the dialog without a close event: it asks as every other way out does.
+    if (!m_leaving && !letGo())
+        return;
+    QDialog::reject();
 }
 
 void ResultWindow::hideEvent(QHideEvent *event)

@@ -83,6 +83,7 @@ protected:
     virtual CategoryDialog *openCategories(dataset::Dataset &answers) = 0;
 
     void closeEvent(QCloseEvent *event) override;
+    void reject() override;
     void hideEvent(QHideEvent *event) override;
 
     dataset::Dataset &answers() const;
@@ -113,11 +114,15 @@ protected:
 private:
     void save();
     void closeCategories();
+    // Every way out: asks whether a fresh result is to be saved first; false keeps the window
+    // (the save failed).
+    bool letGo();
 
     const char16_t *m_answersDataset;
     int m_savedLogId = 0;      // a log already on the server whose answers are still to go
     bool m_saveFailed = false; // "Spara och Stäng" did not get through; the window still holds it
     bool m_closingAfterSave = false;
+    bool m_leaving = false; // closing, which rejects the dialog once it has asked
 };
 
 } // namespace orvia

@@ -599,7 +599,7 @@ TEST(QtTexts, QtsOwnDialogsAndButtonsSpeakSwedish)
     auto *files = dialog.findChild<QFileSystemModel *>();
     ASSERT_NE(files, nullptr);
     const QModelIndex folder = files->index(dir.path());
-    QTRY_COMPARE(files->rowCount(folder), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->rowCount(folder) == 2; }, 5000));
     EXPECT_EQ(files->myComputer().toString(), QStringLiteral("Dator"));
     const QModelIndex sub = files->index(dir.filePath(QStringLiteral("Böcker")));
     const QModelIndex file = files->index(book.fileName());

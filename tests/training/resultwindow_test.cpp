@@ -7,6 +7,7 @@
 #include "training/tresform.h"
 #include "training/tzeresform.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -322,22 +324,66 @@ TEST(SpellingResult, ASessionWithoutAnswersScoresNothing)
     EXPECT_EQ(labelText(s.form, "PoangLab"), QStringLiteral("Poäng: 0"));
 }
 
-TEST(SpellingResult, ClosingAsksAndNoStoresNothingWhileYesSaves)
+TEST(SpellingResult, EveryWayOfClosingAsksAndNoStoresNothingWhileYesSaves)
 {
-    for (const bool yes : {false, true}) {
-        SCOPED_TRACE(yes);
+    const struct {
+        const char *way;
+        std::function<void(TResForm &)> close;
+    } ways[] = {
+        {"Stäng", [](TResForm &f) { QTest::mouseClick(button(f, "StangBtn"), Qt::LeftButton); }},
+        {"the close box", [](TResForm &f) { f.close(); }},
+        {"Escape", [](TResForm &f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+        {"Escape in the grid", [](TResForm &f) { QTest::keyClick(f.grid(), Qt::Key_Escape); }},
+    };
+    for (const auto &way : ways)
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(way.way) + (yes ? ", Ja" : ", Nej"));
+            SpellingWindow s;
+            s.world.train(1, twentyWords());
+            s.form.showResult();
+            s.world.dialogs.answerNext(yes);
+            way.close(s.form);
+            EXPECT_FALSE(s.form.isVisible());
+            ASSERT_EQ(s.world.dialogs.shown().size(), 1) << "asked once";
+            EXPECT_EQ(s.world.dialogs.shown().first().text,
+                      QStringLiteral("Vill du spara resultatet?"));
+            EXPECT_EQ(s.world.logs.rows.size(), yes ? 1 : 0);
+            EXPECT_EQ(s.world.spellingAnswers.rows.size(), yes ? 20 : 0);
+            EXPECT_EQ(s.world.ds(u"MinaVKSvarCDS")->changeCount(), 0);
+        }
+}
+
+TEST(SpellingResult, WithKeysOnlyTabLeavesTheGridAndEnterOrAltSSaves)
+{
+    const struct {
+        const char *keys;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } ways[] = {
+        {"Enter in the grid", Qt::Key_Return, Qt::NoModifier},
+        {"Alt+S in the grid", Qt::Key_S, Qt::AltModifier},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.keys);
         SpellingWindow s;
         s.world.train(1, twentyWords());
         s.form.showResult();
-        s.world.dialogs.answerNext(yes);
-        s.form.StangBtnClick();
-        EXPECT_FALSE(s.form.isVisible());
-        EXPECT_EQ(s.world.dialogs.shown().first().text,
-                  QStringLiteral("Vill du spara resultatet?"));
-        EXPECT_EQ(s.world.logs.rows.size(), yes ? 1 : 0);
-        EXPECT_EQ(s.world.spellingAnswers.rows.size(), yes ? 20 : 0);
-        EXPECT_EQ(s.world.ds(u"MinaVKSvarCDS")->changeCount(), 0);
+        QApplication::setActiveWindow(&s.form);
+        ASSERT_EQ(QApplication::focusWidget(), s.form.grid());
+        // Through the window, as typed keys come, so that Alt shortcuts apply.
+        QTest::keyClick(s.form.windowHandle(), way.key, way.modifiers);
+        // A mnemonic presses its button a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !s.form.isVisible(); }, 2000));
+        EXPECT_EQ(s.world.logs.rows.size(), 1);
+        EXPECT_TRUE(s.world.dialogs.shown().isEmpty()) << "saved, so nothing to ask";
     }
+    SpellingWindow s;
+    s.world.train(1, twentyWords());
+    s.form.showResult();
+    QApplication::setActiveWindow(&s.form);
+    QTest::keyClick(s.form.grid(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), s.form.grid()) << "Tab left the grid";
+    EXPECT_TRUE(s.form.isVisible());
 }
 
 TEST(SpellingResult, AllRightLeavesNothingToCorrectAndAFreshResultIsNotCategorised)
