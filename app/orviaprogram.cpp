@@ -47,6 +47,8 @@
 #include "training/recordings/recordingservice.h"
 #include "training/recordings/tdigirecdlg.h"
 #include "training/recordings/teachersoundstore.h"
+#include "training/resultsaving.h"
+#include "training/resultwindowtexts.h"
 #include "training/speech/speechstate.h"
 #include "training/speech/ttalinstdlg.h"
 #include "training/trainingsession.h"
@@ -54,6 +56,7 @@
 #include "training/tvisaform.h"
 #include "training/tzeresform.h"
 #include "training/tzevisaform.h"
+#include "training/unsentresults.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -293,21 +296,23 @@ void OrviaProgram::wireResults()
         if (m_showReport)
             m_showReport(r);
     };
+    m_unsentResults =
+        std::make_unique<UnsentResults>(m_environment.appdata + QStringLiteral("unsent-results"));
     m_spellingResult = std::make_unique<TResForm>(
         *m_clientModule, *m_training,
         TResForm::Dependencies{&m_dialogs, userName, organisation,
                                [this] { m_spellingRunner->startCorrectionRun(); }, showReport,
-                               reportError},
+                               reportError, m_unsentResults.get()},
         m_mainWindow.get());
-    m_readingResult =
-        std::make_unique<TZeResForm>(*m_clientModule, *m_training,
-                                     TZeResForm::Dependencies{&m_dialogs, userName, organisation,
-                                                              [this] {
-                                                                  if (m_startReadingCorrection)
-                                                                      m_startReadingCorrection();
-                                                              },
-                                                              showReport, reportError},
-                                     m_mainWindow.get());
+    m_readingResult = std::make_unique<TZeResForm>(
+        *m_clientModule, *m_training,
+        TZeResForm::Dependencies{&m_dialogs, userName, organisation,
+                                 [this] {
+                                     if (m_startReadingCorrection)
+                                         m_startReadingCorrection();
+                                 },
+                                 showReport, reportError, m_unsentResults.get()},
+        m_mainWindow.get());
     m_showSpellingResult = [this] { m_spellingResult->showResult(); };
     m_showReadingResult = [this] { m_readingResult->showResult(); };
     m_startReadingCorrection = [this] { m_readingRunner->startCorrectionRun(); };
@@ -477,6 +482,9 @@ void OrviaProgram::wireSession()
     };
     hooks.openRolePages = [this](int role, const std::function<void()> &step) {
         m_roleLoader->open(role, step);
+        // Once the login is through and its splash gone.
+        if (role == 0)
+            QTimer::singleShot(0, this, &OrviaProgram::offerUnsentResults);
     };
     hooks.closeMainWindow = [this] { m_mainWindow->close(); };
     hooks.releaseSoundStore = [this] { m_soundStore->release(); };
@@ -655,6 +663,28 @@ bool OrviaProgram::checkForUpdate()
         return control && control->isNewerFor(m_environment.klientver, m_settings.productSignature);
     } catch (const std::exception &) {
         return false; // the update check never stops the start
+    }
+}
+
+void OrviaProgram::offerUnsentResults()
+{
+    dataset::Dataset *me = m_clientModule->dataset(u"MinaAnvUppgCDS");
+    if (!me->isOpen() || m_session.role != 0)
+        return;
+    for (const UnsentResults::Result &kept : m_unsentResults->of(me->value(u"anvid"))) {
+        const QDateTime trained = QDateTime::fromString(
+            kept.log.value(QStringLiteral("datum")).toJsonValue().toString(), Qt::ISODateWithMs);
+        const QString when =
+            trained.isValid() ? trained.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
+        if (m_dialogs.askYesNo(texts::result::unsentQuestion(kept.trained.rubrik, when),
+                               ui::DialogIcon::Question)) {
+            // A failure goes to the handler (connect again?) and the result stays kept.
+            resultsaving::sendKept(*m_clientModule, *m_unsentResults, kept, &m_dialogs);
+            m_dialogs.notify(texts::result::unsentSaved(kept.trained.rubrik));
+        } else if (m_dialogs.askYesNo(texts::result::unsentDiscardQuestion,
+                                      ui::DialogIcon::Warning)) {
+            m_unsentResults->forget(kept.file);
+        }
     }
 }
 

@@ -18,6 +18,8 @@
 
 namespace orvia {
 
+class UnsentResults;
+
 class THuvudForm;
 class TClientModule1;
 class TAboutBox;
@@ -176,6 +178,8 @@ public:
     bool checkForUpdate();
     // "Uppdatera programmet": asks, ends the session, runs the update window.
     void updateNow();
+    // A student's results that never reached the server, offered for saving after the login.
+    void offerUnsentResults();
 
 Q_SIGNALS:
     void startupFinished();
@@ -220,6 +224,7 @@ private:
     std::unique_ptr<Session> m_sessionControl;
     std::unique_ptr<recordings::TeacherSoundStore> m_soundStore;
     std::unique_ptr<TrainingSession> m_training;
+    std::unique_ptr<UnsentResults> m_unsentResults;
     std::unique_ptr<recordings::RecordingService> m_recordingPlayer;
     std::unique_ptr<TVisaForm> m_spellingRunner;
     std::unique_ptr<TZeVisaForm> m_readingRunner;

@@ -69,6 +69,37 @@ bool sendCategories(Dataset &answers)
     }
 }
 
+void sendKept(TClientModule1 &module, UnsentResults &store, UnsentResults::Result result,
+              ui::DialogService *dialogs)
+{
+    if (result.savedLogId <= 0) {
+        result.savedLogId = sendLog(*module.dataset(u"MinResLogCDS"),
+                                    [&](Dataset &log) { UnsentResults::fillRow(log, result.log); });
+        // The log is there: should the answers fail now, only they are sent next time.
+        result.file = store.keep(result);
+    }
+    Dataset &answers = *module.dataset(result.answersDataset);
+    answers.close();
+    answers.setParam(QStringLiteral("RESULTATID"), -1);
+    answers.openEmpty();
+    for (const QVariantMap &row : result.answers) {
+        answers.append();
+        UnsentResults::fillRow(answers, row);
+        answers.post();
+    }
+    try {
+        sendAnswers(answers, result.savedLogId);
+    } catch (...) {
+        answers.cancelUpdates();
+        answers.close();
+        throw;
+    }
+    answers.close();
+    store.forget(result.file);
+    applyRemovalRule(module, result.trained, result.correct, result.trainingRows,
+                     result.removalTime, dialogs);
+}
+
 void applyRemovalRule(TClientModule1 &module, const TrainedExercise &trained, int correct,
                       int trainingRows, int averageTime, ui::DialogService *dialogs)
 {

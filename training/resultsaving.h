@@ -1,5 +1,7 @@
 #pragma once
 
+#include "training/unsentresults.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -29,6 +31,12 @@ void sendAnswers(dataset::Dataset &answers, int resultLogId);
 
 // Sends pending category changes of a stored result; false (and nothing lost) on failure.
 bool sendCategories(dataset::Dataset &answers);
+
+// Sends a result kept on disk as a save would have: its log (unless the server has it already),
+// its answers under the log's key, the removal rule; then forgets it. On failure it stays kept,
+// knowing how far it got, and the error goes on.
+void sendKept(TClientModule1 &module, UnsentResults &store, UnsentResults::Result result,
+              ui::DialogService *dialogs);
 
 // Takes the trained exercise off the to-do list when the student's account asks for it and the
 // result earns it, and says so. `averageTime` is what the rule compares (1 when only heard).

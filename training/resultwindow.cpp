@@ -9,6 +9,7 @@
 #include "training/resultscoring.h"
 #include "training/resultwindowtexts.h"
 #include "training/trainingsession.h"
+#include "training/unsentresults.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -169,12 +170,22 @@ void ResultWindow::showResult()
         }
     }
     fillCounts();
+    if (!m_session.correctionRun) {
+        m_keptFile.clear(); // a new result
+        keepUnsent();
+    }
     // Enter, wherever the keyboard is in the window, saves a fresh result, else closes.
     (m_spara->isEnabled() ? m_spara : m_stang)->setDefault(true);
     show();
     raise();
     activateWindow();
     m_grid->setFocus();
+}
+
+void ResultWindow::computeScore()
+{
+    m_session.tally.score = score();
+    showScore(t::scorePrefix + QString::number(m_session.tally.score));
 }
 
 void ResultWindow::showScore(const QString &text)
@@ -200,6 +211,66 @@ void ResultWindow::correctionRunEnded()
         m_allCorrected->show();
     m_ratta->setEnabled(false);
     fillCounts();
+    keepUnsent();
+}
+
+void ResultWindow::fillLogRow(Dataset &log, int point)
+{
+    const TrainedExercise &trained = m_session.trained;
+    log.setInteger(u"ovnid", trained.ovnid);
+    log.setInteger(u"pgm", trained.program);
+    log.setText(u"rubrik", trained.rubrik);
+    log.setDateTime(u"datum", QDateTime::currentDateTime());
+    log.setInteger(u"gjorda", m_session.tally.answered);
+    log.setInteger(u"antratt", m_session.tally.correct);
+    log.setInteger(u"f4", m_session.tally.f4);
+    log.setInteger(u"f5", m_session.tally.f5);
+    log.setInteger(u"point", point);
+    log.setInteger(u"rattat", m_allCorrected->isVisible() ? 1 : 0);
+    log.setText(u"presval", m_pres->text());
+    fillLog(log);
+}
+
+void ResultWindow::keepUnsent()
+{
+    if (!m_deps.unsent || !isFresh() || !(m_spara->isEnabled() || m_saveFailed))
+        return;
+    Dataset *me = m_module.dataset(u"MinaAnvUppgCDS");
+    if (!me->isOpen())
+        return;
+    UnsentResults::Result r;
+    r.file = m_keptFile;
+    r.account = me->value(u"anvid");
+    r.answersDataset = QString::fromUtf16(m_answersDataset);
+    // The row a save would send now, scored as "Poäng" would score it.
+    Dataset log;
+    log.setFields(m_module.dataset(u"MinResLogCDS")->fields());
+    log.openEmpty();
+    log.append();
+    fillLogRow(log, m_poang->isEnabled() ? score() : m_session.tally.score);
+    log.post();
+    r.log = UnsentResults::rowAt(log, 0);
+    const Dataset &a = answers();
+    for (int row = 0; a.isOpen() && row < a.recordCount(); ++row)
+        r.answers.append(UnsentResults::rowAt(a, row));
+    r.savedLogId = m_savedLogId;
+    r.trained = m_session.trained;
+    r.correct = m_session.tally.correct;
+    r.trainingRows = m_module.dataset(u"TraningTable")->recordCount();
+    r.removalTime = removalTime();
+    try {
+        m_keptFile = m_deps.unsent->keep(r);
+    } catch (const std::exception &error) {
+        // The window still holds the result; only a killed program would lose it now.
+        qWarning("the unsent result could not be kept: %s", error.what());
+    }
+}
+
+void ResultWindow::forgetUnsent()
+{
+    if (m_deps.unsent)
+        m_deps.unsent->forget(m_keptFile);
+    m_keptFile.clear();
 }
 
 void ResultWindow::save()
@@ -213,33 +284,24 @@ void ResultWindow::save()
         if (m_savedLogId <= 0) {
             m_savedLogId =
                 resultsaving::sendLog(*m_module.dataset(u"MinResLogCDS"), [this](Dataset &log) {
-                    const TrainedExercise &trained = m_session.trained;
-                    log.setInteger(u"ovnid", trained.ovnid);
-                    log.setInteger(u"pgm", trained.program);
-                    log.setText(u"rubrik", trained.rubrik);
-                    log.setDateTime(u"datum", QDateTime::currentDateTime());
-                    log.setInteger(u"gjorda", m_session.tally.answered);
-                    log.setInteger(u"antratt", m_session.tally.correct);
-                    log.setInteger(u"f4", m_session.tally.f4);
-                    log.setInteger(u"f5", m_session.tally.f5);
-                    log.setInteger(u"point", m_session.tally.score);
-                    log.setInteger(u"rattat", m_allCorrected->isVisible() ? 1 : 0);
-                    log.setText(u"presval", m_pres->text());
-                    fillLog(log);
+                    fillLogRow(log, m_session.tally.score);
                 });
         }
         if (a.isOpen())
             resultsaving::sendAnswers(a, m_savedLogId);
     } catch (...) {
-        // Nothing is lost: the window keeps the result and the student can try again.
+        // Nothing is lost: the window keeps the result and the student can try again, also
+        // after the program was closed.
         wait.restore();
         m_saveFailed = true;
+        keepUnsent();
         m_spara->setEnabled(true);
         if (m_deps.dialogs)
             m_deps.dialogs->notify(t::saveFailed, ui::DialogIcon::Warning);
         throw;
     }
     m_saveFailed = false;
+    forgetUnsent();
     resultsaving::applyRemovalRule(m_module, m_session.trained, m_session.tally.correct,
                                    m_module.dataset(u"TraningTable")->recordCount(), removalTime(),
                                    m_deps.dialogs);
@@ -318,6 +380,7 @@ bool ResultWindow::letGo()
             m_spara->setEnabled(false);
             if (answers().isOpen())
                 answers().cancelUpdates();
+            forgetUnsent(); // let go knowingly
         }
     }
     m_closingAfterSave = false;

@@ -15,6 +15,7 @@ namespace orvia {
 
 class TClientModule1;
 struct TrainingSession;
+class UnsentResults;
 namespace dataset {
 class Dataset;
 }
@@ -37,6 +38,8 @@ public:
         std::function<void()> startCorrectionRun;
         std::function<void(const report::Report &)> showReport;  // the preview
         std::function<void(const QString &message)> reportError; // the application's handler
+        // Where a fresh result waits on disk until it is saved or let go (null: nowhere).
+        UnsentResults *unsent = nullptr;
     };
 
     ~ResultWindow() override;
@@ -76,7 +79,11 @@ protected:
     // Stored: the common labels are set from `log`; take the window's own values from it.
     virtual void fillStored(dataset::Dataset &log) = 0;
     virtual void fillCounts() = 0;
-    virtual void computeScore() = 0;
+    // The score the counts and times give now; the window's own display time for the log may be
+    // settled on the way (a result only heard is stored with the fixed time).
+    virtual int score() = 0;
+    // "Poäng": the score into the session's tally and onto the window.
+    void computeScore();
     virtual void fillLog(dataset::Dataset &log) = 0;
     // The display time the removal rule compares.
     virtual int removalTime() const = 0;
@@ -117,12 +124,18 @@ private:
     // Every way out: asks whether a fresh result is to be saved first; false keeps the window
     // (the save failed).
     bool letGo();
+    // The result log row as a save fills it, with this score.
+    void fillLogRow(dataset::Dataset &log, int point);
+    // The fresh result as it stands onto the disk, or off it once saved or let go.
+    void keepUnsent();
+    void forgetUnsent();
 
     const char16_t *m_answersDataset;
     int m_savedLogId = 0;      // a log already on the server whose answers are still to go
     bool m_saveFailed = false; // "Spara och Stäng" did not get through; the window still holds it
     bool m_closingAfterSave = false;
     bool m_leaving = false; // closing, which rejects the dialog once it has asked
+    QString m_keptFile;     // the fresh result's file among the unsent ones
 };
 
 } // namespace orvia

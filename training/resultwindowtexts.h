@@ -46,6 +46,22 @@ inline const QString categoriesNotSent =
 inline const QString categoriesLost =
     QStringLiteral("Felkategorierna för det förra resultatet kunde inte sparas och är borta.");
 
+// At the login after a training whose result never reached the server (the program was closed
+// or stopped before it was saved).
+inline QString unsentQuestion(const QString &heading, const QString &when)
+{
+    return QStringLiteral("Resultatet av övningen \"%1\" från %2 har inte sparats. Vill du spara "
+                          "det nu?")
+        .arg(heading, when);
+}
+inline const QString unsentDiscardQuestion =
+    QStringLiteral("Vill du ta bort resultatet? Det går inte att få tillbaka. Svarar du Nej "
+                   "frågar programmet igen nästa gång du loggar in.");
+inline QString unsentSaved(const QString &heading)
+{
+    return QStringLiteral("Resultatet av övningen \"%1\" är sparat.").arg(heading);
+}
+
 inline QString removedMessage(int percent, int averageTime)
 {
     return removedBefore + QString::number(percent) + removedMiddle + QString::number(averageTime) +

@@ -104,7 +104,8 @@ void TResForm::fillFresh()
     table->setIndexField(QStringLiteral("visordning"));
     if (tally.answered + 1 < table->recordCount() && table->locate(u"visordning", 3)) {
         a.setParam(QStringLiteral("RESULTATID"), -1);
-        a.open();
+        // The rows are made here: nothing to fetch, so a server that is away loses nothing.
+        a.openEmpty();
         a.disableControls();
         for (; !table->eof(); table->next()) {
             const QString word = table->text(u"helord");
@@ -156,9 +157,9 @@ void TResForm::fillCounts()
     m_grid->viewport()->update();
 }
 
-void TResForm::computeScore()
+int TResForm::score()
 {
-    SessionTally &tally = m_session.tally;
+    const SessionTally &tally = m_session.tally;
     SpellingScoreInput in;
     in.correct = tally.correct;
     in.wrong = tally.wrong;
@@ -170,8 +171,7 @@ void TResForm::computeScore()
     in.f6Total = tally.f6;
     if (heardOnly())
         m_savedAverage = kHeardSpellingTime;
-    tally.score = spellingScore(in).rounded;
-    showScore(t::scoreButton + t::separator + QString::number(tally.score));
+    return spellingScore(in).rounded;
 }
 
 void TResForm::fillLog(Dataset &log)

@@ -137,7 +137,8 @@ void TZeResForm::fillFresh()
     std::copy(trained.errorTypes.begin(), trained.errorTypes.end(), stored.begin());
     if (table->recordCount() > tally.answered + 1 && table->locate(u"visordning", 3)) {
         a.setParam(QStringLiteral("RESULTATID"), -1);
-        a.open();
+        // The rows are made here: nothing to fetch, so a server that is away loses nothing.
+        a.openEmpty();
         a.disableControls();
         for (; !table->eof(); table->next()) {
             a.append();
@@ -192,9 +193,9 @@ void TZeResForm::fillCounts()
     m_grid->viewport()->update();
 }
 
-void TZeResForm::computeScore()
+int TZeResForm::score()
 {
-    SessionTally &tally = m_session.tally;
+    const SessionTally &tally = m_session.tally;
     if (heardOnly() && tally.answered > 0)
         m_meanTime = kHeardReadingTime;
     ReadingScoreInput in;
@@ -206,8 +207,7 @@ void TZeResForm::computeScore()
     in.presentation = presentationOf(m_session.visual, m_session.auditory);
     in.f5Total = tally.f5;
     in.decisionTenths = tally.decisionTenths;
-    tally.score = readingScore(in).rounded;
-    showScore(t::scorePrefix + QString::number(tally.score));
+    return readingScore(in).rounded;
 }
 
 void TZeResForm::fillLog(Dataset &log)

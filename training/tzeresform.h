@@ -23,7 +23,7 @@ protected:
     void fillFresh() override;
     void fillStored(dataset::Dataset &log) override;
     void fillCounts() override;
-    void computeScore() override;
+    int score() override;
     void fillLog(dataset::Dataset &log) override;
     int removalTime() const override;
     CategoryDialog *openCategories(dataset::Dataset &answers) override;

@@ -190,14 +190,27 @@ void Dataset::open()
 {
     if (isOpen())
         return;
-    emit beforeOpen();
-    if (m_provider) {
-        takeTable(m_provider->open(m_params), true);
-    } else {
-        if (m_fields.isEmpty())
-            throw Error(QStringLiteral("Cannot open a local table without fields"));
-        clearData();
+    if (!m_provider) {
+        openEmpty();
+        return;
     }
+    emit beforeOpen();
+    takeTable(m_provider->open(m_params), true);
+    setState(State::Browse);
+    rebuildView(nullptr);
+    notifyReset();
+    emit afterOpen();
+    first();
+}
+
+void Dataset::openEmpty()
+{
+    if (isOpen())
+        return;
+    if (m_fields.isEmpty())
+        throw Error(QStringLiteral("Cannot open a local table without fields"));
+    emit beforeOpen();
+    clearData();
     setState(State::Browse);
     rebuildView(nullptr);
     notifyReset();

@@ -43,6 +43,9 @@ public:
 
     // --- lifecycle
     void open();
+    // Opened with its fields and no rows, without asking the provider: for rows made here that
+    // are applied to the provider later (a fresh result's answers, while the server is away).
+    void openEmpty();
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
     void refresh();       // same parameters; keeps the current row by key where it still exists

@@ -97,7 +97,11 @@ void startExerciseWithKeys(Actor &student, QWidget *page, const QString &heading
 QStringList pagesByKeys(Actor &person)
 {
     QTabWidget *pages = person.window().pages();
+    // A click on the first tab gives the window the keyboard, as after any click into it.
+    person.openPage(pages->tabText(0));
     Actor::requireKeyboardIn(&person.window());
+    if (!QApplication::focusWidget())
+        Actor::press(Qt::Key_Tab);
     QStringList seen;
     for (const auto modifiers :
          {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {

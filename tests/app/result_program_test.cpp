@@ -8,6 +8,7 @@
 #include "platform/ui/scripteddialogservice.h"
 #include "testprogram.h"
 #include "testserver.h"
+#include "trainedstudent.h"
 #include "training/exercisestart.h"
 #include "training/resultwindowtexts.h"
 #include "training/trainingsession.h"
@@ -31,27 +32,11 @@
 #include <gtest/gtest.h>
 
 using namespace orvia;
+using orvia::testing::query;
+using orvia::testing::scalar;
+using orvia::testing::Trained;
 
 namespace {
-
-QSqlQuery query(const orvia::testing::TestServer &server, const QString &sql)
-{
-    QSqlDatabase db =
-        QSqlDatabase::contains(QStringLiteral("results"))
-            ? QSqlDatabase::database(QStringLiteral("results"))
-            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("results"));
-    db.setDatabaseName(server.databasePath());
-    db.open();
-    QSqlQuery q(db);
-    q.exec(sql);
-    return q;
-}
-
-int scalar(const orvia::testing::TestServer &server, const QString &sql)
-{
-    QSqlQuery q = query(server, sql);
-    return q.next() ? q.value(0).toInt() : -1;
-}
 
 QString run(const QString &program, const QStringList &arguments)
 {
@@ -60,78 +45,6 @@ QString run(const QString &program, const QStringList &arguments)
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
-
-// Logged in as the demonstration student, on the spelling exercise of the to-do list, with a
-// short display time; `right` decides each counted answer.
-struct Trained {
-    orvia::testing::TestServer server;
-    std::unique_ptr<orvia::testing::TestProgram> test;
-    QVariant trainedKey;
-    int toDoRows = 0;
-
-    bool start(bool removalWanted)
-    {
-        if (!server.running())
-            return false;
-        query(server, QStringLiteral("UPDATE anvandare SET tabortovn = %1 WHERE roll = 0")
-                          .arg(removalWanted ? 1 : 0));
-        test = std::make_unique<orvia::testing::TestProgram>(server);
-        if (!test->logIn(server.credentialFile(QStringLiteral("elev.idf"))))
-            return false;
-        dataset::Dataset *toDo = data().dataset(u"AttGoraCDS");
-        for (int r = 1; r <= toDo->recordCount() && toDo->integer(u"program") != 1; ++r)
-            toDo->moveTo(r);
-        if (toDo->integer(u"program") != 1)
-            return false;
-        trainedKey = toDo->value(u"elevtodoid");
-        toDoRows = toDo->recordCount();
-        dataset::Dataset *presentation = data().dataset(u"OberPlatIniCDS");
-        if (!presentation->locate(u"program", 1))
-            return false;
-        presentation->edit();
-        presentation->setInteger(u"pres", 0);
-        presentation->setInteger(u"vistid", 100);
-        presentation->setInteger(u"mintid", 50);
-        presentation->setInteger(u"pressfactor", 0);
-        presentation->setInteger(u"antalrimeseg", 8);
-        presentation->setInteger(u"slump", 0);
-        presentation->post();
-        return true;
-    }
-
-    OrviaProgram &program() { return test->program(); }
-    TClientModule1 &data() { return program().clientModule(); }
-
-    // Trains the exercise, every counted word right except those `wrong` picks, and answers
-    // "Ja" on the closing question.
-    void train(const std::function<bool(int counted)> &wrong)
-    {
-        TVisaForm &runner = program().spellingRunner();
-        dataset::Dataset *table = data().dataset(u"TraningTable");
-        int answered = 0;
-        auto c = QObject::connect(&runner, &TVisaForm::answerReady, &runner, [&] {
-            QTimer::singleShot(0, &runner, [&] {
-                const QString word = table->text(u"helord");
-                const bool miss = answered >= 2 && wrong(answered - 2);
-                runner.answerEdit()->setText(miss ? word + QStringLiteral("x") : word);
-                runner.RattaBtnClick();
-                ++answered;
-                runner.NastaBtnClick();
-            });
-        });
-        QTimer::singleShot(200, [] {
-            if (auto *ready = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                ready->accept();
-        });
-        test->dialogs.answerNext(true); // "Övningen är slut! Vill du se resultatet?"
-        program().exerciseStart().start();
-        QElapsedTimer guard;
-        guard.start();
-        while (runner.isVisible() && guard.elapsed() < 60000)
-            QTest::qWait(20);
-        QObject::disconnect(c);
-    }
-};
 
 QString label(QWidget &w, const char *name)
 {

@@ -32,7 +32,12 @@ TestProgram::TestProgram(const TestServer &server,
 
 TestProgram::~TestProgram()
 {
-    close();
+    // A test that failed half way may leave the server down: the ending must not throw.
+    try {
+        close();
+    } catch (const std::exception &error) {
+        qWarning("the test program could not end its session: %s", error.what());
+    }
 }
 
 bool TestProgram::logIn(const QString &credentialFile)
