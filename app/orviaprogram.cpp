@@ -502,6 +502,8 @@ void OrviaProgram::wireSession()
                 if (result)
                     result->connectionRestored();
             }
+            if (m_exerciseEditor && m_session.role == 1)
+                m_exerciseEditor->connectionRestored();
         });
     };
     m_sessionControl = std::make_unique<Session>(*m_clientModule, m_environment, m_session,

@@ -20,6 +20,9 @@ inline const QString importSpelling = QStringLiteral("Import VK övning");
 // Without a book file a teacher still reaches the book windows, with a new book.
 inline const QString newReadingBook = QStringLiteral("Ny Zerva bok");
 inline const QString newSpellingBook = QStringLiteral("Ny VK bok");
+// Our words: after a save the lost connection had stopped.
+inline const QString savedAfterReconnect =
+    QStringLiteral("Anslutningen är tillbaka och övningen är nu sparad.");
 inline const QString newBookHint =
     QStringLiteral("Öppnar bokfönstret med en ny bok, utan att välja en bokfil");
 inline const QString heading = QStringLiteral("Rubrik");

@@ -821,9 +821,19 @@ void TRedOvnFrame::RaderaOvnBtnClick()
     layOut();
 }
 
+void TRedOvnFrame::connectionRestored()
+{
+    if (!m_saveWanted)
+        return;
+    SparaOvnBtnClick(); // a failure again goes to the handler, and is tried again after it
+    if (!m_saveWanted)
+        m_d.dialogs->notify(t::savedAfterReconnect, ui::DialogIcon::Information);
+}
+
 void TRedOvnFrame::SparaOvnBtnClick()
 {
     ui::WaitCursor wait;
+    m_saveWanted = true;
     Dataset *w = words();
     if (w->isOpen()) {
         if (w->state() != Dataset::State::Browse)
@@ -841,6 +851,7 @@ void TRedOvnFrame::SparaOvnBtnClick()
         ex->applyUpdates(0);
         m_d.module->keys(u"RedOvnCDS")->reset();
     }
+    m_saveWanted = false;
     if (!ex->isEmpty() && ex->state() == Dataset::State::Browse)
         ex->edit();
     openWordsIfClosed();

@@ -76,6 +76,9 @@ public:
     void openPage();
     // An exercise saved into the list from elsewhere (a book window) becomes the shown one.
     void exerciseSaved(int ovnid);
+    // The connection is back: a "Spara övning" that did not get through is done again, and the
+    // teacher is told it was.
+    void connectionRestored();
     // The program layout as the page runs it: no program change.
     void layOut();
     void fitColumns();
@@ -166,6 +169,7 @@ private:
     QPushButton *m_importReading = nullptr;
     QPushButton *m_importSpelling = nullptr;
     QPushButton *m_newReadingBook = nullptr;
+    bool m_saveWanted = false; // "Spara övning" was pressed and has not got through yet
     QPushButton *m_newSpellingBook = nullptr;
 
     QLineEdit *m_heading = nullptr;

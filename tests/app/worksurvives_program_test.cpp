@@ -4,14 +4,18 @@
 #include "app/orviaapplication.h"
 #include "app/orviaprogram.h"
 #include "app/session/session.h"
+#include "app/thuvudform.h"
 #include "data/tclientmodule1.h"
+#include "teacher/editor/editortexts.h"
 #include "trainedstudent.h"
 #include "training/tresform.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -32,6 +36,12 @@ struct HandledErrors {
     }
     ~HandledErrors() { static_cast<OrviaApplication *>(qApp)->setErrorHandler({}); }
 };
+
+QString scalarText(const orvia::testing::TestServer &server, const QString &sql)
+{
+    QSqlQuery q = orvia::testing::query(server, sql);
+    return q.next() ? q.value(0).toString() : QString();
+}
 
 void waitUntil(const std::function<bool()> &done, int ms = 10000)
 {
@@ -148,4 +158,37 @@ TEST(ResultProgram, AResultTheProgramNeverSavedIsOfferedAtTheNextLogin)
     // The first program's window still holds the result; it lets it go.
     t.test->dialogs.answerNext(false); // "Vill du spara resultatet?"
     t.test->close();
+}
+
+TEST(ExerciseEditorProgram, ASaveCutOffByALostConnectionIsDoneAfterTheReconnectAndSaysSo)
+{
+    orvia::testing::TestServer server;
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    orvia::testing::TestProgram test(server);
+    HandledErrors handled(test.program());
+    ASSERT_TRUE(test.logIn(server.credentialFile(QStringLiteral("larare.idf"))));
+    THuvudForm &window = test.program().mainWindow();
+    window.pages()->setCurrentWidget(window.page(QStringLiteral("OvnRedPage")));
+    dataset::Dataset *exercises = test.program().clientModule().dataset(u"RedOvnCDS");
+    waitUntil([&] { return exercises->isOpen() && !exercises->isEmpty(); });
+    ASSERT_TRUE(exercises->isOpen());
+    const int ovnid = exercises->integer(u"ovnid");
+    auto *heading = window.findChild<QLineEdit *>(QStringLiteral("RubDBEdit"));
+    heading->setFocus();
+    heading->selectAll();
+    QTest::keyClicks(heading, QStringLiteral("Ny rubrik efter avbrottet"));
+    ASSERT_EQ(exercises->text(u"rubrik"), QStringLiteral("Ny rubrik efter avbrottet"));
+
+    // The server goes; "Spara övning" asks to connect again, answered once it is back.
+    server.stop();
+    test.dialogs.answerNext(true, [&] { server.start(); });
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("SparaOvnBtn")),
+                      Qt::LeftButton);
+    waitUntil([&] { return test.dialogs.texts().contains(texts::editor::savedAfterReconnect); });
+    EXPECT_TRUE(test.dialogs.texts().contains(texts::editor::savedAfterReconnect))
+        << test.dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalarText(server,
+                         QStringLiteral("SELECT rubrik FROM ovningar WHERE ovnid = %1").arg(ovnid)),
+              QStringLiteral("Ny rubrik efter avbrottet"));
+    EXPECT_EQ(exercises->changeCount(), 0);
 }
