@@ -10,6 +10,10 @@ inline const QString applicationTitle = QStringLiteral("Orvia Programmen 2015");
 // that to every caption, and the page captions ("Orvia Programmen - …") name the program already.
 inline const QString applicationDisplayName = QStringLiteral("Orvia Programmen");
 inline const QString startPageCaption = QStringLiteral("Start");
+// Our words: a start that found the program running elsewhere and got no answer from it.
+inline const QString anotherCopyNotAnswering =
+    QStringLiteral("Orvia Programmen är redan igång men svarar inte. Vänta en stund och starta "
+                   "programmet igen.");
 inline const QString welcome = QStringLiteral("Välkommen");
 inline const QString notLoggedIn = QStringLiteral("Ej inloggad på server");
 inline const QString speechStalled =

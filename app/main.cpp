@@ -2,6 +2,7 @@
 #include "app/orviaapplication.h"
 #include "app/orviaprogram.h"
 #include "app/singleinstance.h"
+#include "app/terminationsignal.h"
 #include "app/thuvudform.h"
 #include "app/update/updateinstaller.h"
 #include "common/error.h"
@@ -31,12 +32,22 @@ int main(int argc, char *argv[])
 
     SingleInstanceGuard guard;
     try {
-        if (guard.acquire() == SingleInstanceGuard::Outcome::AnotherIsRunning)
+        switch (guard.acquire()) {
+        case SingleInstanceGuard::Outcome::Registered:
+            break;
+        case SingleInstanceGuard::Outcome::AnotherIsRunning:
             return 0;
+        case SingleInstanceGuard::Outcome::NotAnswering:
+            dialogs.notify(texts::anotherCopyNotAnswering, ui::DialogIcon::Warning);
+            return 1;
+        }
     } catch (const Error &error) {
         dialogs.showError(error.message());
         return 1;
     }
+    // From the first step of closing on, a new start waits for this copy to be gone.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &guard,
+                     &SingleInstanceGuard::beginClosing);
 
     // An update that was killed half way is finished or undone before the program runs.
     if (UpdateInstaller::recover(QCoreApplication::applicationDirPath()) ==
@@ -53,6 +64,9 @@ int main(int argc, char *argv[])
         THuvudForm &window = program.mainWindow();
         QObject::connect(&guard, &SingleInstanceGuard::raiseRequested, &window,
                          &THuvudForm::bringToFront);
+        QObject::connect(&window, &THuvudForm::closing, &guard, &SingleInstanceGuard::beginClosing);
+        TerminationSignal terminate;
+        QObject::connect(&terminate, &TerminationSignal::received, &window, &QWidget::close);
         window.show();
         guard.setWindowHandle(static_cast<quint64>(window.winId()));
         const int status = QApplication::exec();

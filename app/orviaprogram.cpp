@@ -699,7 +699,11 @@ void OrviaProgram::updateNow()
     UpdateWindow window({&m_clientModule->http(), m_published->updateControlUrl(),
                          m_environment.klientver, m_settings.productSignature,
                          QCoreApplication::applicationDirPath(),
-                         [] {
+                         [this] {
+                             // Closed first: from its closing on, the new copy waits for this
+                             // one to be gone instead of handing over to it and leaving.
+                             if (!m_mainWindow->close())
+                                 return;
                              QProcess::startDetached(QCoreApplication::applicationFilePath(),
                                                      QCoreApplication::arguments().mid(1));
                              QCoreApplication::quit();

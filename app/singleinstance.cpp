@@ -21,6 +21,8 @@ constexpr int kHandleOffset = 0;
 constexpr int kCountOffset = 8;
 constexpr int kRaiseTimeoutMs = 1000;
 const QByteArray kRaiseMessage = QByteArrayLiteral("raise\n");
+const QByteArray kRaisedReply = QByteArrayLiteral("raised\n");
+const QByteArray kClosingReply = QByteArrayLiteral("closing\n");
 
 template <typename T> T readAt(const void *base, int offset)
 {
@@ -82,12 +84,20 @@ SingleInstanceGuard::Outcome SingleInstanceGuard::acquire()
     // Held for the whole run; a living holder's lock never goes stale.
     m_lock = std::make_unique<QLockFile>(m_socketName + QStringLiteral(".lock"));
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
+    const QDeadlineTimer patience(m_patienceMs);
+    while (!m_lock->tryLock(0)) {
         if (m_lock->error() != QLockFile::LockFailedError)
             throw Error(QStringLiteral("Kan inte skapa låsfilen %1.").arg(m_lock->fileName()));
-        m_lock.reset();
-        askRunningCopyToRaise();
-        return Outcome::AnotherIsRunning;
+        if (askRunningCopyToRaise() == Answer::Raised) {
+            m_lock.reset();
+            return Outcome::AnotherIsRunning;
+        }
+        // Closing, or not answering yet: the lock comes free when it has gone.
+        if (patience.hasExpired()) {
+            m_lock.reset();
+            return Outcome::NotAnswering;
+        }
+        QThread::msleep(100);
     }
 
     if (!m_memory.create(kBlockSize, QSharedMemory::ReadWrite)) {
@@ -133,21 +143,26 @@ qint32 SingleInstanceGuard::storedCount() const
     return m_memory.isAttached() ? readAt<qint32>(m_memory.constData(), kCountOffset) : 0;
 }
 
-void SingleInstanceGuard::askRunningCopyToRaise() const
+SingleInstanceGuard::Answer SingleInstanceGuard::askRunningCopyToRaise() const
 {
-    // The running copy may have started a moment ago and not listen yet: try for a while.
+    QLocalSocket socket;
+    socket.connectToServer(m_socketName);
+    if (!socket.waitForConnected(kRaiseTimeoutMs))
+        return Answer::None; // still starting, or already past listening
+    socket.write(kRaiseMessage);
+    socket.waitForBytesWritten(kRaiseTimeoutMs);
+    QByteArray reply;
     const QDeadlineTimer deadline(kRaiseTimeoutMs);
-    do {
-        QLocalSocket socket;
-        socket.connectToServer(m_socketName);
-        if (socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())))) {
-            socket.write(kRaiseMessage);
-            socket.waitForBytesWritten(kRaiseTimeoutMs);
-            socket.disconnectFromServer();
-            return;
-        }
-        QThread::msleep(50);
-    } while (!deadline.hasExpired());
+    while (!reply.contains('\n') && !deadline.hasExpired() &&
+           socket.state() == QLocalSocket::ConnectedState) {
+        if (socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+            reply += socket.readAll();
+    }
+    reply += socket.readAll();
+    socket.disconnectFromServer();
+    if (reply.startsWith(kRaisedReply))
+        return Answer::Raised;
+    return reply.startsWith(kClosingReply) ? Answer::Closing : Answer::None;
 }
 
 void SingleInstanceGuard::listen()
@@ -165,8 +180,14 @@ void SingleInstanceGuard::listen()
         while (QLocalSocket *socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             auto readRequest = [this, socket] {
-                if (socket->readAll().contains("raise"))
-                    Q_EMIT raiseRequested();
+                if (!socket->readAll().contains("raise"))
+                    return;
+                if (m_closing) {
+                    socket->write(kClosingReply);
+                    return;
+                }
+                Q_EMIT raiseRequested();
+                socket->write(kRaisedReply);
             };
             connect(socket, &QLocalSocket::readyRead, this, readRequest);
             if (socket->bytesAvailable() > 0)

@@ -20,10 +20,19 @@ namespace orvia {
 // The lock decides who runs, so two copies started at the same instant cannot both win. A copy
 // that was killed leaves a lock whose process is gone and a block that still says "one
 // running": the next start takes both over instead of locking the user out.
+//
+// The running copy answers a second start's request: "raised" when it came to the front, so the
+// second start may go; "closing" once it has begun to close (after "Starta om", say). A second
+// start that hears "closing", or no answer at all, waits for the lock and then runs: the copy
+// that is going never takes the new one with it.
 class SingleInstanceGuard : public QObject {
     Q_OBJECT
 public:
-    enum class Outcome { Registered, AnotherIsRunning };
+    enum class Outcome {
+        Registered,
+        AnotherIsRunning, // it came to the front
+        NotAnswering      // another holds the lock and neither answers nor closes
+    };
 
     static constexpr int kBlockSize = 16;
     static const QString kBlockName;
@@ -34,6 +43,12 @@ public:
 
     // Throws orvia::Error with the system's text when the block cannot be created or mapped.
     Outcome acquire();
+
+    // How long a start waits for a copy that is closing (or does not answer) before it gives up.
+    void setPatience(int ms) { m_patienceMs = ms; }
+
+    // This copy is closing: a later start is told so and waits for it instead of leaving.
+    void beginClosing() { m_closing = true; }
 
     // Stores the handle of this copy's main window, so a later start can find it.
     void setWindowHandle(quint64 handle);
@@ -53,7 +68,8 @@ Q_SIGNALS:
     void raiseRequested();
 
 private:
-    void askRunningCopyToRaise() const;
+    enum class Answer { Raised, Closing, None };
+    Answer askRunningCopyToRaise() const;
     void listen();
     void release();
 
@@ -63,6 +79,8 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
     bool m_registered = false;
+    bool m_closing = false;
+    int m_patienceMs = 30000;
     quint64 m_ownHandle = 0;
 };
 

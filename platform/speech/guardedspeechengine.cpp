@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -43,7 +44,10 @@ GuardedSpeechEngine::~GuardedSpeechEngine()
     if (!m_unavailable)
         post([engine = m_engine] { engine->stop(); });
     m_thread->quit();
-    if (m_thread->wait(QDeadlineTimer(m_limitMs))) {
+    // The program is ending: a service that does not let go at once holds up nothing but its
+    // own thread (a start right after would otherwise wait the whole limit for this one).
+    constexpr int kLetGoMs = 500;
+    if (m_thread->wait(QDeadlineTimer(std::min(m_limitMs, kLetGoMs)))) {
         delete m_thread;
         return;
     }

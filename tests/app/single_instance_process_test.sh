@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A second start exits at once with 0 while the first runs; after the first was killed with
-# SIGKILL, a new start runs normally; of copies started at the same instant exactly one stays.
+# SIGKILL, a new start runs normally; a start while the first is closing (SIGTERM, as logging out
+# does; "Starta om" after an update starts the new copy the same way) waits and then runs; of
+# copies started at the same instant exactly one stays.
 set -euo pipefail
 ORVIA="$1"
 CONFIG="$2"
@@ -49,6 +51,20 @@ sleep 0.5
 kill -0 "$third" || { echo "a start after the killed copy did not keep running" >&2; exit 1; }
 echo "a start after SIGKILL runs normally"
 kill -9 "$third"; wait "$third" 2>/dev/null || true
+
+"$ORVIA" & closing=$!; pids+=("$closing")
+wait_for_socket
+kill -TERM "$closing"
+sleep 0.2 # it has begun to close
+"$ORVIA" & next=$!; pids+=("$next")
+for _ in $(seq 200); do kill -0 "$closing" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$closing" 2>/dev/null && { echo "SIGTERM did not close the program within 20 s" >&2; exit 1; }
+wait "$closing" 2>/dev/null || true
+wait_for_socket
+sleep 0.5
+kill -0 "$next" || { echo "the start while the first was closing did not come up" >&2; exit 1; }
+echo "a start while the first was closing waited for it and runs"
+kill -9 "$next"; wait "$next" 2>/dev/null || true
 
 # Copies started at the same instant, the last survivor killed each round so the next round
 # also meets what a killed copy leaves behind.

@@ -3,10 +3,15 @@
 #include <QCoreApplication>
 #include <QSharedMemory>
 #include <QSignalSpy>
+#include <QTest>
+#include <QThread>
 #include <QUuid>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -17,6 +22,28 @@ namespace {
 QString uniqueName()
 {
     return QUuid::createUuid().toString();
+}
+
+// A second start runs beside the first: in a thread of its own, while the first runs its events.
+std::future<SingleInstanceGuard::Outcome> startAnother(const QString &name, int patienceMs = 30000)
+{
+    auto promise = std::make_shared<std::promise<SingleInstanceGuard::Outcome>>();
+    auto future = promise->get_future();
+    QThread *thread = QThread::create([name, patienceMs, promise] {
+        SingleInstanceGuard other(name);
+        other.setPatience(patienceMs);
+        promise->set_value(other.acquire());
+    });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return future;
+}
+
+SingleInstanceGuard::Outcome runUntilDone(std::future<SingleInstanceGuard::Outcome> &start)
+{
+    while (start.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QTest::qWait(10);
+    return start.get();
 }
 
 } // namespace
@@ -32,31 +59,50 @@ TEST(SingleInstanceGuard, SecondCopyAsksTheFirstToComeForward)
     EXPECT_EQ(first.storedHandle(), 0x5a5aU);
 
     QSignalSpy raised(&first, &SingleInstanceGuard::raiseRequested);
-    {
-        SingleInstanceGuard second(name);
-        EXPECT_EQ(second.acquire(), SingleInstanceGuard::Outcome::AnotherIsRunning);
-        EXPECT_FALSE(second.isRegistered());
-    }
-    EXPECT_TRUE(raised.wait(2000));
+    auto second = startAnother(name);
+    EXPECT_EQ(runUntilDone(second), SingleInstanceGuard::Outcome::AnotherIsRunning);
+    EXPECT_EQ(raised.size(), 1);
     EXPECT_EQ(first.storedCount(), 1); // the second copy never registered
 }
 
 TEST(SingleInstanceGuard, ACopyThatIsStillStartingIsNoKilledOne)
 {
     // Two copies started at the same instant: the second looks while the first has registered
-    // but does not listen yet. It must end, not take the first one's place.
+    // but does not listen yet. It must end once the first answers, not take its place.
     const QString name = uniqueName();
     SingleInstanceGuard first(name);
-    std::optional<SingleInstanceGuard::Outcome> second;
+    std::future<SingleInstanceGuard::Outcome> second;
     first.beforeListening = [&] {
-        SingleInstanceGuard other(name);
-        second = other.acquire();
+        second = startAnother(name);
+        QThread::msleep(300); // it asks, and nobody answers yet
     };
     ASSERT_EQ(first.acquire(), SingleInstanceGuard::Outcome::Registered);
-    ASSERT_TRUE(second.has_value());
-    EXPECT_EQ(*second, SingleInstanceGuard::Outcome::AnotherIsRunning);
+    EXPECT_EQ(runUntilDone(second), SingleInstanceGuard::Outcome::AnotherIsRunning);
     EXPECT_EQ(first.storedCount(), 1);
     EXPECT_EQ(first.storedHandle(), static_cast<quint64>(::getpid()));
+}
+
+TEST(SingleInstanceGuard, AStartWhileTheFirstIsClosingWaitsAndThenRuns)
+{
+    // "Starta om" after an update: the new copy starts while the old one closes.
+    const QString name = uniqueName();
+    auto first = std::make_unique<SingleInstanceGuard>(name);
+    ASSERT_EQ(first->acquire(), SingleInstanceGuard::Outcome::Registered);
+    QSignalSpy raised(first.get(), &SingleInstanceGuard::raiseRequested);
+    first->beginClosing();
+    auto second = startAnother(name);
+    QTest::qWait(500); // asked, told "closing", and waiting
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    EXPECT_EQ(raised.size(), 0);
+    first.reset(); // the old copy has gone
+    EXPECT_EQ(runUntilDone(second), SingleInstanceGuard::Outcome::Registered);
+
+    // A copy that holds the lock and answers nothing (hung): the start gives up and says so.
+    SingleInstanceGuard hung(name);
+    ASSERT_EQ(hung.acquire(), SingleInstanceGuard::Outcome::Registered);
+    SingleInstanceGuard late(name);
+    late.setPatience(300);
+    EXPECT_EQ(late.acquire(), SingleInstanceGuard::Outcome::NotAnswering); // no events run here
 }
 
 TEST(SingleInstanceGuard, LeavingUnregisters)

@@ -101,3 +101,25 @@ TEST(GuardedSpeechEngine, AVoiceListAskedForWithoutWaitingComesWhenTheServiceAns
         }
     }
 }
+
+// Closing the program waited the whole limit (8 s) for a service that had stopped answering.
+TEST(GuardedSpeechEngine, AServiceThatDoesNotLetGoDoesNotHoldUpTheEnd)
+{
+    static QSemaphore release; // outlives the thread left behind
+    class StuckOnStop final : public SpeechEngine {
+    public:
+        QList<Voice> voices() override { return {}; }
+        void setVoice(const Voice &) override {}
+        void setRate(int) override {}
+        void setVolume(int) override {}
+        void speak(const QString &) override {}
+        void stop() override { release.acquire(); }
+    };
+    QElapsedTimer clock;
+    {
+        GuardedSpeechEngine engine(std::make_unique<StuckOnStop>(), 8000);
+        clock.start();
+    }
+    EXPECT_LT(clock.elapsed(), 4000);
+    release.release();
+}
