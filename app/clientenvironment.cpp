@@ -52,6 +52,7 @@ ClientEnvironment ClientEnvironment::build(const SystemFacts &facts)
     env.tempFolder = env.appdata + QStringLiteral("Temp/");
     env.homeFolder = facts.homeFolder;
     env.manualsFolder = withSlash(facts.programFolder) + QStringLiteral("Manualer/");
+    env.updateLog = withSlash(facts.programFolder) + QStringLiteral("OrviaProgUppdat.log");
     env.winver = QStringLiteral("%1.%2").arg(facts.osMajor).arg(facts.osMinor);
     env.plattform = 1;
     env.compname = facts.hostName;

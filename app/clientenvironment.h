@@ -29,6 +29,7 @@ struct ClientEnvironment {
     QString tempFolder;    // appdata + "Temp/"
     QString homeFolder;    // initial folder of the login-file dialogs
     QString manualsFolder; // program folder + "Manualer/"
+    QString updateLog;     // program folder + "OrviaProgUppdat.log"
     QString winver;        // "major.minor"
     int plattform = 1;     // the desktop client
     QString compname;

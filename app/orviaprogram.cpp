@@ -17,6 +17,7 @@
 #include "app/update/publishedfiles.h"
 #include "app/update/signedfile.h"
 #include "app/update/updatecontrol.h"
+#include "app/update/updatelog.h"
 #include "app/update/updatewindow.h"
 #include "data/tclientmodule1.h"
 #include "platform/audio/audiodevice.h"
@@ -651,20 +652,39 @@ bool OrviaProgram::checkForUpdate()
 {
     if (!m_settings.selfUpdate)
         return false;
+    namespace t = texts::update;
     const QUrl url = m_published->updateControlUrl();
-    if (!m_published->exists(url))
-        return false;
+    const UpdateLog log(m_environment.updateLog);
+    const QString searched = QStringLiteral("%1 %2 %3 (%4)")
+                                 .arg(t::searchAtStart, t::currentVersion, m_environment.klientver,
+                                      url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
     try {
+        if (!m_published->exists(url)) {
+            log.write(searched + QStringLiteral(": ") + t::noUpdateOnServer);
+            return false;
+        }
         PublicationRecord record(PublicationRecord::pathIn(m_environment.appdata));
         const SignedFile file =
             SignedFile::fetch(m_clientModule->http(), url, m_settings.publisherKey,
                               UpdateControl::kMaxFileBytes, record);
-        if (file.outcome != SignedFile::Outcome::Verified)
+        if (file.outcome != SignedFile::Outcome::Verified) {
+            log.write(searched + QStringLiteral(": ") +
+                      (file.problem.isEmpty() ? t::noUpdateOnServer : file.problem));
             return false;
+        }
         const auto control = UpdateControl::parse(file.body, url);
-        return control && control->isNewerFor(m_environment.klientver, m_settings.productSignature);
-    } catch (const std::exception &) {
-        return false; // the update check never stops the start
+        const bool newer =
+            control && control->isNewerFor(m_environment.klientver, m_settings.productSignature);
+        log.write(searched + QStringLiteral(": ") +
+                  (!control ? t::noUpdateOnServer
+                            : (newer ? t::found : t::noNewVersion) + QLatin1Char(' ') +
+                                  control->version));
+        return newer;
+    } catch (const std::exception &error) {
+        // The update check never stops the start.
+        log.write(searched + QStringLiteral(": ") + t::cannotConnect + QLatin1Char(' ') +
+                  t::noUpdateOnServer + QLatin1Char(' ') + QString::fromUtf8(error.what()));
+        return false;
     }
 }
 
@@ -708,10 +728,8 @@ void OrviaProgram::updateNow()
                                                      QCoreApplication::arguments().mid(1));
                              QCoreApplication::quit();
                          },
-                         QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QString::fromLatin1(UpdateWindow::logFileName)),
-                         m_settings.maxPackageBytes, m_settings.publisherKey,
-                         PublicationRecord::pathIn(m_environment.appdata)},
+                         m_environment.updateLog, m_settings.maxPackageBytes,
+                         m_settings.publisherKey, PublicationRecord::pathIn(m_environment.appdata)},
                         m_mainWindow.get());
     window.exec();
     m_mainWindow->setNewVersionAvailable(false);

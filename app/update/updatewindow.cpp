@@ -3,6 +3,7 @@
 #include "app/update/publicationrecord.h"
 #include "app/update/signedfile.h"
 #include "app/update/updateinstaller.h"
+#include "app/update/updatelog.h"
 #include "common/error.h"
 #include "platform/net/httpclient.h"
 
@@ -101,17 +102,7 @@ void UpdateWindow::setStatus(const QString &text)
 
 void UpdateWindow::log(const QString &text) const
 {
-    if (m_context.logFile.isEmpty())
-        return;
-    QFile file(m_context.logFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        qWarning("the update log %s cannot be written: %s", qPrintable(m_context.logFile),
-                 qPrintable(file.errorString()));
-        return;
-    }
-    file.write((QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")) +
-                QStringLiteral("  ") + text + QLatin1Char('\n'))
-                   .toUtf8());
+    UpdateLog(m_context.logFile).write(text);
 }
 
 void UpdateWindow::search()

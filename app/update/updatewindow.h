@@ -38,8 +38,6 @@ public:
         QString publicationRecord;
     };
 
-    static constexpr auto logFileName = "OrviaProgUppdat.log";
-
     explicit UpdateWindow(Context context, QWidget *parent = nullptr);
 
     QLabel *statusLabel() const { return m_status; }
@@ -101,6 +99,8 @@ inline const QString totalProgress = QStringLiteral("Totalt filförlopp");
 inline const QString complete = QStringLiteral("Uppdateringen klar ...");
 inline const QString restartInformation =
     QStringLiteral("Tryck på \"Starta om\" för att starta uppdaterade Orvia Prog");
+// The search at start, in the update log; the version and where it looked follow.
+inline const QString searchAtStart = QStringLiteral("Sökning vid start:");
 inline const QString question =
     QStringLiteral("Vill du uppdatera nu, vilket också innebär en omstart av Orvia Programmet?");
 } // namespace texts::update

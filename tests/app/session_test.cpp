@@ -49,6 +49,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -982,4 +983,48 @@ TEST(Splash, SaysWhatTheLoginWaitsForAndStepsAsideForEveryModalWindow)
     chooser.show();
     chooser.hide();
     EXPECT_FALSE(splash.isVisible());
+}
+
+TEST(PublishedFiles, TheSearchForAnUpdateAtStartIsInTheUpdateLog)
+{
+    Published p;
+    ASSERT_TRUE(p.azurite.started()) << p.azurite.error().toStdString();
+    orvia::testing::TestServer server;
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    const auto startWith = [&](const std::function<void()> &publish) {
+        publish();
+        auto test = std::make_unique<orvia::testing::TestProgram>(server, [&](ClientSettings &s) {
+            s.configStoreUrl = p.settings.configStoreUrl;
+            s.productSignature = p.settings.productSignature;
+            s.publisherKey = p.settings.publisherKey;
+            s.selfUpdate = true;
+        });
+        EXPECT_TRUE(test->logIn(server.credentialFile(QStringLiteral("elev.idf"))));
+        return test;
+    };
+    // Nothing published yet, then a newer version.
+    auto nothing = startWith([] {});
+    auto newer = startWith([&] {
+        ASSERT_TRUE(p.publishSigned(QStringLiteral("update"), QStringLiteral("controlfile64.inf"),
+                                    controlFile(QStringLiteral("99.0.0.1"), QByteArray(64, 'b'))));
+    });
+    EXPECT_TRUE(newer->program().mainWindow().newVersionIndicator()->isVisibleTo(
+        &newer->program().mainWindow()));
+    const QRegularExpression dated(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}  Sökning vid start: Aktuell version "
+                       "[0-9.]+ \\(https?://[^)]*controlfile64.inf\\): (.*)$"));
+    const struct {
+        orvia::testing::TestProgram *program;
+        QString outcome;
+    } cases[] = {{nothing.get(), texts::update::noUpdateOnServer},
+                 {newer.get(), texts::update::found + QStringLiteral(" 99.0.0.1")}};
+    for (const auto &c : cases) {
+        QFile log(c.program->program().environment().updateLog);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+        const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1);
+        const auto match = dated.match(lines[0]);
+        ASSERT_TRUE(match.hasMatch()) << lines[0].toStdString();
+        EXPECT_EQ(match.captured(1), c.outcome);
+    }
 }
