@@ -5,11 +5,15 @@
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+
+#include <algorithm>
+#include <numeric>
 
 namespace orvia::report {
 
@@ -43,16 +47,66 @@ void drawCell(QPainter &p, const QRectF &box, const Cell &cell, double points)
     p.drawText(box, int(cell.alignment | Qt::AlignVCenter) | Qt::TextSingleLine, text);
 }
 
-// Left edges and widths of the columns across `width`.
-QList<QPair<double, double>> columnBoxes(const QList<Column> &columns, double left, double width)
+// Left edges and widths of the columns across `width`. Each column first gets what its widest
+// text (the heading in bold, or a data cell) needs; what is left over is shared out by weight.
+// When the needs do not fit, only the widest columns give way, so a date, a figure or a heading
+// prints whole and a long title is cut.
+QList<QPair<double, double>> columnBoxes(const Report &report, QPaintDevice &device, double left,
+                                         double width, double padding)
 {
-    int total = 0;
-    for (const Column &c : columns)
-        total += std::max(c.weight, 1);
+    const QList<Column> &columns = report.columns;
+    const int n = int(columns.size());
+    QList<double> need(n, 0.0);
+    QHash<int, QFontMetricsF> metrics; // by bold and italic
+    const auto widthOf = [&](const Cell &cell) {
+        const int style = (cell.bold ? 1 : 0) | (cell.italic ? 2 : 0);
+        auto it = metrics.find(style);
+        if (it == metrics.end())
+            it = metrics.insert(style, QFontMetricsF(fontFor(cell, kFontPt), &device));
+        return it->horizontalAdvance(cell.text);
+    };
+    for (int c = 0; c < n; ++c)
+        need[c] = widthOf(Cell::strong(columns[c].header));
+    for (int r = 0; r < report.rows.size(); ++r) {
+        if (report.flowingRows.contains(r))
+            continue;
+        const Line &line = report.rows[r];
+        for (int c = 0; c < std::min(n, int(line.size())); ++c)
+            need[c] = std::max(need[c], widthOf(line[c]));
+    }
+    for (double &w : need)
+        w += 2 * padding + 1;
+
+    QList<double> widths = need;
+    double total = 0;
+    for (const double w : need)
+        total += w;
+    if (total <= width) {
+        int weights = 0;
+        for (const Column &c : columns)
+            weights += std::max(c.weight, 1);
+        for (int c = 0; c < n; ++c)
+            widths[c] += (width - total) * std::max(columns[c].weight, 1) / std::max(weights, 1);
+    } else {
+        // The narrowest needs first, each as long as it is within an equal share of what is
+        // left; the columns left over share the rest equally, cut.
+        QList<int> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return need[a] < need[b]; });
+        double room = width;
+        int open = n;
+        int k = 0;
+        for (; k < n && need[order[k]] <= room / open; ++k) {
+            room -= need[order[k]];
+            --open;
+        }
+        for (; k < n; ++k)
+            widths[order[k]] = room / open;
+    }
     QList<QPair<double, double>> boxes;
     double x = left;
-    for (const Column &c : columns) {
-        const double w = width * std::max(c.weight, 1) / std::max(total, 1);
+    for (const double w : widths) {
         boxes.append({x, w});
         x += w;
     }
@@ -63,7 +117,7 @@ QList<QPair<double, double>> columnBoxes(const QList<Column> &columns, double le
 // name otherwise reads as one word.
 QRectF cellBox(const QPair<double, double> &column, double y, const Page &page)
 {
-    const double padding = 1.5 * page.mm;
+    const double padding = 1.5 * page.mm; // as columnBoxes counts it
     return {column.first + padding, y, column.second - 2 * padding, page.line};
 }
 
@@ -105,7 +159,8 @@ int ReportRenderer::paint(QPagedPaintDevice &device, const std::function<bool()>
     page.line = QFontMetricsF(p.font(), &device).height() * 1.35;
 
     const double footerTop = page.area.bottom() - page.line;
-    const auto boxes = columnBoxes(m_report.columns, page.area.left(), page.area.width());
+    const auto boxes =
+        columnBoxes(m_report, device, page.area.left(), page.area.width(), 1.5 * page.mm);
     int number = 1;
 
     const auto footer = [&] {

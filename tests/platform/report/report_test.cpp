@@ -207,6 +207,41 @@ TEST(Report, AFigureAndTheNameBesideItStayApart)
     EXPECT_GE(edge(QStringLiteral("Tove"), true) - edge(QStringLiteral("12"), false), 5.7);
 }
 
+// The result-log printouts cut the date to "2026-12-09 0…" and the headings to "Med.…" and
+// "Bes.…": columns are sized from what they hold, and only a long text gives way.
+TEST(Report, DatesFiguresAndHeadingsPrintWholeAndOnlyALongTextIsCut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("logs.pdf"));
+    Report r;
+    r.name = QStringLiteral("ElevLoggarReport");
+    r.columns = {{QStringLiteral("Datum"), 4},
+                 {QStringLiteral("Pgm"), 1, Qt::AlignRight},
+                 {QStringLiteral("Övning"), 6},
+                 {QStringLiteral("Pres."), 2},
+                 {QStringLiteral("Svar"), 2, Qt::AlignRight},
+                 {QStringLiteral("Rätt"), 2, Qt::AlignRight},
+                 {QStringLiteral("Med.tid"), 2, Qt::AlignRight},
+                 {QStringLiteral("Bes.tid"), 2, Qt::AlignRight}};
+    const QString longTitle = QStringLiteral(
+        "Vanliga ord med dubbelteckning och sj-ljud i långa meningar, del tre av fem, repetition");
+    r.rows = {{Cell::plain(QStringLiteral("2026-12-09 08:15")), Cell::plain(QStringLiteral("1")),
+               Cell::plain(QStringLiteral("Sj-ljudet")), Cell::plain(QStringLiteral("Visuell")),
+               Cell::plain(QStringLiteral("20")), Cell::plain(QStringLiteral("18")),
+               Cell::plain(QStringLiteral("1250")), Cell::plain(QStringLiteral("12345"))},
+              {Cell::plain(QStringLiteral("2026-12-10 13:40")), Cell::plain(QStringLiteral("2")),
+               Cell::plain(longTitle), Cell::plain(QStringLiteral("Auditiv / Visuell")),
+               Cell::plain(QStringLiteral("8")), Cell::plain(QStringLiteral("8")),
+               Cell::plain(QStringLiteral("90")), Cell::plain(QStringLiteral("7"))}};
+    exportPdf(r, path, {});
+    const QString text = pageText(path, 1);
+    for (const char *whole : {"2026-12-09 08:15", "2026-12-10 13:40", "Med.tid", "Bes.tid",
+                              "Auditiv / Visuell", "12345", "Sj-ljudet"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(whole))) << whole << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(longTitle)) << "a portrait page has no room for all of it";
+    EXPECT_TRUE(text.contains(longTitle.left(20))) << text.toStdString();
+}
+
 TEST(Report, APdfIsOfferedUnderTheCaptionAsAFileName)
 {
     const struct {
