@@ -20,12 +20,6 @@ inline QString manualsNotOpened(const QString &folder)
     return QStringLiteral("Mappen med manualerna kunde inte öppnas: %1").arg(folder);
 }
 // The speech synthesis in the status bar (our wording).
-inline const QString speechStarting = QStringLiteral("Talsyntes: startar …");
-inline const QString speechNotReady = QStringLiteral("Talsyntes: inte tillgänglig");
-inline QString speechReady(const QString &voice)
-{
-    return QStringLiteral("Talsyntes: ") + voice;
-}
 inline const QString savePdfCaption = QStringLiteral("Spara som PDF");
 inline QString pdfSaved(const QString &path)
 {

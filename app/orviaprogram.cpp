@@ -46,11 +46,14 @@
 #include "teacher/viewer/viewertexts.h"
 #include "training/exercisestart.h"
 #include "training/recordings/recordingservice.h"
+#include "training/recordings/soundnames.h"
 #include "training/recordings/tdigirecdlg.h"
 #include "training/recordings/teachersoundstore.h"
 #include "training/resultsaving.h"
 #include "training/resultwindowtexts.h"
+#include "training/runnertexts.h"
 #include "training/speech/speechstate.h"
+#include "training/speech/speechtexts.h"
 #include "training/speech/ttalinstdlg.h"
 #include "training/trainingsession.h"
 #include "training/tresform.h"
@@ -133,6 +136,8 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     m_speechEngine = std::move(guarded);
     m_alertSound = std::make_unique<speech::ExclamationSound>();
     m_speech = std::make_unique<SpeechState>(*m_speechEngine, *m_alertSound, speechRow);
+    // Decided once: without a sound output no voice is set up and nothing waits on one.
+    m_speech->setSoundOutput(audio::hasSoundOutput());
     connect(m_speech.get(), &SpeechState::speakingTimedOut, this,
             &OrviaProgram::reportSpeechStalled);
     m_speechDialog = std::make_unique<TTalInstDlg>(
@@ -175,6 +180,12 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     m_exerciseStart =
         std::make_unique<ExerciseStart>(*m_clientModule, *m_training, m_environment.plattform);
     m_exerciseStart->hooks().runSpelling = [this] { m_spellingRunner->setUp(); };
+    m_exerciseStart->hooks().canBeHeard = [this] {
+        const QString why = whyTheExerciseCannotBeHeard();
+        if (!why.isEmpty())
+            m_dialogs.notify(why, ui::DialogIcon::Warning);
+        return why.isEmpty();
+    };
     wireResults();
     // The student's to-do page: its fonts and background go into the start, and a restore
     // shows the restored settings on it.
@@ -204,15 +215,14 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     };
     // Beside the login: a speech service that is slow or gone holds nothing up.
     m_roleLoader->hooks().prepareSpeech = [this] {
-        m_mainWindow->speechStatusLabel()->setText(m_speech->synthesisUsed() ? texts::speechStarting
-                                                                             : QString());
+        showSpeechAvailability(m_speech->synthesisUsed() && m_speech->soundOutput() &&
+                                       !m_speech->stalled()
+                                   ? texts::speech::availabilityStarting
+                                   : m_speech->availability());
         m_speechDialog->startSpeechInTheBackground();
     };
     connect(m_speechDialog.get(), &TTalInstDlg::speechStarted, this,
-            [this](bool ready, const QString &voice) {
-                m_mainWindow->speechStatusLabel()->setText(ready ? texts::speechReady(voice)
-                                                                 : texts::speechNotReady);
-            });
+            [this] { showSpeechAvailability(m_speech->availability()); });
     m_exerciseStart->hooks().runReading = [this] { m_readingRunner->setUp(); };
     wireClassroom();
     wireAccounts();
@@ -461,9 +471,40 @@ OrviaProgram::~OrviaProgram()
 
 void OrviaProgram::reportSpeechStalled()
 {
-    if (std::exchange(m_speechStallReported, true))
-        return;
-    m_dialogs.notify(texts::speechStalled, ui::DialogIcon::Warning);
+    m_speech->markStalled();
+    showSpeechAvailability(m_speech->availability());
+    // Said once, without holding up what the person is doing.
+    if (!std::exchange(m_speechStallReported, true))
+        m_dialogs.inform(texts::speechStalled, ui::DialogIcon::Warning);
+}
+
+QString OrviaProgram::whyTheExerciseCannotBeHeard()
+{
+    if (!m_speech->soundOutput())
+        return texts::runner::cannotBeHeardNoSound;
+    if (m_speech->synthesisUsed() && m_speech->ready())
+        return {};
+    // Without speech every word needs its recording, in its teacher's container.
+    const QString container =
+        recordings::soundContainerOf(m_clientModule->dataset(u"AttGoraCDS")->integer(u"anvid"));
+    const dataset::Dataset *table = m_clientModule->dataset(u"TraningTable");
+    const int word = table->fieldIndex(u"helord");
+    for (int row = 0; row < table->recordCount(); ++row) {
+        const QString file = recordings::soundFileName(table->valueAt(row, word).toString());
+        if (!m_recordingPlayer->recordingExists(container, file))
+            return texts::runner::cannotBeHeardNoSpeech;
+    }
+    return {};
+}
+
+void OrviaProgram::showSpeechAvailability(const QString &text)
+{
+    QLabel *label = m_mainWindow->speechStatusLabel();
+    label->setText(text);
+    const bool trouble =
+        m_speech->synthesisUsed() && (!m_speech->soundOutput() || m_speech->stalled());
+    label->setStyleSheet(trouble ? QStringLiteral("color: #b00020; padding-right: 8px;")
+                                 : QStringLiteral("color: #4a5a70; padding-right: 8px;"));
 }
 
 void OrviaProgram::wireSession()

@@ -190,6 +190,9 @@ private:
     void wireMenu();
     // Said once a run: the speech service stopped answering and the program goes on without.
     void reportSpeechStalled();
+    void showSpeechAvailability(const QString &text);
+    // Why an exercise that is only heard cannot be heard here; empty when it can.
+    QString whyTheExerciseCannotBeHeard();
     void wireResults();
     void wireOverview();
     void wireResultLogs();

@@ -125,6 +125,8 @@ void ExerciseStart::start()
                                  ? std::max(1, presentation->integer(u"antalrimeseg"))
                                  : 1;
     m_session.currentProgram = program;
+    if (!m_session.visual && m_hooks.canBeHeard && !m_hooks.canBeHeard())
+        return;
     if (program == 1)
         callIfSet(m_hooks.runSpelling);
     else

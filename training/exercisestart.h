@@ -20,6 +20,9 @@ public:
         std::function<bool()> closeResultWindow;
         std::function<void()> runSpelling;
         std::function<void()> runReading;
+        // Before an exercise that is only heard: false (having told the student why) when
+        // neither speech nor the words' recordings can be heard, and then nothing starts.
+        std::function<bool()> canBeHeard;
         std::function<void(int program)>
             defaultsRestored; // the to-do page shows the program's settings
     };

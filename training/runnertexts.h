@@ -38,4 +38,13 @@ inline QString displayTimeText(int ms)
     return displayTime + QString::number(ms) + milliseconds;
 }
 
+// An exercise that is only heard, on a computer where it cannot be (our words, for students).
+inline const QString cannotBeHeardNoSound = QStringLiteral(
+    "Den här övningen läses upp, men datorn kan inte spela upp något ljud. Be din lärare om "
+    "hjälp, eller välj \"Visuell\" eller \"Auditiv / Visuell\" under Presentation.");
+inline const QString cannotBeHeardNoSpeech = QStringLiteral(
+    "Den här övningen läses upp, men talsyntesen fungerar inte på den här datorn och alla ord "
+    "är inte inspelade. Be din lärare om hjälp, eller välj \"Visuell\" eller \"Auditiv / "
+    "Visuell\" under Presentation.");
+
 } // namespace orvia::texts::runner

@@ -232,6 +232,11 @@ std::unique_ptr<AudioDevice> createQtAudioDevice(const QByteArray &outputId,
     return std::make_unique<QtAudioDevice>(output, input, parent);
 }
 
+bool hasSoundOutput()
+{
+    return !QMediaDevices::audioOutputs().isEmpty();
+}
+
 std::unique_ptr<AudioDevice> createDefaultAudioDevice(QObject *parent)
 {
     if (auto device = createQtAudioDevice(parent))

@@ -76,6 +76,10 @@ std::unique_ptr<AudioDevice> createQtAudioDevice(QObject *parent = nullptr);
 std::unique_ptr<AudioDevice> createQtAudioDevice(const QByteArray &outputId,
                                                  const QByteArray &inputId,
                                                  QObject *parent = nullptr);
+// Whether the machine has a sound output at all: without one neither speech nor a recording
+// can be heard.
+bool hasSoundOutput();
+
 // The Qt device when the machine has sound, otherwise a wall-clock null device.
 std::unique_ptr<AudioDevice> createDefaultAudioDevice(QObject *parent = nullptr);
 

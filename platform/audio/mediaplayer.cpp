@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace orvia::audio {
 
 MediaPlayer::MediaPlayer(AudioDevice &device, QObject *parent) : QObject(parent), m_device(device)
@@ -89,6 +91,16 @@ void MediaPlayer::startRecording()
         return;
     }
     m_activity = Activity::Recording;
+}
+
+double MediaPlayer::recordingLevel(qint64 lastMs) const
+{
+    if (m_activity != Activity::Recording)
+        return 0;
+    const QByteArray captured = m_device.captured();
+    const int frame = std::max(1, m_wave.format.blockAlign());
+    const qint64 bytes = lastMs * m_wave.format.averageBytesPerSecond() / 1000 / frame * frame;
+    return peakOf(captured.right(bytes), m_wave.format);
 }
 
 void MediaPlayer::stop()

@@ -42,6 +42,10 @@ public:
     // Removes the samples from fromMs up to toMs.
     bool deleteRange(qint64 fromMs, qint64 toMs);
 
+    // While recording: the loudest sample of the last `lastMs` captured, as a share of full
+    // scale; 0 otherwise.
+    double recordingLevel(qint64 lastMs = 100) const;
+
     qint64 length() const;   // ms
     qint64 position() const; // ms
     MediaMode mode() const;

@@ -4,6 +4,9 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cstdlib>
+
 // The resource lives in a static library: its initialiser must be referenced by name.
 static void initialiseAudioResources()
 {
@@ -140,6 +143,21 @@ QByteArray templateWave()
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+double peakOf(const QByteArray &samples, const WaveFormat &format)
+{
+    int peak = 0;
+    if (format.bitsPerSample == 16) {
+        for (qsizetype i = 0; i + 1 < samples.size(); i += 2) {
+            const auto value = qint16(quint8(samples[i]) | (quint8(samples[i + 1]) << 8));
+            peak = std::max(peak, std::abs(int(value)));
+        }
+        return peak / 32768.0;
+    }
+    for (const char byte : samples) // 8 bits: unsigned around 128
+        peak = std::max(peak, std::abs(int(quint8(byte)) - 128));
+    return peak / 128.0;
 }
 
 } // namespace orvia::audio

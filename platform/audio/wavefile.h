@@ -35,6 +35,10 @@ struct Wave {
     bool writeFile(const QString &path) const;
 };
 
+// The loudest sample of PCM samples in the format, as a share of full scale (0 silence, 1 the
+// loudest a sample can be).
+double peakOf(const QByteArray &samples, const WaveFormat &format);
+
 // The built-in wave a new recording starts from ("OrviaVKIniWav"): 10412 bytes, a 16-byte
 // format chunk and 10368 bytes of near-silence at 11025 Hz mono 16 bits.
 QByteArray templateWave();

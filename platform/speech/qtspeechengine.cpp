@@ -1,5 +1,6 @@
 #include "platform/speech/qtspeechengine.h"
 
+#include <QHash>
 #include <QTextToSpeech>
 
 #include <algorithm>
@@ -26,6 +27,34 @@ QString QtSpeechEngine::defaultEngineName()
 {
     const QString chosen = qEnvironmentVariable("ORVIA_SPEECH_ENGINE");
     return chosen.isEmpty() ? QStringLiteral("speechd") : chosen;
+}
+
+QString QtSpeechEngine::shownName(const QString &serviceName, const QLocale &locale)
+{
+    // The languages a Swedish school's computer offers voices in, by their Swedish names.
+    static const QHash<QLocale::Language, QString> swedishNames{
+        {QLocale::Swedish, QStringLiteral("Svenska")},
+        {QLocale::English, QStringLiteral("Engelska")},
+        {QLocale::Finnish, QStringLiteral("Finska")},
+        {QLocale::NorwegianBokmal, QStringLiteral("Norska")},
+        {QLocale::Danish, QStringLiteral("Danska")},
+        {QLocale::German, QStringLiteral("Tyska")},
+        {QLocale::Arabic, QStringLiteral("Arabiska")},
+        {QLocale::Spanish, QStringLiteral("Spanska")},
+        {QLocale::French, QStringLiteral("Franska")},
+    };
+    const QString language = swedishNames.value(locale.language(), serviceName);
+    const QString english = QLocale::languageToString(locale.language());
+    QString variant = serviceName.trimmed();
+    if (variant.startsWith(english, Qt::CaseInsensitive))
+        variant = variant.mid(english.size());
+    while (!variant.isEmpty() && (variant[0] == u'+' || variant[0] == u' ' || variant[0] == u'-'))
+        variant.remove(0, 1);
+    if (variant.startsWith(u'(') && variant.endsWith(u')'))
+        variant = variant.mid(1, variant.size() - 2);
+    if (variant.isEmpty() || language == serviceName)
+        return language;
+    return language + QStringLiteral(" (") + variant + u')';
 }
 
 double QtSpeechEngine::qtRate(int rate)
@@ -90,7 +119,7 @@ QList<Voice> QtSpeechEngine::voices()
 
     QList<Voice> out;
     for (const QVoice &voice : std::as_const(m_voices))
-        out.append({voice.name(), tokenOf(voice)});
+        out.append({shownName(voice.name(), voice.locale()), tokenOf(voice)});
     return out;
 }
 

@@ -31,6 +31,9 @@ public:
 
     // ORVIA_SPEECH_ENGINE names another Qt engine ("none": no synthesis); else "speechd".
     static QString defaultEngineName();
+    // The name a voice is shown under, in Swedish: the services name their voices in English
+    // ("Swedish", "Swedish+Alex"); the list says "Svenska", "Svenska (Alex)".
+    static QString shownName(const QString &serviceName, const QLocale &locale);
     // Qt's ranges: rate -1..1, volume 0..1.
     static double qtRate(int rate);
     static double qtVolume(int volume);

@@ -53,6 +53,16 @@ void MessageBoxDialogService::notify(const QString &text, DialogIcon icon)
     box.exec();
 }
 
+void MessageBoxDialogService::inform(const QString &text, DialogIcon icon)
+{
+    auto *box = new QMessageBox(toMessageBoxIcon(icon), title(), text, QMessageBox::Ok, m_parent);
+    showAsPlainText(*box);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 void MessageBoxDialogService::showError(const QString &message)
 {
     notify(message, DialogIcon::Error);

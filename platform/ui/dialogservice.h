@@ -19,6 +19,12 @@ public:
     virtual bool askYesNo(const QString &text, DialogIcon icon = DialogIcon::Question) = 0;
     // A notice with one OK button.
     virtual void notify(const QString &text, DialogIcon icon = DialogIcon::Information) = 0;
+    // A notice that waits for nobody: the person goes on with what they do and closes it when
+    // they like. By default the same as a notice (services that answer notices at once).
+    virtual void inform(const QString &text, DialogIcon icon = DialogIcon::Information)
+    {
+        notify(text, icon);
+    }
     // The standard display of an error nobody handled.
     virtual void showError(const QString &message) = 0;
 };
@@ -33,6 +39,7 @@ public:
 
     bool askYesNo(const QString &text, DialogIcon icon) override;
     void notify(const QString &text, DialogIcon icon) override;
+    void inform(const QString &text, DialogIcon icon) override;
     void showError(const QString &message) override;
 
 private:

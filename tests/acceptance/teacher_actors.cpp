@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace orvia;
@@ -122,6 +123,8 @@ void writeExercises(Actor &teacher)
             QTest::qWait(700);
             Actor::click(Actor::find<QPushButton>("StopBtn", recorder));
             QTest::qWait(50);
+            if (Actor::find<QLabel>("TystLabel", recorder)->isVisible())
+                throw StepFailed("the recorder heard nothing of her voice");
             Actor::picture(recorder, QStringLiteral("teacher-recorder"));
             Actor::click(Actor::find<QPushButton>("SparaBtn", recorder));
         });
@@ -242,6 +245,13 @@ TEST(Actor, TeacherPreparesTheDay)
 {
     Actor teacher({Actor::exchange().path(QStringLiteral("teacher.idf"))});
     audio::NullAudioDevice microphone;
+    // What she says into it: a second of a voice at about -12 dBFS.
+    QByteArray voice;
+    for (int i = 0; i < 11025; ++i) {
+        const auto v = qint16(8000 * std::sin(2 * M_PI * 220 * i / 11025.0));
+        voice.append(reinterpret_cast<const char *>(&v), 2);
+    }
+    microphone.setCaptureSource(voice);
     teacher.program().setRecorderDevice(&microphone);
     teacher.dialogs.answerNext(texts::activateFileQuestion(QStringLiteral("teacher.idf")), true);
     teacher.start();

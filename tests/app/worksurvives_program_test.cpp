@@ -8,7 +8,11 @@
 #include "data/tclientmodule1.h"
 #include "teacher/editor/editortexts.h"
 #include "trainedstudent.h"
+#include "training/exercisestart.h"
+#include "training/runnertexts.h"
+#include "training/speech/speechstate.h"
 #include "training/tresform.h"
+#include "training/tvisaform.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -191,4 +195,30 @@ TEST(ExerciseEditorProgram, ASaveCutOffByALostConnectionIsDoneAfterTheReconnectA
                          QStringLiteral("SELECT rubrik FROM ovningar WHERE ovnid = %1").arg(ovnid)),
               QStringLiteral("Ny rubrik efter avbrottet"));
     EXPECT_EQ(exercises->changeCount(), 0);
+}
+
+// In an exercise only heard, a student on a computer where nothing can be heard saw only "Skriv
+// ordet!", and every answer counted as wrong.
+TEST(AuditoryExercise, IsNotStartedWhereNeitherSpeechNorTheRecordingsCanBeHeard)
+{
+    Trained t;
+    ASSERT_TRUE(t.start(false)) << t.server.error().toStdString();
+    dataset::Dataset *presentation = t.data().dataset(u"OberPlatIniCDS");
+    ASSERT_TRUE(presentation->locate(u"program", 1));
+    presentation->edit();
+    presentation->setInteger(u"pres", 1); // "Auditiv - Ord läses av dator"
+    presentation->post();
+    // No speech daemon here: no voice is ready, and the words have no recordings.
+    ASSERT_FALSE(t.program().speech().ready());
+    for (const bool soundOutput : {false, true}) {
+        SCOPED_TRACE(soundOutput ? "speech not working" : "no sound output");
+        t.program().speech().setSoundOutput(soundOutput);
+        t.test->dialogs.clear();
+        t.program().exerciseStart().start();
+        EXPECT_FALSE(t.program().spellingRunner().isVisible());
+        EXPECT_EQ(t.test->dialogs.texts(),
+                  QStringList{soundOutput ? texts::runner::cannotBeHeardNoSpeech
+                                          : texts::runner::cannotBeHeardNoSound});
+    }
+    t.program().speech().setSoundOutput(true);
 }

@@ -49,6 +49,22 @@ inline QString channels(int n)
 {
     return n == 1 ? QStringLiteral("Mono") : n == 2 ? QStringLiteral("Stereo") : QString();
 }
+// Our words: the level meter, and what is said when a recording heard nothing.
+inline QString level()
+{
+    return QStringLiteral("Ljudnivå");
+}
+inline QString nothingHeard()
+{
+    return QStringLiteral("Inget ljud hördes. Kontrollera att mikrofonen är ansluten, påslagen och "
+                          "inte avstängd i datorns ljudinställningar.");
+}
+inline QString saveSilentQuestion()
+{
+    return QStringLiteral("Inspelningen är tyst: ingenting hördes. Eleverna skulle bara höra "
+                          "tystnad. Vill du ändå spara den?");
+}
+
 // Not ready, stopped, playing, recording, seeking, paused, open.
 inline const char16_t *const modes[] = {u"Ej klar", u"Avstannad", u"Uppspelning", u"Inspelning",
                                         u"Söker",   u"Paus",      u"Klar"};

@@ -13,10 +13,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvia::recordings {
@@ -71,6 +73,23 @@ TDigiRecDlg::TDigiRecDlg(Dependencies dependencies, QWidget *parent)
     playerRow->addWidget(m_play);
     playerRow->addWidget(m_stop);
     playerRow->addWidget(m_record);
+    // What the microphone hears while recording, on a decibel scale from -60 to 0.
+    auto *levelLabel = new QLabel(texts::level(), playerPanel);
+    m_level = new QProgressBar(playerPanel);
+    m_level->setObjectName(QStringLiteral("LjudNivaBar"));
+    m_level->setRange(0, 100);
+    m_level->setValue(0);
+    m_level->setTextVisible(false);
+    m_level->setAccessibleName(texts::level());
+    levelLabel->setBuddy(m_level);
+    playerRow->addSpacing(12);
+    playerRow->addWidget(levelLabel);
+    playerRow->addWidget(m_level, 1);
+    m_nothingHeard = label(this, "TystLabel");
+    m_nothingHeard->setText(texts::nothingHeard());
+    m_nothingHeard->setWordWrap(true);
+    m_nothingHeard->setStyleSheet(QStringLiteral("color: #b00020; font-weight: bold;"));
+    m_nothingHeard->hide();
 
     m_spara = button(this, "SparaBtn", texts::save());
     m_avsluta = button(this, "AvslutaBtn", texts::quit());
@@ -94,6 +113,7 @@ TDigiRecDlg::TDigiRecDlg(Dependencies dependencies, QWidget *parent)
     layout->addWidget(m_ord);
     layout->addLayout(facts);
     layout->addWidget(playerPanel);
+    layout->addWidget(m_nothingHeard);
     layout->addLayout(buttons);
 
     m_timer.setObjectName(QStringLiteral("Timer1"));
@@ -127,6 +147,9 @@ void TDigiRecDlg::setVisible(bool visible)
 
 void TDigiRecDlg::FormActivate()
 {
+    m_recorded = false;
+    m_nothingHeard->hide();
+    showLevel(0);
     m_spara->setEnabled(false);
     m_player.setWait(true);
 
@@ -185,9 +208,33 @@ void TDigiRecDlg::Timer1Timer()
     const qint64 position = m_player.position();
     const QString seconds = QLocale(QLocale::Swedish).toString(position / 1000.0, 'f', 1);
     m_pos->setText(QStringLiteral("Pos: %1 sek").arg(seconds, 4));
+    if (m_player.mode() == audio::MediaMode::Recording)
+        showLevel(m_player.recordingLevel());
     // A recording is at most 9.9 seconds long.
-    if (position > 9900)
+    if (position > 9900) {
+        const bool recording = m_player.mode() == audio::MediaMode::Recording;
         m_player.stop();
+        if (recording)
+            recordingEnded();
+    }
+}
+
+void TDigiRecDlg::showLevel(double peak)
+{
+    const double dB = peak > 0 ? 20 * std::log10(peak) : -60;
+    m_level->setValue(int(std::clamp((dB + 60) / 60 * 100, 0.0, 100.0)));
+}
+
+bool TDigiRecDlg::recordingHeard() const
+{
+    return audio::peakOf(m_player.wave().samples, m_player.wave().format) >= kHeardPeak;
+}
+
+void TDigiRecDlg::recordingEnded()
+{
+    m_recorded = true;
+    showLevel(0);
+    m_nothingHeard->setVisible(!recordingHeard());
 }
 
 void TDigiRecDlg::setPlayerButtons(int buttons)
@@ -230,7 +277,10 @@ void TDigiRecDlg::playClick()
 
 void TDigiRecDlg::stopClick()
 {
+    const bool recording = m_player.mode() == audio::MediaMode::Recording;
     m_player.stop();
+    if (recording)
+        recordingEnded();
     m_player.rewind();
     setWordColour(Qt::black);
     showLengthAndSize();
@@ -252,6 +302,11 @@ void TDigiRecDlg::playerNotify()
 
 void TDigiRecDlg::SparaBtnClick()
 {
+    // Silence is never uploaded without the teacher saying so.
+    if (m_recorded && !recordingHeard() &&
+        !(m_deps.dialogs &&
+          m_deps.dialogs->askYesNo(texts::saveSilentQuestion(), ui::DialogIcon::Warning)))
+        return;
     const QString local = localPath(m_soundFile);
     if (m_player.length() > 50 && QFileInfo::exists(local)) {
         const QString temporary = localPath(QStringLiteral("orviatemp.wav"));

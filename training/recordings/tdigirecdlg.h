@@ -8,6 +8,7 @@
 #include <functional>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace orvia::ui {
@@ -49,6 +50,12 @@ public:
     void RaderaBtnClick();
     void AvslutaBtnClick();
 
+    // Below this share of full scale a recording counts as silent (about -40 dBFS: a speaking
+    // voice near the microphone peaks far above it, a dead microphone gives zeros).
+    static constexpr double kHeardPeak = 0.01;
+    // Whether the sound as it is now heard anything.
+    bool recordingHeard() const;
+
     // Showing runs FormActivate first.
     void setVisible(bool visible) override;
 
@@ -63,6 +70,8 @@ private:
     void recordClick();
     void playerNotify();
     void showLengthAndSize();
+    void showLevel(double peak);
+    void recordingEnded();
     void setWordColour(const QColor &colour);
     void startTimer();
     void stopTimer();
@@ -84,6 +93,9 @@ private:
     QLabel *m_bitar;
     QLabel *m_herz;
     QLabel *m_filstorlek;
+    QProgressBar *m_level;
+    QLabel *m_nothingHeard;
+    bool m_recorded = false; // a recording was made since the window opened
     QPushButton *m_play;
     QPushButton *m_stop;
     QPushButton *m_record;

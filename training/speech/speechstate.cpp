@@ -2,6 +2,7 @@
 
 #include "platform/dataset/dataset.h"
 #include "platform/ui/waitcursor.h"
+#include "training/speech/speechtexts.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -53,11 +54,31 @@ bool SpeechState::recordingsFirst() const
     return setting("ttsdigiprio") == 1;
 }
 
+void SpeechState::markStalled()
+{
+    m_stalled = true;
+    m_ready = false;
+}
+
+QString SpeechState::availability() const
+{
+    namespace t = texts::speech;
+    if (!synthesisUsed())
+        return {};
+    if (!m_soundOutput)
+        return t::availabilityNoSound;
+    if (m_stalled)
+        return t::availabilityNotAnswering;
+    if (!m_ready || m_current < 0 || m_current >= m_voices.size())
+        return t::availabilityNone;
+    return t::availabilityVoice(m_voices[m_current].description);
+}
+
 void SpeechState::speak(const QString &text)
 {
     if (text.isEmpty())
         return;
-    if (!m_ready || !synthesisUsed()) {
+    if (!m_ready || !synthesisUsed() || !m_soundOutput) {
         m_alert.playAndWait();
         return;
     }
@@ -129,7 +150,9 @@ void SpeechState::makeVoice(int index)
     if (index < 0 || index >= m_voices.size())
         return;
     m_engine.setVoice(m_voices[index]);
-    m_ready = true;
+    m_current = index;
+    // A voice nobody can hear, or of a service that stopped answering, is no ready voice.
+    m_ready = m_soundOutput && !m_stalled;
     m_engine.setRate(setting("ttshast"));
     m_engine.setVolume(setting("ttsvolym"));
 }

@@ -49,6 +49,18 @@ public:
     void clearReady() { m_ready = false; }
     bool done() const { return m_done; }
 
+    // Whether what the voice says can be heard at all: the computer has a sound output. Decided
+    // once at start; without it no voice is ever made ready.
+    void setSoundOutput(bool present) { m_soundOutput = present; }
+    bool soundOutput() const { return m_soundOutput; }
+    // The speech service stopped answering (a voice list or a spoken text that never came):
+    // no voice is made ready again during this run.
+    void markStalled();
+    bool stalled() const { return m_stalled; }
+    // How speech stands, in the words every place that tells of it uses ("Talsyntes: …"); empty
+    // while the settings do not ask for speech.
+    QString availability() const;
+
     // Empties the voice list and fills it from the engine, under the wait cursor.
     void enumerateVoices();
     // Empties the voice list and asks the engine for it without waiting; `listed` runs once it
@@ -78,6 +90,9 @@ private:
     bool m_ready = false;
     bool m_done = false;
     bool m_failed = false;
+    bool m_soundOutput = true;
+    int m_current = -1; // the voice made last
+    bool m_stalled = false;
     int m_listing = 0; // the newest listing; an older one's answer is dropped
 };
 

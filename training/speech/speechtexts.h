@@ -22,6 +22,19 @@ inline const QString test = QStringLiteral("Testa");
 inline const QString save = QStringLiteral("Spara");
 inline const QString cancel = QStringLiteral("Avbryt");
 
+// How speech stands, said alike in the status bar, the speech settings and the runners (our
+// words).
+inline const QString availabilityStarting = QStringLiteral("Talsyntes: startar …");
+inline const QString availabilityNone = QStringLiteral("Talsyntes: inte tillgänglig");
+inline const QString availabilityNoSound =
+    QStringLiteral("Talsyntes: kan inte höras – datorn har ingen ljudutgång");
+inline const QString availabilityNotAnswering =
+    QStringLiteral("Talsyntes: svarar inte – programmet fortsätter utan talsyntes");
+inline QString availabilityVoice(const QString &voice)
+{
+    return QStringLiteral("Talsyntes: ") + voice;
+}
+
 inline const QString statusSending = QStringLiteral(" Skickar text till talsyntesen");
 inline const QString statusDone = QStringLiteral(" Talsyntes - OK !");
 inline const QString statusNoEnd =

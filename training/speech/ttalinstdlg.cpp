@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -203,6 +204,10 @@ void TTalInstDlg::startSpeech()
     SpeechState &s = *m_context.speech;
     if (!s.synthesisUsed())
         return;
+    if (!s.soundOutput() || s.stalled()) {
+        m_status->showMessage(QLatin1Char(' ') + s.availability());
+        return;
+    }
     s.enumerateVoices();
     setUpListedVoices();
 }
@@ -212,6 +217,11 @@ void TTalInstDlg::startSpeechInTheBackground()
     SpeechState &s = *m_context.speech;
     if (!s.synthesisUsed())
         return;
+    if (!s.soundOutput() || s.stalled()) {
+        // Nothing to wait for: what stands is already known.
+        QTimer::singleShot(0, this, [this] { Q_EMIT speechStarted(false, QString()); });
+        return;
+    }
     s.enumerateVoicesThen([this] {
         SpeechState &s = *m_context.speech;
         if (!s.synthesisUsed())
@@ -256,7 +266,9 @@ void TTalInstDlg::selectVoice()
     if (!s.synthesisUsed() || index < 0 || index >= s.voices().size())
         return;
     s.makeVoice(index);
-    m_status->showMessage(t::statusVoice(s.voices()[index].description));
+    // Only a voice that can be heard is "OK"; otherwise what stands in its way, as everywhere.
+    m_status->showMessage(s.ready() ? t::statusVoice(s.voices()[index].description)
+                                    : QLatin1Char(' ') + s.availability());
 }
 
 void TTalInstDlg::applyVoice()

@@ -170,3 +170,24 @@ TEST(ExclamationSound, PlaysToTheEndOnAnAudioDevice)
         EXPECT_TRUE(sound.lastPlayFinished()) << i;
     }
 }
+
+TEST(QtSpeechEngine, VoicesAreShownUnderSwedishNames)
+{
+    const struct {
+        const char *service;
+        QLocale locale;
+        const char *shown;
+    } cases[] = {
+        {"Swedish", QLocale(QLocale::Swedish, QLocale::Sweden), "Svenska"},
+        {"Swedish+Alex", QLocale(QLocale::Swedish, QLocale::Sweden), "Svenska (Alex)"},
+        {"swedish-female2", QLocale(QLocale::Swedish, QLocale::Finland), "Svenska (female2)"},
+        {"Alva", QLocale(QLocale::Swedish, QLocale::Sweden), "Svenska (Alva)"},
+        {"English (America)", QLocale(QLocale::English, QLocale::UnitedStates),
+         "Engelska (America)"},
+        {"Welsh", QLocale(QLocale::Welsh), "Welsh"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QtSpeechEngine::shownName(QString::fromUtf8(c.service), c.locale).toStdString(),
+                  c.shown)
+            << c.service;
+}

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -247,4 +248,48 @@ TEST_F(Recorder, StopsARecordingPassing9900Ms)
     QCoreApplication::processEvents();
     EXPECT_TRUE(button("SparaBtn")->isEnabled());
     EXPECT_EQ(enabledPlayerButtons(), QStringLiteral("Play-Reco"));
+}
+
+// A computer without a working microphone recorded 8.4 s of zeros, and "Spara" uploaded them.
+TEST_F(Recorder, ASilentRecordingIsShownAsSuchAndUploadedOnlyWhenTheTeacherSaysSo)
+{
+    auto *level = dlg->findChild<QProgressBar *>(QStringLiteral("LjudNivaBar"));
+    auto *nothing = dlg->findChild<QLabel *>(QStringLiteral("TystLabel"));
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(nothing, nullptr);
+    const QString file = QStringLiteral("tyst.wav");
+    dlg->setWord(QStringLiteral("tyst"));
+    dlg->show();
+
+    // A voice: the meter moves while recording, and nothing is said against it.
+    device.setCaptureSource(voice(800));
+    press("RecordBtn");
+    device.advance(400);
+    dlg->Timer1Timer();
+    EXPECT_GT(level->value(), 30) << "a voice at -30 dBFS";
+    device.advance(400);
+    press("StopBtn");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(nothing->isHidden());
+    EXPECT_TRUE(dlg->recordingHeard());
+
+    // A dead microphone: the meter stays at the bottom, the window says so, and "Spara" asks.
+    device.setCaptureSource(QByteArray(2 * 11025, '\0'));
+    press("RecordBtn");
+    device.advance(1000);
+    dlg->Timer1Timer();
+    EXPECT_EQ(level->value(), 0);
+    press("StopBtn");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(nothing->isHidden());
+    EXPECT_EQ(nothing->text(), texts::nothingHeard());
+    dialogs.answerNext(false);
+    press("SparaBtn");
+    EXPECT_EQ(dialogs.texts().last(), texts::saveSilentQuestion());
+    EXPECT_TRUE(dlg->isVisible()) << "the teacher can record again";
+    EXPECT_EQ(published(file).status, 404);
+    dialogs.answerNext(true);
+    press("SparaBtn");
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(published(file).status, 200) << "the teacher said so";
 }

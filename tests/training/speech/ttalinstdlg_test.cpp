@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTest>
@@ -328,4 +329,52 @@ TEST(TalInstDlg, MovingTheRateReachesTheVoiceOnlyWhileSpeechIsReady)
     w.volume()->triggerAction(QAbstractSlider::SliderPageStepSub);
     EXPECT_EQ(w.engine.rate(), 0);
     EXPECT_EQ(w.engine.volume(), w.volume()->value());
+}
+
+// Without a sound output the settings said "Talsyntes Swedish - OK !" and "Testa" sent the
+// text, while the runners found speech silent; and a service that stopped answering was only
+// found out by its first word. Each is decided once and said alike everywhere.
+TEST(SpeechStartUp, WhatStandsInSpeechsWayIsDecidedOnceAndSaidAlikeEverywhere)
+{
+    const struct {
+        const char *computer;
+        std::function<void(SpeechState &)> trouble;
+        QString said;
+    } cases[] = {
+        {"no sound output", [](SpeechState &s) { s.setSoundOutput(false); },
+         texts::speech::availabilityNoSound},
+        {"a service that stopped answering", [](SpeechState &s) { s.markStalled(); },
+         texts::speech::availabilityNotAnswering},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.computer);
+        DialogWorld w(SpeechSettings{1, 1, 0, 100, 0});
+        c.trouble(*w.state);
+        QSignalSpy started(&w.dialog, &TTalInstDlg::speechStarted);
+        w.dialog.startSpeechInTheBackground();
+        ASSERT_TRUE(started.wait(2000));
+        EXPECT_FALSE(started.first().at(0).toBool());
+        EXPECT_FALSE(w.state->ready());
+        EXPECT_EQ(w.state->availability(), c.said);
+
+        // The settings dialog says the same, and offers no "Testa".
+        ASSERT_TRUE(w.open());
+        EXPECT_EQ(w.status(), QLatin1Char(' ') + c.said);
+        w.chooseVoice(1);
+        EXPECT_FALSE(w.state->ready()) << "a voice nobody hears is no ready voice";
+        EXPECT_EQ(w.status(), QLatin1Char(' ') + c.said);
+        EXPECT_FALSE(w.test()->isEnabled());
+
+        // A runner's word gets the exclamation at once, never a wait on the service.
+        w.state->speak(QStringLiteral("sjuk"));
+        EXPECT_TRUE(w.engine.spoken.isEmpty());
+        EXPECT_EQ(w.alert.plays, 1);
+    }
+    // A working computer names its voice in the same words.
+    DialogWorld fine(SpeechSettings{1, 1, 0, 100, 0});
+    QSignalSpy started(&fine.dialog, &TTalInstDlg::speechStarted);
+    fine.dialog.startSpeechInTheBackground();
+    ASSERT_TRUE(started.wait(2000));
+    EXPECT_EQ(fine.state->availability(),
+              texts::speech::availabilityVoice(QStringLiteral("Svenska Erik")));
 }
