@@ -2,6 +2,7 @@
 // with their display time, their login codes, their to-do lists and a message; in the afternoon
 // their logs, statistics, colours and error lists, printed, and one student handed over.
 #include "actor.h"
+#include "voice.h"
 #include "app/apptexts.h"
 #include "app/thuvudform.h"
 #include "platform/audio/audiodevice.h"
@@ -23,7 +24,6 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace orvia;
@@ -245,13 +245,7 @@ TEST(Actor, TeacherPreparesTheDay)
 {
     Actor teacher({Actor::exchange().path(QStringLiteral("teacher.idf"))});
     audio::NullAudioDevice microphone;
-    // What she says into it: a second of a voice at about -12 dBFS.
-    QByteArray voice;
-    for (int i = 0; i < 11025; ++i) {
-        const auto v = qint16(8000 * std::sin(2 * M_PI * 220 * i / 11025.0));
-        voice.append(reinterpret_cast<const char *>(&v), 2);
-    }
-    microphone.setCaptureSource(voice);
+    microphone.setCaptureSource(orvia::testing::spokenVoice(1000)); // what she says into it
     teacher.program().setRecorderDevice(&microphone);
     teacher.dialogs.answerNext(texts::activateFileQuestion(QStringLiteral("teacher.idf")), true);
     teacher.start();

@@ -17,6 +17,7 @@
 #include "testserver.h"
 #include "training/recordings/recordingservice.h"
 #include "training/recordings/tdigirecdlg.h"
+#include "voice.h"
 
 #include <QAction>
 #include <QApplication>
@@ -173,6 +174,7 @@ TEST(ExerciseAuthoring, ATeacherWritesTwoExercisesAndAStudentSeesAndHearsThem)
         EXPECT_FALSE(child<QToolButton>(page, "PlayBtn")->isEnabled());
         whenModal<recordings::TDigiRecDlg>([&](recordings::TDigiRecDlg *recorder) {
             EXPECT_EQ(recorder->soundFile(), QStringLiteral("skola.wav"));
+            microphone.setCaptureSource(orvia::testing::spokenVoice(700));
             QTest::mouseClick(child<QPushButton>(recorder, "RecordBtn"), Qt::LeftButton);
             microphone.advance(700);
             QTest::mouseClick(child<QPushButton>(recorder, "StopBtn"), Qt::LeftButton);

@@ -12,6 +12,7 @@
 #include "training/recordings/soundnames.h"
 #include "training/recordings/tdigirecdlg.h"
 #include "training/recordings/teachersoundstore.h"
+#include "voice.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -68,6 +69,7 @@ TEST(TeacherRecordings, FromLoginToAStudentHearingItAndBack)
          tempFolder, &device, &dialogs, true});
     dlg.setWord(QStringLiteral("sjö"));
     dlg.show();
+    device.setCaptureSource(orvia::testing::spokenVoice(800));
     QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("RecordBtn")), Qt::LeftButton);
     device.advance(800);
     QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("StopBtn")), Qt::LeftButton);
