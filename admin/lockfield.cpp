@@ -30,6 +30,8 @@ LockField::LockField(QString lockCode, const QString &hint, QWidget *parent)
     setStyle(style);
     setEchoMode(QLineEdit::Password);
     setToolTip(hint);
+    setAccessibleName(QStringLiteral("Låskod"));
+    setAccessibleDescription(hint);
     setMaximumWidth(140);
     // An empty lock code in the settings never unlocks.
     connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {

@@ -75,6 +75,7 @@ void TElevKontonFrame::build()
     left->addWidget(heading);
     m_grid = new ui::StyledGrid(this);
     m_grid->setObjectName(QStringLiteral("ElevInloggDBGrid"));
+    m_grid->setAccessibleName(t::teacherHeading);
     showRowsIn(m_grid, accounts,
                {{QStringLiteral("beskrivning"), t::columnDescription},
                 {QStringLiteral("namn"), t::columnGivenTo},
@@ -106,6 +107,8 @@ void TElevKontonFrame::build()
     m_students->setObjectName(QStringLiteral("KontoElevCombo"));
     m_students->setToolTip(t::studentComboHint);
     m_students->setMinimumWidth(260);
+    m_students->setAccessibleName(t::chooseStudent);
+    m_students->setAccessibleDescription(t::studentComboHint);
     comboLayout->addWidget(m_students);
     dataset::bindLookupCombo(m_students, accounts, QStringLiteral("anvid"),
                              m_d.module->dataset(u"GetLoginEleverCDS"), QStringLiteral("anvid"),

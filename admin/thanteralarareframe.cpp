@@ -117,6 +117,7 @@ void THanteraLarareFrame::buildStudentSide(QWidget *side)
 
     m_studentGrid = new ui::StyledGrid(side);
     m_studentGrid->setObjectName(QStringLiteral("ElevInloggDBGrid"));
+    m_studentGrid->setAccessibleName(t::adminStudentsHeading);
     showRowsIn(m_studentGrid, accounts,
                {{QStringLiteral("beskrivning"), t::columnDescription},
                 {QStringLiteral("namn"), t::columnAccountGivenTo},
@@ -147,6 +148,7 @@ void THanteraLarareFrame::buildStudentSide(QWidget *side)
     m_teachersCombo->setObjectName(QStringLiteral("TillhorLarareCombo"));
     m_teachersCombo->setToolTip(t::managingTeacherHint);
     m_teachersCombo->setMinimumWidth(260);
+    m_teachersCombo->setAccessibleName(t::managingTeacher);
     comboLayout->addWidget(m_teachersCombo);
     comboLayout->addStretch(1);
     dataset::bindLookupCombo(m_teachersCombo, accounts, QStringLiteral("tillhorlarare"),
@@ -193,6 +195,7 @@ void THanteraLarareFrame::buildTeacherSide(QWidget *side)
 
     m_teacherGrid = new ui::StyledGrid(side);
     m_teacherGrid->setObjectName(QStringLiteral("LararInloggDBGrid"));
+    m_teacherGrid->setAccessibleName(t::teachersHeading);
     showRowsIn(
         m_teacherGrid, logins,
         {{QStringLiteral("namn"), t::columnName}, {QStringLiteral("orgavd"), t::columnOrgUnit}});

@@ -20,6 +20,10 @@ inline QString manualsNotOpened(const QString &folder)
     return QStringLiteral("Mappen med manualerna kunde inte öppnas: %1").arg(folder);
 }
 // The speech synthesis in the status bar (our wording).
+// What screen readers say of the main window's controls without words of their own.
+inline const QString menuName = QStringLiteral("Meny");
+inline const QString informationName = QStringLiteral("Information från skolan och Orvia");
+inline const QString connectionName = QStringLiteral("Anslutning till servern");
 inline const QString savePdfCaption = QStringLiteral("Spara som PDF");
 inline QString pdfSaved(const QString &path)
 {

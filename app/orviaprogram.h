@@ -7,6 +7,7 @@
 #include "app/sessionstate.h"
 #include "app/startupsequence.h"
 #include "common/clientsettings.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/focusframe.h"
 #include "platform/ui/rememberedfolders.h"
 #include "platform/ui/screenkeeper.h"
@@ -212,6 +213,7 @@ private:
     // Before any window: every window the program shows stays on the screen.
     ui::ScreenKeeper m_screenKeeper;
     ui::FocusFrame m_focusFrame;
+    ui::AccessibleNames m_accessibleNames;
     std::unique_ptr<THuvudForm> m_mainWindow;
     std::unique_ptr<ui::ReconcileDialog> m_reconcileDialog;
     std::unique_ptr<TClientModule1> m_clientModule;

@@ -3,6 +3,7 @@
 #include "app/apptexts.h"
 #include "app/mainwindowtexts.h"
 #include "app/sessionstate.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/waitcursor.h"
 
 #include <QCloseEvent>
@@ -132,6 +133,7 @@ QWidget *THuvudForm::buildStartPage()
     m_information->setObjectName(QStringLiteral("InfoViewer"));
     m_information->setReadOnly(true);
     m_information->setOpenExternalLinks(true);
+    ui::nameFor(m_information, texts::informationName);
 
     auto *top = new QHBoxLayout;
     auto *left = new QVBoxLayout;
@@ -155,6 +157,8 @@ void THuvudForm::buildMenu()
     m_menuButton->setAutoRaise(true);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    m_menuButton->setToolTip(texts::menuName);
+    ui::nameFor(m_menuButton, texts::menuName);
     m_pages->setCornerWidget(m_menuButton, Qt::TopLeftCorner);
 
     m_menu = new QMenu(m_menuButton);
@@ -205,6 +209,7 @@ void THuvudForm::buildStatusBar()
     m_connection->setAutoRaise(true);
     m_connection->setFixedSize(28, 25);
     m_connection->setIconSize(QSize(18, 18));
+    m_connection->setAccessibleName(texts::connectionName);
     m_userName = new QLabel(bar);
     m_userName->setObjectName(QStringLiteral("UserNameLabel"));
     m_userName->setTextFormat(Qt::PlainText);
@@ -214,6 +219,7 @@ void THuvudForm::buildStatusBar()
     m_newVersion->setFixedSize(28, 25);
     m_newVersion->setIcon(QIcon(QStringLiteral(":/orvia/newversion.svg")));
     m_newVersion->setToolTip(texts::newVersionHint);
+    ui::nameFor(m_newVersion, texts::newVersionHint);
     m_newVersion->hide();
     connect(m_newVersion, &QToolButton::clicked, this, &THuvudForm::updateRequested);
     // How the speech synthesis stands, once the start-up beside the login knows.
@@ -309,6 +315,7 @@ void THuvudForm::setConnected(bool connected)
                                           : QStringLiteral(":/orvia/disconnected.svg")));
     m_connection->setToolTip(connected ? SessionState::connectedHint()
                                        : SessionState::notConnectedHint());
+    m_connection->setAccessibleDescription(m_connection->toolTip());
     m_connection->setProperty("connected", connected);
 }
 

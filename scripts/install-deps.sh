@@ -27,8 +27,10 @@ PACKAGES=(
     espeak-ng-data
     #   Sound: the sound server, and GStreamer's wave parser, converters and PulseAudio sink.
     pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-    # reports and fonts
-    poppler-utils fonts-dejavu-core
+    # reports and fonts; OpenDyslexic is offered to dyslexic students in every font choice
+    poppler-utils fonts-dejavu-core fonts-opendyslexic
+    # what a screen reader sees: the AT-SPI bus on a D-Bus session, and a reader of its tree
+    at-spi2-core dbus dbus-daemon python3-pyatspi gir1.2-atspi-2.0 python3-gi
     # the desktop opener Qt runs for the manuals folder and saved PDFs
     xdg-utils
     # servers and certificates; Node.js runs the blob store emulator

@@ -9,6 +9,11 @@ namespace orvia::texts::student {
 inline const QString chooseExercise = QStringLiteral("Välj övning att göra");
 inline const QString messagesHeading = QStringLiteral("Meddelande <>");
 inline const QString newMessageHint = QStringLiteral("Skriva nytt meddelande");
+// What screen readers say of controls whose label does not tell (our words).
+inline const QString messagesName = QStringLiteral("Meddelanden mellan dig och din lärare");
+inline const QString pressRange = QStringLiteral("Från 0 % till 100 %");
+inline const QString pressShortest = QStringLiteral("Tidspress: kortaste visningstid i msek");
+inline const QString pressLongest = QStringLiteral("Tidspress: längsta visningstid i msek");
 inline const QString sendHint = QStringLiteral("Skicka meddelande");
 inline const QString sendFailed =
     QStringLiteral("Meddelandet kunde inte skickas. Texten finns kvar, försök igen senare.");

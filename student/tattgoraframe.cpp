@@ -3,6 +3,7 @@
 #include "data/tclientmodule1.h"
 #include "platform/dataset/fieldbinding.h"
 #include "platform/dataset/tablemodel.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/storedfont.h"
 #include "platform/ui/styledgrid.h"
@@ -13,6 +14,7 @@
 #include "student/tvisatidform.h"
 #include "training/displaysettings.h"
 #include "training/exercisestart.h"
+#include "training/programnames.h"
 #include "training/resultlogs/loglist.h"
 #include "training/trainingsession.h"
 
@@ -134,7 +136,8 @@ void TAttGoraFrame::build()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setLabelColumn(0);
     m_grid->setColumnStyle(0, true, Qt::AlignCenter);
-    m_grid->setPictureColumn(1, resultlogs::programPictures());
+    m_grid->setPictureColumn(1, resultlogs::programPictures(), QSize(20, 20),
+                             programs::numberedEntries(QString()));
     m_grid->setRowTints(kOddRow, kEvenRow, 2);
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
@@ -152,6 +155,7 @@ void TAttGoraFrame::build()
         m_d.start->loadExercise();
         m_d.showExerciseViewer();
     });
+    ui::nameFor(m_grid, t::chooseExercise);
     left->addWidget(m_grid, 3);
 
     auto *messageHeading = new QHBoxLayout;
@@ -173,6 +177,7 @@ void TAttGoraFrame::build()
         Dataset *me = m_d.module->dataset(u"MinaAnvUppgCDS");
         return me->isOpen() ? me->value(u"anvid") : QVariant();
     });
+    ui::nameFor(m_messages, t::messagesName);
     left->addWidget(m_messages, 2);
 
     auto *write = new QHBoxLayout;
@@ -182,8 +187,10 @@ void TAttGoraFrame::build()
     m_memo->setToolTip(t::newMessageHint);
     m_memo->setPlaceholderText(t::newMessageHint);
     m_memo->setFixedHeight(64);
+    ui::nameFor(m_memo, t::newMessageHint);
     write->addWidget(m_memo, 1);
     m_send = imageButton(this, "SkickaBtn", QStyle::SP_ArrowForward, t::sendHint);
+    ui::nameFor(m_send, t::sendHint);
     connect(m_send, &QToolButton::clicked, this, &TAttGoraFrame::SkickaBtnClick);
     write->addWidget(m_send, 0, Qt::AlignBottom);
     left->addLayout(write);
@@ -220,6 +227,7 @@ QWidget *TAttGoraFrame::buildSettings()
     connect(m_presButtons, &QButtonGroup::idClicked, this, &TAttGoraFrame::presentationChanged);
     top->addWidget(m_presGroup, 1);
     m_restore = imageButton(box, "IniDefBtn", QStyle::SP_BrowserReload, t::restoreHint);
+    ui::nameFor(m_restore, t::restoreHint);
     connect(m_restore, &QToolButton::clicked, this, &TAttGoraFrame::IniDefBtnClick);
     top->addWidget(m_restore, 0, Qt::AlignTop);
     column->addLayout(top);
@@ -241,6 +249,7 @@ QWidget *TAttGoraFrame::buildSettings()
     m_parts = spin(box, "AntSegSpinEdit", 1, 8, 1, true);
     dataset::bindSpinBox(m_parts, presentation, QStringLiteral("antalrimeseg"));
     m_partsLabel = label(t::partsPerStep, box, "AntSegLab");
+    ui::labelFor(m_partsLabel, m_parts);
     parts->addWidget(m_parts);
     parts->addWidget(m_partsLabel, 1);
     column->addLayout(parts);
@@ -250,13 +259,16 @@ QWidget *TAttGoraFrame::buildSettings()
     auto *times = new QGridLayout(m_timesGroup);
     m_startTime = spin(m_timesGroup, "VisTidSpinEdit", 50, 10000, 50, false);
     dataset::bindSpinBox(m_startTime, presentation, QStringLiteral("vistid"));
-    times->addWidget(label(t::startWith, m_timesGroup), 0, 0);
+    QLabel *startWith = label(t::startWith, m_timesGroup);
+    ui::labelFor(startWith, m_startTime);
+    times->addWidget(startWith, 0, 0);
     times->addWidget(m_startTime, 0, 1);
     m_testTime = new QPushButton(t::testTime, m_timesGroup);
     m_testTime->setObjectName(QStringLiteral("Button1"));
     connect(m_testTime, &QPushButton::clicked, this, &TAttGoraFrame::Button1Click);
     times->addWidget(m_testTime, 0, 3);
-    times->addWidget(label(t::pressQuestion, m_timesGroup), 1, 0, 1, 4);
+    QLabel *pressQuestion = label(t::pressQuestion, m_timesGroup);
+    times->addWidget(pressQuestion, 1, 0, 1, 4);
     auto *pressRow = new QHBoxLayout;
     m_press = new QSlider(Qt::Horizontal, m_timesGroup);
     m_press->setObjectName(QStringLiteral("PressDBTrackBar"));
@@ -265,6 +277,8 @@ QWidget *TAttGoraFrame::buildSettings()
     m_press->setTickPosition(QSlider::TicksBelow);
     m_press->setTickInterval(10);
     dataset::bindSlider(m_press, presentation, QStringLiteral("pressfactor"));
+    ui::labelFor(pressQuestion, m_press);
+    m_press->setAccessibleDescription(t::pressRange);
     m_pressValue = label(QStringLiteral("0"), m_timesGroup, "PressLabel");
     m_pressValue->setMinimumWidth(30);
     connect(m_press, &QSlider::valueChanged, m_pressValue,
@@ -283,6 +297,8 @@ QWidget *TAttGoraFrame::buildSettings()
             [presentation] { pullDisplayTimeInside(presentation, true); });
     connect(m_maxTime, &QSpinBox::valueChanged, this,
             [presentation] { pullDisplayTimeInside(presentation, false); });
+    ui::nameFor(m_minTime, t::pressShortest);
+    ui::nameFor(m_maxTime, t::pressLongest);
     times->addWidget(m_minTime, 4, 0);
     times->addWidget(label(t::between, m_timesGroup), 4, 1, Qt::AlignCenter);
     times->addWidget(m_maxTime, 4, 2);

@@ -94,6 +94,7 @@ void TLoggFrame::build()
     auto *filters = new QHBoxLayout;
     m_program = new QComboBox(this);
     m_program->setObjectName(QStringLiteral("ProgramComboBox"));
+    m_program->setAccessibleName(QStringLiteral("Program"));
     for (const QString &p : t::programs)
         m_program->addItem(p);
     filters->addWidget(m_program);

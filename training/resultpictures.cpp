@@ -50,4 +50,9 @@ QImage reportLogo()
     return image;
 }
 
+QStringList categoryPictureNames()
+{
+    return {QStringLiteral("Felkategori saknas"), QStringLiteral("Felkategori vald")};
+}
+
 } // namespace orvia

@@ -68,7 +68,7 @@ TResForm::TResForm(TClientModule1 &module, TrainingSession &session, Dependencie
         const QString typed = textAt(answers(), row, u"elevsvar");
         return typed.isEmpty() && answeredRow(row) ? kNoAnswer : typed;
     });
-    grid->setPictureColumn(Category, categoryPictures(), QSize(16, 16));
+    grid->setPictureColumn(Category, categoryPictures(), QSize(16, 16), categoryPictureNames());
     grid->setRowTints(kOddRow, kEvenRow, 2);
     for (int c : {int(Number), int(Time), int(F4), int(F5), int(F6)})
         grid->setColumnStyle(c, false, Qt::AlignRight | Qt::AlignVCenter);
@@ -82,6 +82,8 @@ TResForm::TResForm(TClientModule1 &module, TrainingSession &session, Dependencie
         const bool right = textAt(answers(), index.row(), u"elevsvar") == word;
         style.italic = !right;
         style.text = right ? kRightText : QColor(Qt::red);
+        if (!right)
+            style.meaning = QStringLiteral("felstavat");
     });
     grid->horizontalHeader()->setStretchLastSection(false);
     grid->setColumnWidth(Number, 40);

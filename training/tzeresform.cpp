@@ -81,7 +81,7 @@ TZeResForm::TZeResForm(TClientModule1 &module, TrainingSession &session, Depende
     grid->setModel(model);
     model->followSelection(grid->selectionModel());
     grid->setLabelColumn(Number);
-    grid->setPictureColumn(Category, categoryPictures(), QSize(16, 16));
+    grid->setPictureColumn(Category, categoryPictures(), QSize(16, 16), categoryPictureNames());
     grid->setRowTints(kOddRow, kEvenRow, 2);
     for (int c :
          {int(Number), int(RightPos), int(AnswerPos), int(Time), int(Decision), int(F4), int(F5)})
@@ -98,6 +98,8 @@ TZeResForm::TZeResForm(TClientModule1 &module, TrainingSession &session, Depende
         const bool right = valueAt(a, row, u"rattpos") == valueAt(a, row, u"svarpos");
         style.italic = !right;
         style.text = right ? kRightText : QColor(Qt::red);
+        if (!right)
+            style.meaning = QStringLiteral("fel svar");
     });
     grid->setColumnWidth(Number, 40);
     grid->setColumnWidth(Shown, 160);

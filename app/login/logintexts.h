@@ -20,6 +20,7 @@ inline const QString chooserCaption =
 inline const QString chooserText = QStringLiteral(
     "Välj det inlogg/namn som ska nyttjas denna gång! Det går att ta bort ett inlogg i listan "
     "genom att högerklicka på namnet.  ");
+inline const QString chooserListName = QStringLiteral("Aktiverade användarkonton");
 inline const QString chooserNameColumn = QStringLiteral("Namn");
 inline const QString chooserCreatedColumn = QStringLiteral("Inlogg skapat den");
 inline const QString removeUser = QStringLiteral("Ta bort användare");
@@ -29,6 +30,9 @@ inline QString removeUserQuestion(const QString &name)
            QStringLiteral(" från denna lista? Användaren raderas inte i den centrala databasen.");
 }
 
+// What screen readers say of the code dialog's field and its sign of work (our words).
+inline const QString codeFieldName = QStringLiteral("Kod");
+inline const QString codeBusyName = QStringLiteral("Aktiverar");
 inline const QString codeCaption = QStringLiteral("Aktivera automatisk inloggning med kod");
 inline const QString codeLabel =
     QStringLiteral("Klistra in koden i rutan här nedanför! Koden ska börja och sluta med ==");

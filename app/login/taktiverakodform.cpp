@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "common/logincode.h"
 #include "platform/net/httpclient.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/dialogservice.h"
 
 #include <QClipboard>
@@ -62,6 +63,7 @@ TAktiveraKodForm::TAktiveraKodForm(Context context, QWidget *parent)
     m_code = new QPlainTextEdit(this);
     m_code->setTabChangesFocus(true);
     m_code->setObjectName(QStringLiteral("KodMemo"));
+    ui::nameFor(m_code, texts::codeFieldName, texts::codeLabel);
     layout->addWidget(m_code);
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("KodFelLabel"));
@@ -73,6 +75,7 @@ TAktiveraKodForm::TAktiveraKodForm(Context context, QWidget *parent)
     m_busy->setObjectName(QStringLiteral("ActivityIndicator"));
     m_busy->setTextVisible(false);
     m_busy->setMaximumHeight(8);
+    ui::nameFor(m_busy, texts::codeBusyName);
     layout->addWidget(m_busy);
 
     auto *buttons = new QHBoxLayout;

@@ -53,6 +53,7 @@ TValjLoginForm::TValjLoginForm(dataset::Dataset &logins, LoginFiles &files,
 
     m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("LoginGrid"));
+    m_list->setAccessibleName(texts::chooserListName);
     auto *model =
         new dataset::DatasetTableModel(&m_logins,
                                        {{QStringLiteral("mittnamn"), texts::chooserNameColumn},

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace orvia::dataset {
 
@@ -979,9 +980,21 @@ int Dataset::applyUpdates(int maxErrors)
             delta.changes.append(rec);
         }
         const ApplyResult result = m_provider->apply(delta);
+        // The provider waits for the server with the window's events running: what they did to
+        // this dataset meanwhile (a window that was closed cancelled its rows, say) stands, and
+        // the rows it took away are not touched again.
+        if (!isOpen())
+            return errors;
+        std::unordered_set<const Row *> alive;
+        for (const auto &r : m_rows)
+            alive.insert(r.get());
+        if (!alive.contains(cur))
+            cur = nullptr;
         if (!result.refused()) {
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 Row *row = rows[i];
+                if (!alive.contains(row))
+                    continue;
                 if (row->state == RowState::Deleted) {
                     destroyRow(row);
                     continue;
@@ -1000,6 +1013,8 @@ int Dataset::applyUpdates(int maxErrors)
             throw Error(QStringLiteral("The server refused a change it was not sent"));
         ++errors;
         Row *row = rows[std::size_t(result.refusedIndex)];
+        if (!alive.contains(row))
+            continue; // gone meanwhile: nothing left to reconcile
         ReconcileError error;
         error.message = result.message;
         error.kind = row->state;

@@ -90,6 +90,9 @@ int DatasetTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant DatasetTableModel::data(const QModelIndex &index, int role) const
 {
+    if (m_accessibleText && index.isValid() &&
+        (role == Qt::AccessibleTextRole || role == Qt::AccessibleDescriptionRole))
+        return m_accessibleText(index, role);
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const int field = m_fieldOf.value(index.column(), -1);

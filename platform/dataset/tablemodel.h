@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
+#include <functional>
+
 class QItemSelectionModel;
 
 namespace orvia::dataset {
@@ -27,6 +29,12 @@ public:
     // A column's header text, for grids whose headings follow the data.
     void setHeader(int column, const QString &text);
 
+    // What a screen reader says of a cell (Qt::AccessibleTextRole) and adds to it
+    // (Qt::AccessibleDescriptionRole); the view that draws the cells knows (row numbers,
+    // pictures, colours). Without one the reader says the cell's text.
+    using AccessibleText = std::function<QVariant(const QModelIndex &index, int role)>;
+    void setAccessibleText(AccessibleText text) { m_accessibleText = std::move(text); }
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -44,6 +52,7 @@ private:
     QList<int> m_fieldOf; // dataset column per model column, -1 while unknown
     QPointer<QItemSelectionModel> m_selection;
     bool m_syncing = false;
+    AccessibleText m_accessibleText;
     int m_rows = 0; // as last announced, so views hear of every change before it counts
 };
 

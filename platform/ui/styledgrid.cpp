@@ -1,5 +1,7 @@
 #include "platform/ui/styledgrid.h"
 
+#include "platform/dataset/tablemodel.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -8,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 #include <map>
@@ -171,8 +174,9 @@ void StyledGrid::setLabelColumn(int column, LabelFunction label)
     viewport()->update();
 }
 
-void StyledGrid::setPictureColumn(int column, QList<QIcon> pictures, QSize size)
+void StyledGrid::setPictureColumn(int column, QList<QIcon> pictures, QSize size, QStringList names)
 {
+    m_pictureNames.insert(column, std::move(names));
     m_pictures.insert(column, std::move(pictures));
     m_pictureSizes.insert(column, size);
     m_readOnly.insert(column);
@@ -248,6 +252,35 @@ QString StyledGrid::cellText(const QModelIndex &index) const
     if (const auto it = m_labels.find(index.column()); it != m_labels.end())
         return *it ? (*it)(index.row()) : QString::number(index.row() + 1);
     return index.data(Qt::DisplayRole).toString();
+}
+
+QString StyledGrid::spokenText(const QModelIndex &index) const
+{
+    QString text;
+    if (const auto it = m_pictureNames.find(index.column()); it != m_pictureNames.end()) {
+        bool isNumber = false;
+        const int value = index.data(Qt::DisplayRole).toInt(&isNumber);
+        text = isNumber ? it->value(value) : QString();
+    } else {
+        text = cellText(index);
+    }
+    return text.trimmed().isEmpty() ? QStringLiteral("tom") : text;
+}
+
+void StyledGrid::setModel(QAbstractItemModel *model)
+{
+    QTableView::setModel(model);
+    if (auto *rows = qobject_cast<dataset::DatasetTableModel *>(model)) {
+        rows->setAccessibleText(
+            [grid = QPointer<StyledGrid>(this)](const QModelIndex &index, int role) -> QVariant {
+                if (!grid)
+                    return {};
+                if (role == Qt::AccessibleTextRole)
+                    return grid->spokenText(index);
+                const QString meaning = grid->cellStyle(index).meaning;
+                return meaning.isEmpty() ? QVariant() : QVariant(meaning);
+            });
+    }
 }
 
 void StyledGrid::setSortHandler(SortHandler handler)

@@ -23,6 +23,9 @@ public:
         bool bold = false;
         bool italic = false;
         Qt::Alignment alignment = Qt::AlignVCenter | Qt::AlignLeft;
+        // What the colour or style says, for those who cannot see it ("felstavat", "under 70 %
+        // rätt"): a screen reader adds it to the cell's text.
+        QString meaning;
     };
     using StyleHook = std::function<void(const QModelIndex &index, CellStyle &style)>;
     using LabelFunction = std::function<QString(int row)>;
@@ -37,8 +40,10 @@ public:
 
     // The column's text comes from `label(row)`; without a function it is the row number 1..n.
     void setLabelColumn(int column, LabelFunction label = {});
-    // The cell shows pictures[value] for its integer value; other values show nothing.
-    void setPictureColumn(int column, QList<QIcon> pictures, QSize size = QSize(20, 20));
+    // The cell shows pictures[value] for its integer value; other values show nothing. A screen
+    // reader says names[value] for the picture.
+    void setPictureColumn(int column, QList<QIcon> pictures, QSize size = QSize(20, 20),
+                          QStringList names = {});
     // The no and yes pictures, for a picture column over a true/false or 0/1 field.
     static QList<QIcon> yesNoPictures();
     void setColumnReadOnly(int column, bool readOnly = true);
@@ -50,6 +55,11 @@ public:
     CellStyle cellStyle(const QModelIndex &index) const;
     // Text a cell shows (the label of a label column, the value otherwise).
     QString cellText(const QModelIndex &index) const;
+    // What a screen reader says of a cell: its text, the name of its picture, or "tom".
+    QString spokenText(const QModelIndex &index) const;
+
+    // A dataset model's cells are read to screen readers as they are drawn here.
+    void setModel(QAbstractItemModel *model) override;
 
     // A header drawn on a colour of its own (invalid: the style's again).
     void setHeaderColour(int column, const QColor &colour);
@@ -91,6 +101,7 @@ private:
     QHash<int, LabelFunction> m_labels;
     QHash<int, QList<QIcon>> m_pictures;
     QHash<int, QSize> m_pictureSizes;
+    QHash<int, QStringList> m_pictureNames;
     QSet<int> m_readOnly;
     QHash<int, QPair<bool, Qt::Alignment>> m_columnStyles;
     QHash<int, QColor> m_headerColours;

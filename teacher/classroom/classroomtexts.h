@@ -33,6 +33,10 @@ inline const QString deletePackage = QStringLiteral("Radera");
 inline const QString savePackagesHint = QStringLiteral("Spara till databas");
 inline const QString description = QStringLiteral("Beskrivning");
 inline const QString packageRows = QStringLiteral("Övningar som ingår i paketet");
+// What screen readers say of the lists whose headings change or do not tell (our words).
+inline const QString toDoName = QStringLiteral("Elevens övningar att göra");
+inline const QString messagesName = QStringLiteral("Meddelanden mellan dig och eleven");
+inline const QString studentBoxName = QStringLiteral("Elev");
 inline const QString removeExercise = QStringLiteral("Ta bort övning");
 inline const QString orderHint = QStringLiteral("Ändra ordning");
 inline const QString wholePackageHint = QStringLiteral("Hela paketet till elevens övningar");
@@ -110,6 +114,11 @@ inline const QString settingsPerProgram =
 inline const QStringList settingsPrograms =
     QStringList{QStringLiteral("-")} + programEntries.mid(1);
 inline const QString restoreHint = QStringLiteral("Återställ alla inställningar");
+// What screen readers say of controls whose label does not tell (our words).
+inline const QString lockName = QStringLiteral("Låskod");
+inline const QString pressRange = QStringLiteral("Från 0 % till 100 %");
+inline const QString pressShortest = QStringLiteral("Tidspress: kortaste visningstid i msek");
+inline const QString pressLongest = QStringLiteral("Tidspress: längsta visningstid i msek");
 inline const QString presentation = QStringLiteral("Presentation");
 inline const QString presVisual = QStringLiteral("Visuell - Ord visas på skärmen");
 inline const QString presAuditory = QStringLiteral("Auditiv - Ord läses av dator");

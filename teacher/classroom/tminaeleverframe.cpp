@@ -5,6 +5,7 @@
 #include "platform/dataset/fieldbinding.h"
 #include "platform/dataset/tablemodel.h"
 #include "platform/speech/alertsound.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/smallscreen.h"
 #include "platform/ui/styledgrid.h"
@@ -94,6 +95,7 @@ void TMinaEleverFrame::build()
     left->addWidget(heading);
     m_grid = new ui::StyledGrid(this);
     m_grid->setObjectName(QStringLiteral("EleverDBGrid"));
+    m_grid->setAccessibleName(t::allMyStudents);
     auto *model = new dataset::DatasetTableModel(
         m_d.module->dataset(u"RedMinaEleverCDS"),
         {{QStringLiteral("namn"), t::columnName}, {QStringLiteral("orgavd"), t::columnClassShort}},
@@ -150,6 +152,7 @@ QWidget *TMinaEleverFrame::buildDetails()
     m_removeOnGood = new QCheckBox(box);
     m_removeOnGood->setObjectName(QStringLiteral("TabortOvnCheckBox"));
     dataset::bindCheckBox(m_removeOnGood, students, QStringLiteral("tabortovn"), 1, 0);
+    ui::nameFor(m_removeOnGood, t::removeOnGood);
     column->addWidget(ui::withWrappingText(m_removeOnGood, t::removeOnGood));
 
     auto *buttons = new QHBoxLayout;
@@ -167,6 +170,7 @@ QWidget *TMinaEleverFrame::buildDetails()
     auto *lockedLayout = new QVBoxLayout(locked);
     m_lock = edit(locked, "NollStallPwEdit");
     m_lock->setToolTip(t::lockHint);
+    ui::nameFor(m_lock, t::lockName, t::lockHint);
     m_lock->setEchoMode(QLineEdit::Password);
     m_lock->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 88; }"));
     connect(m_lock, &QLineEdit::textChanged, this, &TMinaEleverFrame::lockChanged);
@@ -193,9 +197,11 @@ QWidget *TMinaEleverFrame::buildSettings()
     auto *box = new QGroupBox(t::settingsHeading, this);
     box->setObjectName(QStringLiteral("InstGroupBox"));
     auto *column = new QVBoxLayout(box);
-    column->addWidget(new QLabel(t::settingsPerProgram, box));
+    auto *programLabel = new QLabel(t::settingsPerProgram, box);
+    column->addWidget(programLabel);
     auto *top = new QHBoxLayout;
     m_program = new QComboBox(box);
+    ui::labelFor(programLabel, m_program);
     m_program->setObjectName(QStringLiteral("ProgCombo"));
     m_program->addItems(t::settingsPrograms);
     connect(m_program, &QComboBox::activated, this, &TMinaEleverFrame::chooseSettingsProgram);
@@ -205,6 +211,7 @@ QWidget *TMinaEleverFrame::buildSettings()
     m_reset->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     m_reset->setIconSize(QSize(24, 24));
     m_reset->setToolTip(t::restoreHint);
+    ui::nameFor(m_reset, t::restoreHint);
     connect(m_reset, &QToolButton::clicked, this, &TMinaEleverFrame::IniDefBtnClick);
     top->addWidget(m_reset);
     column->addLayout(top);
@@ -246,6 +253,7 @@ QWidget *TMinaEleverFrame::buildSettings()
     dataset::bindSpinBox(m_parts, settings, QStringLiteral("antalrimeseg"));
     m_partsLabel = new QLabel(t::partsPerStep, m_partsRow);
     m_partsLabel->setObjectName(QStringLiteral("AntSegLab"));
+    ui::labelFor(m_partsLabel, m_parts);
     parts->addWidget(m_parts);
     parts->addWidget(m_partsLabel, 1);
     inner->addWidget(m_partsRow);
@@ -255,7 +263,9 @@ QWidget *TMinaEleverFrame::buildSettings()
     auto *times = new QGridLayout(m_timesGroup);
     m_displayTime = spin(m_timesGroup, "VisTidSpinEdit", 50, 10000, 25);
     dataset::bindSpinBox(m_displayTime, settings, QStringLiteral("vistid"));
-    times->addWidget(new QLabel(t::displayTime, m_timesGroup), 0, 0);
+    auto *displayTimeLabel = new QLabel(t::displayTime, m_timesGroup);
+    ui::labelFor(displayTimeLabel, m_displayTime);
+    times->addWidget(displayTimeLabel, 0, 0);
     times->addWidget(m_displayTime, 0, 1);
     m_testTime = new QPushButton(t::testTime, m_timesGroup);
     m_testTime->setObjectName(QStringLiteral("Button1"));
@@ -270,10 +280,13 @@ QWidget *TMinaEleverFrame::buildSettings()
             [settings] { pullDisplayTimeInside(settings, true); });
     connect(m_maxTime, &QSpinBox::valueChanged, this,
             [settings] { pullDisplayTimeInside(settings, false); });
+    ui::nameFor(m_minTime, t::pressShortest);
+    ui::nameFor(m_maxTime, t::pressLongest);
     times->addWidget(m_minTime, 2, 0);
     times->addWidget(new QLabel(QStringLiteral("<>"), m_timesGroup), 2, 1, Qt::AlignCenter);
     times->addWidget(m_maxTime, 2, 2);
-    times->addWidget(new QLabel(t::pressQuestion, m_timesGroup), 3, 0, 1, 3);
+    auto *pressLabel = new QLabel(t::pressQuestion, m_timesGroup);
+    times->addWidget(pressLabel, 3, 0, 1, 3);
     auto *pressRow = new QHBoxLayout;
     m_press = new QSlider(Qt::Horizontal, m_timesGroup);
     m_press->setObjectName(QStringLiteral("PressDBTrackBar"));
@@ -282,6 +295,8 @@ QWidget *TMinaEleverFrame::buildSettings()
     m_press->setTickPosition(QSlider::TicksBelow);
     m_press->setTickInterval(10);
     dataset::bindSlider(m_press, settings, QStringLiteral("pressfactor"));
+    ui::labelFor(pressLabel, m_press);
+    m_press->setAccessibleDescription(t::pressRange);
     pressRow->addWidget(new QLabel(t::pressLow, m_timesGroup));
     pressRow->addWidget(m_press, 1);
     pressRow->addWidget(new QLabel(t::pressHigh, m_timesGroup));

@@ -4,12 +4,14 @@
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/fieldbinding.h"
 #include "platform/dataset/tablemodel.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/styledgrid.h"
 #include "platform/ui/waitcursor.h"
 #include "student/messagelist.h"
 #include "teacher/classroom/classroomtexts.h"
 #include "teacher/classroom/tpaketnamndlg.h"
+#include "training/programnames.h"
 #include "training/resultlogs/loglist.h"
 
 #include <QCheckBox>
@@ -69,10 +71,12 @@ QLabel *boldLabel(const QString &text, QWidget *parent, const char *name = nullp
     return l;
 }
 
-ui::StyledGrid *exerciseGrid(QWidget *parent, const char *name, Dataset *rows, bool numbered)
+ui::StyledGrid *exerciseGrid(QWidget *parent, const char *name, Dataset *rows, bool numbered,
+                             const QString &spokenName)
 {
     auto *grid = new ui::StyledGrid(parent);
     grid->setObjectName(QString::fromLatin1(name));
+    grid->setAccessibleName(spokenName);
     QList<dataset::DatasetTableModel::Column> columns;
     if (numbered)
         columns.append({QString(), t::columnOrder});
@@ -90,7 +94,8 @@ ui::StyledGrid *exerciseGrid(QWidget *parent, const char *name, Dataset *rows, b
         grid->setColumnStyle(0, true, Qt::AlignCenter);
         grid->setColumnWidth(0, 36);
     }
-    grid->setPictureColumn(picture, resultlogs::programPictures());
+    grid->setPictureColumn(picture, resultlogs::programPictures(), QSize(20, 20),
+                           programs::numberedEntries(QString()));
     grid->setColumnWidth(picture, 30);
     grid->setRowTints(kOddRow, kEvenRow, 2);
     grid->horizontalHeader()->setStretchLastSection(true);
@@ -187,7 +192,12 @@ QWidget *TUpplaggFrame::buildSelection()
     auto *criteria = new QGridLayout;
     int row = 0;
     const auto addCriterion = [&](const QString &caption, QWidget *field, QCheckBox *all) {
-        criteria->addWidget(new QLabel(caption, box), row, 0);
+        auto *label = new QLabel(caption, box);
+        // Each field by its own label, and each "Alla" by what it takes in: a reader heard the
+        // box's title for every field and "Alla" six times.
+        ui::labelFor(label, field);
+        all->setAccessibleName(t::all + QLatin1Char(' ') + label->text().toLower());
+        criteria->addWidget(label, row, 0);
         criteria->addWidget(field, row, 1);
         criteria->addWidget(all, row, 2);
         ++row;
@@ -237,7 +247,7 @@ QWidget *TUpplaggFrame::buildSelection()
     connect(m_list, &QPushButton::clicked, this, &TUpplaggFrame::ListaUrvalBtnClick);
     column->addWidget(m_list);
 
-    m_allGrid = exerciseGrid(box, "AllOvnRubGrid", ds(u"GetAllOvnCDS"), false);
+    m_allGrid = exerciseGrid(box, "AllOvnRubGrid", ds(u"GetAllOvnCDS"), false, t::allExercises);
     connect(m_allGrid, &QAbstractItemView::doubleClicked, this,
             [this] { showExercise(*ds(u"GetAllOvnCDS")); });
     column->addWidget(m_allGrid, 1);
@@ -271,6 +281,7 @@ QWidget *TUpplaggFrame::buildPackages()
     m_packageBox->setModel(new dataset::DatasetTableModel(
         ds(u"OvnPaketCDS"), {{QStringLiteral("paketnamn"), t::columnPackage}}, m_packageBox));
     m_packageBox->setPlaceholderText(t::choosePackage);
+    m_packageBox->setAccessibleName(t::myPackages);
     m_packageBox->setCurrentIndex(-1);
     connect(m_packageBox, &QComboBox::activated, this, &TUpplaggFrame::choosePackage);
     column->addWidget(m_packageBox);
@@ -292,16 +303,19 @@ QWidget *TUpplaggFrame::buildPackages()
     actions->addWidget(m_savePackages);
     column->addLayout(actions);
 
-    column->addWidget(new QLabel(t::description, box));
+    auto *descriptionLabel = new QLabel(t::description, box);
+    column->addWidget(descriptionLabel);
     m_description = new QPlainTextEdit(box);
     m_description->setTabChangesFocus(true);
     m_description->setObjectName(QStringLiteral("PaketDBMemo"));
+    ui::labelFor(descriptionLabel, m_description);
     m_description->setFixedHeight(56);
     m_description->setEnabled(false);
     column->addWidget(m_description);
 
     column->addWidget(boldLabel(t::packageRows, box));
-    m_packageGrid = exerciseGrid(box, "OvnPaketDBGrid", ds(u"RelOvnPaketCDS"), true);
+    m_packageGrid =
+        exerciseGrid(box, "OvnPaketDBGrid", ds(u"RelOvnPaketCDS"), true, t::packageRows);
     connect(m_packageGrid, &QAbstractItemView::doubleClicked, this,
             [this] { showExercise(*ds(u"RelOvnPaketCDS")); });
     column->addWidget(m_packageGrid, 1);
@@ -364,13 +378,14 @@ QWidget *TUpplaggFrame::buildStudent()
     m_studentBox->setView(view);
     view->setColumnWidth(0, 200);
     m_studentBox->setPlaceholderText(t::chooseStudent);
+    m_studentBox->setAccessibleName(t::studentBoxName);
     m_studentBox->setCurrentIndex(-1);
     connect(m_studentBox, &QComboBox::activated, this, &TUpplaggFrame::chooseStudent);
     column->addWidget(m_studentBox);
 
     m_studentHeading = boldLabel(t::toStudentPrefix, box, "ToDoRubrikLabel");
     column->addWidget(m_studentHeading);
-    m_toDoGrid = exerciseGrid(box, "ElevToDoDBGrid", ds(u"ElevToDoCDS"), true);
+    m_toDoGrid = exerciseGrid(box, "ElevToDoDBGrid", ds(u"ElevToDoCDS"), true, t::toDoName);
     connect(m_toDoGrid, &QAbstractItemView::doubleClicked, this,
             [this] { showExercise(*ds(u"ElevToDoCDS")); });
     column->addWidget(m_toDoGrid, 3);
@@ -416,6 +431,7 @@ QWidget *TUpplaggFrame::buildStudent()
     column->addLayout(messageHeading);
     m_messages = new QListWidget(box);
     m_messages->setObjectName(QStringLiteral("MeddelListBox"));
+    m_messages->setAccessibleName(t::messagesName);
     m_messages->setWordWrap(true);
     m_messages->setSpacing(2);
     m_seenMarker = new MessagesSeenMarker(m_messages, ds(u"ElevMeddCDS"), [this] {

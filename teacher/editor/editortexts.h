@@ -20,6 +20,8 @@ inline const QString importSpelling = QStringLiteral("Import VK övning");
 // Without a book file a teacher still reaches the book windows, with a new book.
 inline const QString newReadingBook = QStringLiteral("Ny Zerva bok");
 inline const QString newSpellingBook = QStringLiteral("Ny VK bok");
+// What screen readers say of the editor's word grid (our words).
+inline const QString wordsName = QStringLiteral("Övningens ord");
 // Our words: after a save the lost connection had stopped.
 inline const QString savedAfterReconnect =
     QStringLiteral("Anslutningen är tillbaka och övningen är nu sparad.");

@@ -3,6 +3,7 @@
 #include "data/tclientmodule1.h"
 #include "platform/dataset/fieldbinding.h"
 #include "platform/dataset/tablemodel.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/smallscreen.h"
 #include "platform/ui/styledgrid.h"
@@ -12,6 +13,7 @@
 #include "teacher/editor/programlayout.h"
 #include "teacher/exercisefields.h"
 #include "training/errortypes.h"
+#include "training/programnames.h"
 #include "training/recordings/soundnames.h"
 #include "training/resultlogs/loglist.h"
 #include "training/wordvoice.h"
@@ -191,6 +193,7 @@ QWidget *TRedOvnFrame::buildExerciseList()
 
     m_exercises = new ui::StyledGrid(box);
     m_exercises->setObjectName(QStringLiteral("OvnRedRubGrid"));
+    m_exercises->setAccessibleName(t::myExercises);
     m_exerciseModel = new dataset::DatasetTableModel(
         exercises(),
         {{QStringLiteral("program"), QString()}, {QStringLiteral("rubrik"), t::heading}},
@@ -198,7 +201,8 @@ QWidget *TRedOvnFrame::buildExerciseList()
     m_exercises->setModel(m_exerciseModel);
     m_exerciseModel->followSelection(m_exercises->selectionModel());
     m_exercises->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_exercises->setPictureColumn(0, resultlogs::programPictures());
+    m_exercises->setPictureColumn(0, resultlogs::programPictures(), QSize(20, 20),
+                                  programs::numberedEntries(QString()));
     m_exercises->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     m_exercises->setColumnWidth(0, 30);
     m_exercises->horizontalHeader()->setStretchLastSection(true);
@@ -267,15 +271,19 @@ QWidget *TRedOvnFrame::buildProperties()
     auto *g = new QGridLayout(box);
     Dataset *ex = exercises();
 
-    g->addWidget(new QLabel(t::heading, box), 0, 0);
+    auto *headingLabel = new QLabel(t::heading, box);
+    g->addWidget(headingLabel, 0, 0);
     m_heading = new QLineEdit(box);
+    ui::labelFor(headingLabel, m_heading);
     m_heading->setObjectName(QStringLiteral("RubDBEdit"));
     m_heading->setMaxLength(fieldWidth(ex, QStringLiteral("rubrik")));
     dataset::bindLineEdit(m_heading, ex, QStringLiteral("rubrik"));
     g->addWidget(m_heading, 0, 1, 1, 3);
 
-    g->addWidget(new QLabel(t::program, box), 1, 0);
+    auto *programLabel = new QLabel(t::program, box);
+    g->addWidget(programLabel, 1, 0);
     m_program = new ProgramCombo(box);
+    ui::labelFor(programLabel, m_program);
     m_program->setObjectName(QStringLiteral("ProgCombo"));
     m_program->addItems(editor::programEntries());
     ui::letShrink(m_program);
@@ -287,8 +295,10 @@ QWidget *TRedOvnFrame::buildProperties()
     });
     connect(m_program, &QComboBox::activated, this, &TRedOvnFrame::ProgComboDropUp);
 
-    g->addWidget(new QLabel(t::level + QStringLiteral(" ") + t::levelRange, box), 1, 2);
+    auto *levelLabel = new QLabel(t::level + QStringLiteral(" ") + t::levelRange, box);
+    g->addWidget(levelLabel, 1, 2);
     m_level = new QLineEdit(box);
+    ui::labelFor(levelLabel, m_level);
     m_level->setObjectName(QStringLiteral("NivaDBEdit"));
     m_level->setMaximumWidth(50);
     // Digits and a sign only, so the level is always a number when it reaches the record.
@@ -303,6 +313,7 @@ QWidget *TRedOvnFrame::buildProperties()
     g->addWidget(sharedLabel, 2, 0);
     m_shared = new QComboBox(box);
     m_shared->setObjectName(QStringLiteral("UtdeladCombo"));
+    ui::labelFor(sharedLabel, m_shared);
     for (const QString &entry : t::sharingEntries)
         m_shared->addItem(entry);
     ui::letShrink(m_shared);
@@ -310,8 +321,10 @@ QWidget *TRedOvnFrame::buildProperties()
             [this](int index) { writeExerciseField("utdelad", index); });
     g->addWidget(m_shared, 2, 1);
 
-    g->addWidget(new QLabel(t::subject, box), 2, 2);
+    auto *subjectLabel = new QLabel(t::subject, box);
+    g->addWidget(subjectLabel, 2, 2);
     m_subject = new QComboBox(box);
+    ui::labelFor(subjectLabel, m_subject);
     m_subject->setObjectName(QStringLiteral("AmneDBLookupCombo"));
     dataset::bindLookupCombo(m_subject, ex, QStringLiteral("bokamneid"),
                              m_d.module->dataset(u"BokamnenCDS"), QStringLiteral("bokamneid"),
@@ -319,8 +332,10 @@ QWidget *TRedOvnFrame::buildProperties()
     ui::letShrink(m_subject);
     g->addWidget(m_subject, 2, 3);
 
-    g->addWidget(new QLabel(t::description, box), 3, 0, Qt::AlignTop);
+    auto *descriptionLabel = new QLabel(t::description, box);
+    g->addWidget(descriptionLabel, 3, 0, Qt::AlignTop);
     m_description = new QPlainTextEdit(box);
+    ui::labelFor(descriptionLabel, m_description);
     m_description->setTabChangesFocus(true);
     m_description->setObjectName(QStringLiteral("BeskrivningMemo"));
     m_description->setMaximumHeight(70);
@@ -386,6 +401,7 @@ QWidget *TRedOvnFrame::buildWords()
 
     m_words = new ui::StyledGrid(box);
     m_words->setObjectName(QStringLiteral("OrdDBAdvGrid"));
+    m_words->setAccessibleName(t::wordsName);
     QList<dataset::DatasetTableModel::Column> columns{{QString(), QString()}};
     for (const QString &field : exercisefields::words)
         columns.append({field, QString()});

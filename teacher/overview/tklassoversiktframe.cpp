@@ -41,6 +41,21 @@ const QColor kResting(0xFF, 0xDD, 0xDD);
 const QColor kBetter(0x00, 0x80, 0x00);
 const QColor kWorse(0xFF, 0x00, 0x00);
 
+QString trendWords(Trend trend)
+{
+    switch (trend) {
+    case Trend::Better:
+        return QStringLiteral("trend ") + t::trendBetterWord;
+    case Trend::Same:
+        return QStringLiteral("trend ") + t::trendSameWord;
+    case Trend::Worse:
+        return QStringLiteral("trend ") + t::trendWorseWord;
+    case Trend::None:
+        break;
+    }
+    return QStringLiteral("tom");
+}
+
 QString trendArrow(Trend trend)
 {
     switch (trend) {
@@ -167,6 +182,7 @@ void TKlassOversiktFrame::build()
         const int c = index.column();
         if (c >= weekColumn(0) && c < trendColumn()) {
             style.text = overview::weekColour(s.weeks[c - weekColumn(0)], timedProgram());
+            style.meaning = resultlogs::colourMeaning(style.text);
             style.alignment = Qt::AlignVCenter | Qt::AlignRight;
         } else if (c == trendColumn()) {
             style.text = trendColour(overview::trendOf(s.weeks));
@@ -178,6 +194,7 @@ void TKlassOversiktFrame::build()
         if ((c == 0 || c == lastTrainedColumn()) && overview::resting(s.lastTrained, today())) {
             style.background = kResting;
             style.bold = true;
+            style.meaning = t::restingHint;
         }
     });
     layout->addWidget(m_grid, 1);
@@ -416,6 +433,16 @@ void TKlassOversiktFrame::fill()
              << new QStandardItem(QString::number(s->toDo));
         if (restingNow)
             line[lastTrainedColumn()]->setToolTip(t::restingHint);
+        // A reader says every cell: an empty week as "tom", an arrow in words, and what the
+        // cell's tooltip and colour tell.
+        const Trend trend = overview::trendOf(s->weeks);
+        line[trendColumn()]->setData(trendWords(trend), Qt::AccessibleTextRole);
+        for (QStandardItem *item : std::as_const(line)) {
+            if (item->text().trimmed().isEmpty())
+                item->setData(QStringLiteral("tom"), Qt::AccessibleTextRole);
+            if (!item->toolTip().isEmpty())
+                item->setData(item->toolTip(), Qt::AccessibleDescriptionRole);
+        }
         m_model->appendRow(line);
     }
 

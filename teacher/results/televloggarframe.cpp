@@ -2,6 +2,7 @@
 
 #include "data/tclientmodule1.h"
 #include "platform/net/servermethodsclient.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/styledgrid.h"
 #include "platform/ui/waitcursor.h"
@@ -81,14 +82,18 @@ void TElevLoggarFrame::build()
     m_students->setPlaceholderText(t::allMyStudents);
     m_students->setCurrentIndex(-1);
     m_students->setMinimumWidth(220);
+    m_students->setAccessibleName(t::studentColumn);
     filters->addWidget(m_students);
     m_program = new QComboBox(this);
     m_program->setObjectName(QStringLiteral("ProgramComboBox"));
+    m_program->setAccessibleName(QStringLiteral("Program"));
     for (const QString &p : t::programs)
         m_program->addItem(p);
     filters->addWidget(m_program);
-    filters->addWidget(new QLabel(t::period, this));
+    auto *periodLabel = new QLabel(t::period, this);
+    filters->addWidget(periodLabel);
     m_period = new QComboBox(this);
+    ui::labelFor(periodLabel, m_period);
     m_period->setObjectName(QStringLiteral("GenomfordComboBox"));
     for (const QString &p : t::periods)
         m_period->addItem(p);

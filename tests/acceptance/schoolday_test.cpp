@@ -271,3 +271,68 @@ TEST(SchoolDayOnDesktops, SwedishAt1024x768WithAWindowManager)
 {
     runTheDay(Backend::Sqlite, Screens::Desktops);
 }
+
+namespace {
+
+// A D-Bus session of the test's own, so that a program's accessibility bridge and the screen
+// reader meet on it (the AT-SPI bus is started by it on request) and nothing of the machine's
+// own session is touched.
+class DBusSession {
+public:
+    DBusSession()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
+        if (m_daemon.waitForReadyRead(10000))
+            m_address = QString::fromLatin1(m_daemon.readLine().trimmed());
+    }
+    ~DBusSession()
+    {
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(3000))
+            m_daemon.kill();
+        m_daemon.waitForFinished(3000);
+    }
+    QString address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+} // namespace
+
+// What a screen reader finds in every window of every role, at a desktop with a window manager
+// in Swedish: nothing it could act on is left without a name.
+TEST(ScreenReader, EveryWindowOfEveryRoleNamesWhatCanBeActedOn)
+{
+    Azurite store;
+    ASSERT_TRUE(store.started()) << store.error().toStdString();
+    TestServer::Options options;
+    options.extraConfig =
+        QStringLiteral("[blob]\nEndpoint=%1\nAccount=%2\nAccountKey=%3\n")
+            .arg(store.endpoint(), Azurite::account(), QString::fromLatin1(Azurite::key()));
+    TestServer server(options);
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    QTemporaryDir folder;
+    const QDir day(folder.path());
+    ASSERT_TRUE(day.mkpath(QStringLiteral("exchange")));
+    ASSERT_TRUE(writeSettings(day.filePath(QStringLiteral("orvia.ini")), server, store));
+    const QDeadlineTimer deadline(240000);
+    for (const auto &[who, part, file] :
+         {std::tuple{"student", "ReaderReadsTheStudentsWindows", "elev.idf"},
+          std::tuple{"teacher", "ReaderReadsTheTeachersWindows", "larare.idf"},
+          std::tuple{"administrator", "ReaderReadsTheAdministratorsWindows",
+                     "administrator.idf"}}) {
+        DBusSession bus;
+        ASSERT_FALSE(bus.address().isEmpty()) << "no D-Bus session (dbus-daemon)";
+        Person person(
+            day, Screens::Desktops, QString::fromLatin1(who), part,
+            {{QStringLiteral("ORVIA_CREDENTIAL"), server.credentialFile(QString::fromLatin1(file))},
+             {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address()},
+             {QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1")},
+             {QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1")}});
+        EXPECT_TRUE(person.finished(deadline));
+    }
+}

@@ -4,6 +4,7 @@
 #include "platform/dataset/tablemodel.h"
 #include "platform/ui/styledgrid.h"
 #include "platform/ui/waitcursor.h"
+#include "training/programnames.h"
 #include "training/resultlogs/errorlistwindow.h"
 #include "training/resultlogs/progresschart.h"
 #include "training/resultlogs/resultlogtexts.h"
@@ -89,8 +90,10 @@ void colourLogGrid(ui::StyledGrid &grid, const Dataset &logs, QList<int> columns
             return;
         if (logs.valueAt(index.row(), logs.fieldIndex(u"antratt")).isNull())
             return;
-        if (const QColor c = logColour(figuresAt(logs, index.row())); c.isValid())
+        if (const QColor c = logColour(figuresAt(logs, index.row())); c.isValid()) {
             style.text = c;
+            style.meaning = colourMeaning(c);
+        }
     });
 }
 
@@ -230,6 +233,7 @@ LogListParts buildLogList(QWidget *page, Dataset &logs, const LogListLayout &lay
     auto *grid = new ui::StyledGrid(page);
     parts.grid = grid;
     grid->setObjectName(QString::fromLatin1(layout.gridName));
+    grid->setAccessibleName(t::logsName);
     QList<dataset::DatasetTableModel::Column> columns{
         {QStringLiteral("datum"), t::colDate},
         {QStringLiteral("pgm"), t::colProgram},
@@ -253,7 +257,8 @@ LogListParts buildLogList(QWidget *page, Dataset &logs, const LogListLayout &lay
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setMultiRowSelection(true);
     grid->setRowTints(layout.oddTint, evenRow, 2);
-    grid->setPictureColumn(first + 1, programPictures());
+    grid->setPictureColumn(first + 1, programPictures(), QSize(20, 20),
+                           programs::numberedEntries(QString()));
     // Every column in view on a 1024-pixel screen: the figures take what their headings need.
     const int widths[] = {118, 28, 130, 52};
     if (layout.withStudent)

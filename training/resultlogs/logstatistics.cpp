@@ -67,6 +67,15 @@ QList<ColourMeaning> colourMeanings()
             {red, t::coloursRed}};
 }
 
+QString colourMeaning(const QColor &colour)
+{
+    for (const ColourMeaning &m : colourMeanings()) {
+        if (m.colour == colour)
+            return m.text;
+    }
+    return {};
+}
+
 QColor logColour(const LogFigures &log)
 {
     if (log.gjorda <= 0)

@@ -44,5 +44,7 @@ struct ColourMeaning {
     QString text;
 };
 QList<ColourMeaning> colourMeanings();
+// What a colour of the table says, in words (empty for none of them).
+QString colourMeaning(const QColor &colour);
 
 } // namespace orvia::resultlogs

@@ -89,6 +89,10 @@ ProgressChart::ProgressChart(QWidget *parent) : QWidget(parent)
     m_stack->addWidget(m_empty);
     m_view = new QChartView(new QChart, m_stack);
     m_view->setRenderHint(QPainter::Antialiasing);
+    // A picture to look at, not a control: the keys pass it by, and a reader hears its title
+    // and what it shows in words.
+    m_view->setFocusPolicy(Qt::NoFocus);
+    m_view->setAccessibleName(t::progress);
     m_view->setMinimumSize(220, 200);
     m_stack->addWidget(m_view);
     layout->addWidget(m_stack, 1);
@@ -167,6 +171,10 @@ void ProgressChart::plot(const Dataset &logs, const QString &whose)
         return;
     }
     m_title->setText(t::progress + QStringLiteral(" - ") + whose);
+    m_view->setAccessibleName(m_title->text());
+    m_view->setAccessibleDescription(
+        t::progressSummary(m_points, QDateTime::fromMSecsSinceEpoch(first).date(),
+                           QDateTime::fromMSecsSinceEpoch(last).date()));
     auto *x = new QCategoryAxis(chart);
     setTimeAxis(x, first, last);
     // Room above 100 % and below 0 %, so the dots there show whole; labels stay 0 to 100.

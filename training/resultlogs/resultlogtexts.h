@@ -57,6 +57,14 @@ inline const QString progressPercent = QStringLiteral("Rätt %");
 inline const QString progressTime = QStringLiteral("Visningstid (ms)");
 inline const QString progressChooseStudent =
     QStringLiteral("Välj en elev för att se elevens utveckling.");
+inline const QString logsName = QStringLiteral("Resultatloggar");
+// The chart in words, for screen readers (our words).
+inline QString progressSummary(int points, const QDate &from, const QDate &to)
+{
+    return QStringLiteral("%1 resultat från %2 till %3: andel rätt och visningstid")
+        .arg(points)
+        .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+}
 inline const QString progressEmpty = QStringLiteral("Inga genomförda övningar att visa.");
 
 inline const QString logsPageTitle = QStringLiteral("Resultatloggar - ");

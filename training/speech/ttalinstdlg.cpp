@@ -2,6 +2,7 @@
 
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/fieldbinding.h"
+#include "platform/ui/accessiblenames.h"
 #include "training/speech/speechstate.h"
 #include "training/speech/speechtexts.h"
 
@@ -81,6 +82,9 @@ TTalInstDlg::TTalInstDlg(Context context, QWidget *parent)
     m_test->setObjectName(QStringLiteral("TestaBtn"));
     m_test->setAutoDefault(false);
     m_test->setEnabled(false);
+    ui::nameFor(m_voices, t::voice);
+    ui::nameFor(m_rate, t::rate, t::rateMin + QLatin1Char(' ') + t::rateMax);
+    ui::nameFor(m_volume, t::volume);
 
     auto *rateRow = new QHBoxLayout;
     rateRow->addWidget(new QLabel(t::rateMin, synthesis));
@@ -96,7 +100,9 @@ TTalInstDlg::TTalInstDlg(Context context, QWidget *parent)
     auto *synthesisLayout = new QVBoxLayout(synthesis);
     synthesisLayout->addWidget(m_useSynt);
     synthesisLayout->addLayout(form);
-    synthesisLayout->addWidget(new QLabel(t::testText, synthesis));
+    auto *testLabel = new QLabel(t::testText, synthesis);
+    ui::labelFor(testLabel, m_testText);
+    synthesisLayout->addWidget(testLabel);
     synthesisLayout->addLayout(testRow);
 
     m_save = new QPushButton(t::save, this);

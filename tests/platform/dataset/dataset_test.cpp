@@ -492,3 +492,34 @@ TEST(LocalTable, CredentialFileKeepsItsInsertedRowAndTheLoginFileIsFolded)
     EXPECT_EQ(again.changeCount(), 0);
     EXPECT_EQ(again.text(u"loginid"), "L1");
 }
+
+// While the server is asked, the window's events run: a window closed meanwhile cancelled the
+// rows being sent, or closed the dataset (the speech settings crashed so).
+TEST_F(DatasetTest, WhatTheWindowDidWhileTheServerWasAskedStands)
+{
+    const struct {
+        const char *meanwhile;
+        std::function<void(Dataset &)> act;
+    } cases[] = {
+        {"the changes were cancelled", [](Dataset &d) { d.cancelUpdates(); }},
+        {"the dataset was closed", [](Dataset &d) { d.close(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        Dataset d;
+        MemoryProvider provider(exerciseFields());
+        provider.addRow({1, "Bil", 3, true, day(1)});
+        d.setProvider(&provider);
+        d.setFields(exerciseFields());
+        d.open();
+        d.append();
+        d.setText(u"rubrik", QStringLiteral("Ny"));
+        d.setDateTime(u"datum", day(9));
+        d.post();
+        provider.whileApplying = [&] { c.act(d); };
+        EXPECT_EQ(d.applyUpdates(0), 0);
+        EXPECT_EQ(d.changeCount(), 0);
+        if (d.isOpen())
+            EXPECT_EQ(d.recordCount(), 1) << "the cancelled row stays gone";
+    }
+}

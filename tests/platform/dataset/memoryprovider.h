@@ -27,6 +27,8 @@ public:
     ApplyResult apply(const Delta &delta) override
     {
         deltas.append(delta);
+        if (whileApplying)
+            whileApplying(); // what the window's events do while the server is asked
         Table next = table;
         ApplyResult result;
         for (int i = 0; i < delta.changes.size(); ++i) {
@@ -75,6 +77,7 @@ public:
     int opens = 0;
     int nextKey = 100;
     std::function<QString(const Record &)> refuse;
+    std::function<void()> whileApplying;
 };
 
 } // namespace orvia::dataset::test
