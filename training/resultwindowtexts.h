@@ -19,6 +19,8 @@ inline const QString f5Prefix = QStringLiteral("F5: ");
 inline const QString separator = QStringLiteral(": ");
 inline const QString copy = QStringLiteral("Kopiera");
 
+// What a screen reader says of the window's grid (our words).
+inline const QString answersName = QStringLiteral("Orden och dina svar");
 inline const QString captionSuffix = QStringLiteral(" - Resultat från övning");
 inline const QString saveQuestion = QStringLiteral("Vill du spara resultatet");
 inline const QString allCorrected = QStringLiteral("Alla fel rättade");

@@ -1,6 +1,7 @@
 #pragma once
 
 class QHBoxLayout;
+class QSlider;
 class QWidget;
 
 namespace orvia {
@@ -13,5 +14,14 @@ struct RunnerBarRows {
     QHBoxLayout *buttons = nullptr;
 };
 RunnerBarRows layOutRunnerBar(QWidget *bar);
+
+// "Talsyntes  Hastighet - [slider] +  Volym [slider]" for the moment's speech, the sliders named
+// for screen readers as the labels beside them read.
+struct SpeechControls {
+    QWidget *box = nullptr;
+    QSlider *rate = nullptr;   // "RateBar", -10..10
+    QSlider *volume = nullptr; // "VolymBar", 0..100
+};
+SpeechControls buildSpeechControls(QWidget *parent);
 
 } // namespace orvia

@@ -24,6 +24,8 @@ inline const QString correcting = QStringLiteral("Rättning");
 inline const QString synthesis = QStringLiteral("Talsyntes");
 inline const QString rate = QStringLiteral("Hastighet");
 inline const QString volume = QStringLiteral("Volym");
+// What a screen reader says of the spelling runner's answer box (our words).
+inline const QString answerName = QStringLiteral("Ditt svar");
 inline const QString recordingFailed =
     QStringLiteral("Inspelningen kunde inte spelas upp. Ordet läses av talsyntesen.\r\n\r\n");
 

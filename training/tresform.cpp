@@ -48,6 +48,7 @@ TResForm::TResForm(TClientModule1 &module, TrainingSession &session, Dependencie
 
     auto *grid = new ui::StyledGrid(this);
     grid->setObjectName(QStringLiteral("VKResDBGrid"));
+    grid->setAccessibleName(t::answersName);
     auto *model =
         new dataset::DatasetTableModel(&answers(),
                                        {{QString(), QStringLiteral("-")},

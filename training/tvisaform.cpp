@@ -76,6 +76,7 @@ void TVisaForm::build()
     m_punkt->setObjectName(QStringLiteral("Punkt"));
     m_edit = new QLineEdit(m_area);
     m_edit->setObjectName(QStringLiteral("Edit1"));
+    m_edit->setAccessibleName(rt::answerName);
     m_edit->setFrame(false);
     m_edit->installEventFilter(this);
     m_skrivOrdet = new QLabel(m_area);
@@ -105,24 +106,10 @@ void TVisaForm::build()
         barLayout->addWidget(l);
     barLayout->addStretch();
 
-    auto *speechBox = new QWidget(bar);
-    auto *speechLayout = new QHBoxLayout(speechBox);
-    speechLayout->setContentsMargins(0, 0, 0, 0);
-    m_rateBar = new QSlider(Qt::Horizontal, speechBox);
-    m_rateBar->setObjectName(QStringLiteral("RateBar"));
-    m_rateBar->setRange(-10, 10);
-    m_volumeBar = new QSlider(Qt::Horizontal, speechBox);
-    m_volumeBar->setObjectName(QStringLiteral("VolymBar"));
-    m_volumeBar->setRange(0, 100);
-    m_rateBar->setMinimumWidth(100);
-    m_volumeBar->setMinimumWidth(100);
-    speechLayout->addWidget(new QLabel(rt::synthesis, speechBox));
-    speechLayout->addWidget(new QLabel(rt::rate, speechBox));
-    speechLayout->addWidget(new QLabel(QStringLiteral("-"), speechBox));
-    speechLayout->addWidget(m_rateBar);
-    speechLayout->addWidget(new QLabel(QStringLiteral("+"), speechBox));
-    speechLayout->addWidget(new QLabel(rt::volume, speechBox));
-    speechLayout->addWidget(m_volumeBar);
+    const SpeechControls speech = buildSpeechControls(bar);
+    QWidget *speechBox = speech.box;
+    m_rateBar = speech.rate;
+    m_volumeBar = speech.volume;
     m_speechControls = {speechBox};
     barLayout->addWidget(speechBox);
     connect(m_rateBar, &QSlider::valueChanged, this, [this](int v) {

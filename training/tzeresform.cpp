@@ -63,6 +63,7 @@ TZeResForm::TZeResForm(TClientModule1 &module, TrainingSession &session, Depende
 
     auto *grid = new ui::StyledGrid(this);
     grid->setObjectName(QStringLiteral("ZeResDBGrid"));
+    grid->setAccessibleName(t::answersName);
     const QString pos = QStringLiteral("P");
     auto *model = new dataset::DatasetTableModel(
         &answers(),

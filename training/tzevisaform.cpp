@@ -119,25 +119,10 @@ void TZeVisaForm::build()
     m_tidstyr = label("LTidstyr");
     barLayout->addStretch();
 
-    m_speechBox = new QWidget(m_bar);
-    m_speechBox->setObjectName(QStringLiteral("SpeechControls"));
-    auto *speechLayout = new QHBoxLayout(m_speechBox);
-    speechLayout->setContentsMargins(0, 0, 0, 0);
-    m_rateBar = new QSlider(Qt::Horizontal, m_speechBox);
-    m_rateBar->setObjectName(QStringLiteral("RateBar"));
-    m_rateBar->setRange(-10, 10);
-    m_rateBar->setMinimumWidth(100);
-    m_volumeBar = new QSlider(Qt::Horizontal, m_speechBox);
-    m_volumeBar->setObjectName(QStringLiteral("VolymBar"));
-    m_volumeBar->setRange(0, 100);
-    m_volumeBar->setMinimumWidth(100);
-    speechLayout->addWidget(new QLabel(rt::synthesis, m_speechBox));
-    speechLayout->addWidget(new QLabel(rt::rate, m_speechBox));
-    speechLayout->addWidget(new QLabel(QStringLiteral("-"), m_speechBox));
-    speechLayout->addWidget(m_rateBar);
-    speechLayout->addWidget(new QLabel(QStringLiteral("+"), m_speechBox));
-    speechLayout->addWidget(new QLabel(rt::volume, m_speechBox));
-    speechLayout->addWidget(m_volumeBar);
+    const SpeechControls speech = buildSpeechControls(m_bar);
+    m_speechBox = speech.box;
+    m_rateBar = speech.rate;
+    m_volumeBar = speech.volume;
     barLayout->addWidget(m_speechBox);
     connect(m_rateBar, &QSlider::valueChanged, this, [this](int v) {
         if (m_settings.speechSwitchedOn && m_deps.speech)

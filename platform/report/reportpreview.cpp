@@ -2,9 +2,12 @@
 
 #include "platform/ui/waitcursor.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPrintPreviewDialog>
 #include <QToolBar>
@@ -90,6 +93,22 @@ void showPreview(const Report &report, const PreviewServices &services, QWidget 
             if (services.openFile)
                 services.openFile(path);
         });
+    }
+    // Qt's own fields on the preview's bar say nothing to a screen reader.
+    for (QLineEdit *field : dialog.findChildren<QLineEdit *>()) {
+        if (field->accessibleName().isEmpty())
+            field->setAccessibleName(qobject_cast<QComboBox *>(field->parentWidget())
+                                         ? QStringLiteral("Förstoring")
+                                         : QStringLiteral("Sida"));
+    }
+    for (QComboBox *box : dialog.findChildren<QComboBox *>()) {
+        if (box->accessibleName().isEmpty())
+            box->setAccessibleName(QStringLiteral("Förstoring"));
+    }
+    for (QAbstractButton *button : dialog.findChildren<QAbstractButton *>()) {
+        if (button->accessibleName().isEmpty() && button->text().isEmpty())
+            button->setAccessibleName(button->toolTip().isEmpty() ? button->objectName()
+                                                                  : button->toolTip());
     }
     dialog.exec();
 }

@@ -51,6 +51,21 @@ private:
 
 } // namespace
 
+namespace {
+
+// A cell a screen reader says as "tom" while it holds nothing.
+class SpokenCell final : public QTableWidgetItem {
+public:
+    QVariant data(int role) const override
+    {
+        if (role == Qt::AccessibleTextRole && text().trimmed().isEmpty())
+            return QStringLiteral("tom");
+        return QTableWidgetItem::data(role);
+    }
+};
+
+} // namespace
+
 TStringClipGrid::TStringClipGrid(DialogService &dialogs, int rows, int columns, QWidget *parent)
     : QTableWidget(rows, columns, parent), m_dialogs(dialogs)
 {
@@ -71,7 +86,7 @@ TStringClipGrid::TStringClipGrid(DialogService &dialogs, int rows, int columns, 
     verticalHeader()->setSectionsClickable(false);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
-            setItem(r, c, new QTableWidgetItem);
+            setItem(r, c, new SpokenCell);
 }
 
 QString TStringClipGrid::cellText(int row, int column) const
@@ -84,7 +99,7 @@ void TStringClipGrid::setCellText(int row, int column, const QString &text)
 {
     QTableWidgetItem *cell = item(row, column);
     if (!cell) {
-        cell = new QTableWidgetItem;
+        cell = new SpokenCell;
         setItem(row, column, cell);
     }
     if (cell->text() != text)

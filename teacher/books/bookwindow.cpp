@@ -89,6 +89,7 @@ BookWindow::BookWindow(Services services, int rows, int columns, QWidget *parent
     Q_ASSERT(m_services.dialogs);
     m_grid = new ui::TStringClipGrid(*m_services.dialogs, rows, columns, this);
     m_grid->setObjectName(QStringLiteral("StringGrid1"));
+    m_grid->setAccessibleName(QStringLiteral("Övningens ord"));
     QStringList labels;
     for (int r = 0; r < rows; ++r)
         labels.append(texts::rowLabel(r));
@@ -110,8 +111,11 @@ BookWindow::BookWindow(Services services, int rows, int columns, QWidget *parent
         },
         this);
     m_heading->setObjectName(QStringLiteral("RubLista"));
+    m_heading->setAccessibleName(QStringLiteral("Rubrik"));
+    m_heading->lineEdit()->setAccessibleName(QStringLiteral("Rubrik"));
     m_level = new QComboBox(this);
     m_level->setObjectName(QStringLiteral("SvGradCombo"));
+    m_level->setAccessibleName(QStringLiteral("Nivå"));
     for (int l = 1; l <= 9; ++l)
         m_level->addItem(QString::number(l));
 

@@ -2,6 +2,7 @@
 
 #include "data/tclientmodule1.h"
 #include "platform/dataset/dataset.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/waitcursor.h"
 #include "teacher/classroom/classroomtexts.h"
@@ -51,9 +52,13 @@ TOverforElevForm::TOverforElevForm(Dependencies d, QWidget *parent)
     };
     m_id = digitsOnly("LararIdEdit");
     m_repeat = digitsOnly("RepeteraEdit");
-    ids->addWidget(new QLabel(t::teacherId, this), 0, 0);
+    auto *idLabel = new QLabel(t::teacherId, this);
+    auto *repeatLabel = new QLabel(t::repeat, this);
+    ui::labelFor(idLabel, m_id);
+    ui::labelFor(repeatLabel, m_repeat);
+    ids->addWidget(idLabel, 0, 0);
     ids->addWidget(m_id, 0, 1);
-    ids->addWidget(new QLabel(t::repeat, this), 1, 0);
+    ids->addWidget(repeatLabel, 1, 0);
     ids->addWidget(m_repeat, 1, 1);
     ids->setColumnStretch(2, 1);
     layout->addLayout(ids);

@@ -1,6 +1,7 @@
 #include "teacher/classroom/tpaketnamndlg.h"
 
 #include "platform/dataset/fieldbinding.h"
+#include "platform/ui/accessiblenames.h"
 #include "teacher/classroom/classroomtexts.h"
 
 #include <QHBoxLayout>
@@ -19,8 +20,10 @@ TPaketNamnDlg::TPaketNamnDlg(dataset::Dataset *packages, QWidget *parent) : QDia
     setWindowTitle(t::packageNameCaption);
     setModal(true);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(t::packageNameLabel, this));
+    auto *label = new QLabel(t::packageNameLabel, this);
+    layout->addWidget(label);
     m_name = new QLineEdit(this);
+    ui::labelFor(label, m_name);
     m_name->setObjectName(QStringLiteral("PaketNamnEdit"));
     m_name->setMinimumWidth(320);
     dataset::bindLineEdit(m_name, packages, QStringLiteral("paketnamn"));

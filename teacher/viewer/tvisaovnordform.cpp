@@ -88,6 +88,7 @@ void TVisaOvnOrdForm::build()
     m_description->setObjectName(QStringLiteral("BeskrivningMemo"));
     m_description->setReadOnly(true);
     m_description->setMaximumHeight(60);
+    m_description->setAccessibleName(QStringLiteral("Beskrivning"));
     head->addWidget(m_description, 4, 0, 1, 4);
     auto *stages = new QGroupBox(this);
     auto *sg = new QVBoxLayout(stages);
@@ -106,6 +107,7 @@ void TVisaOvnOrdForm::build()
 
     m_grid = new ui::StyledGrid(this);
     m_grid->setObjectName(QStringLiteral("OrdDBAdvGrid"));
+    m_grid->setAccessibleName(QStringLiteral("Övningens ord"));
     QList<dataset::DatasetTableModel::Column> columns{{QString(), QString()}};
     for (const QString &field : exercisefields::words)
         columns.append({field, QString()});

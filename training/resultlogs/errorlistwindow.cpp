@@ -74,6 +74,7 @@ ErrorListWindow::ErrorListWindow(Layout layout, Dependencies dependencies, QWidg
 
     m_grid = new ui::StyledGrid(this);
     m_grid->setObjectName(QStringLiteral("ListDBGrid"));
+    m_grid->setAccessibleName(m_layout.caption);
     QList<dataset::DatasetTableModel::Column> columns;
     for (const ListColumn &c : m_layout.columns)
         columns.append({c.field, c.header});
