@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The texts both training runners show.
 namespace orvia::texts::runner {
@@ -26,6 +27,21 @@ inline const QString rate = QStringLiteral("Hastighet");
 inline const QString volume = QStringLiteral("Volym");
 // What a screen reader says of the spelling runner's answer box (our words).
 inline const QString answerName = QStringLiteral("Ditt svar");
+// What a screen reader is told as the runner shows it (our words around the runner's own).
+inline const QString writeTheWord = QStringLiteral("Skriv ordet!");
+inline const QString rightSaid = QStringLiteral("Rätt!");
+inline QString wrongSaid(const QString &right)
+{
+    return QStringLiteral("Fel! Rätt svar: ") + right;
+}
+// "1 hus, 2 bil": the alternatives under the numbers a student presses.
+inline QString alternativesSaid(const QStringList &alternatives)
+{
+    QStringList said;
+    for (int k = 0; k < alternatives.size(); ++k)
+        said << QString::number(k + 1) + QLatin1Char(' ') + alternatives[k];
+    return said.join(QStringLiteral(", "));
+}
 inline const QString recordingFailed =
     QStringLiteral("Inspelningen kunde inte spelas upp. Ordet läses av talsyntesen.\r\n\r\n");
 

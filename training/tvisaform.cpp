@@ -434,8 +434,12 @@ void TVisaForm::Timer1Timer()
     if (!m_groupShown) {
         const int first = m_nextPart;
         const int last = std::min(m_nextPart + m_session.partsPerStep - 1, m_lastPart);
-        for (int k = first; k <= last; ++k)
+        QStringList shown;
+        for (int k = first; k <= last; ++k) {
             m_parts[k - 1]->show();
+            shown << m_parts[k - 1]->text();
+        }
+        m_announcer.say(shown.join(QLatin1Char(' ')));
         m_nextPart += m_session.partsPerStep;
         m_groupShown = true;
         m_watch.shown(*m_timer1, m_timer1->interval());
@@ -460,11 +464,12 @@ void TVisaForm::goAnswerReady()
     m_ratta->setEnabled(true);
     if (m_session.recordingAvailable)
         m_digi->setEnabled(true);
-    m_skrivOrdet->setText(QStringLiteral("Skriv ordet") + QStringLiteral("!"));
+    m_skrivOrdet->setText(rt::writeTheWord);
     m_skrivOrdet->adjustSize();
     m_skrivOrdet->show();
     m_edit->show();
     m_edit->setFocus();
+    m_announcer.say(rt::writeTheWord);
     m_keyPreview = true;
     Q_EMIT answerReady();
 }
@@ -510,6 +515,7 @@ void TVisaForm::RattaBtnClick()
             showVerdict(true);
             m_nasta->setFocus();
         }
+        m_announcer.say(right ? rt::rightSaid : rt::wrongSaid(word));
         return;
     }
 
@@ -539,6 +545,7 @@ void TVisaForm::RattaBtnClick()
     }
     showVerdict(right);
     m_nasta->setFocus();
+    m_announcer.say(right ? rt::rightSaid : rt::wrongSaid(word));
 }
 
 void TVisaForm::NastaBtnClick()

@@ -480,6 +480,7 @@ void TZeVisaForm::MellanTimerTimer()
     m_gapTimer->stop();
     if (!m_wordShown) {
         m_visOrd->show();
+        m_announcer.say(m_visOrd->text());
         m_wordShown = true;
         m_timer1->setInterval(m_displayTime);
         m_timer1->start();
@@ -563,9 +564,11 @@ void TZeVisaForm::showAlternatives()
     if (m_session.recordingAvailable)
         m_digi->setEnabled(true);
     layOutAlternatives();
+    QStringList alternatives;
     for (int s = 0; s < alternativesCount(); ++s) {
         m_aOrd[s]->show();
         m_lNr[s]->show();
+        alternatives << m_aOrd[s]->text();
     }
     if (m_alternatives.isEmpty()) {
         // Nothing to choose from: the student goes on to the next word.
@@ -573,6 +576,7 @@ void TZeVisaForm::showAlternatives()
         m_avbryt->setEnabled(true);
         m_nasta->setFocus();
     }
+    m_announcer.say(rt::alternativesSaid(alternatives));
     m_decisionStart = now();
     Q_EMIT alternativesShown();
 }
@@ -618,6 +622,7 @@ void TZeVisaForm::takeAnswer(int slot)
         } else {
             m_nasta->setFocus();
         }
+        m_announcer.say(isRight ? rt::rightSaid : rt::wrongSaid(right));
         Q_EMIT answered(slot);
         return;
     }
@@ -645,6 +650,7 @@ void TZeVisaForm::takeAnswer(int slot)
         m_tidsval->setText(rt::displayTimeText(m_displayTime));
     }
     m_nasta->setFocus();
+    m_announcer.say(isRight ? rt::rightSaid : rt::wrongSaid(right));
     Q_EMIT answered(slot);
 }
 

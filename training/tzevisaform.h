@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/announcer.h"
 #include "training/presentationwatch.h"
 #include "training/runnerdata.h"
 #include "training/runnertimer.h"
@@ -159,6 +160,7 @@ private:
     RunnerTimer *m_pauseTimer = nullptr;
     RunnerTimer *m_gapTimer = nullptr;
     PresentationWatch m_watch;
+    ui::Announcer m_announcer{this};
     std::unique_ptr<realtime::RealtimeScope> m_priority;
 
     RunnerSettings m_settings;

@@ -47,6 +47,12 @@ void answerAndNext(ReadingWorld &w, bool right)
     w.runner->NastaBtnClick();
 }
 
+QString heard(QWidget *window)
+{
+    QWidget *focus = window->focusWidget();
+    return (focus ? focus : window)->accessibleDescription();
+}
+
 QColor background(const QLabel *l)
 {
     return l->palette().color(QPalette::Window);
@@ -199,6 +205,27 @@ TEST(ReadingRunner, AnswersAreWrittenColouredAndTheTestWordsDropped)
     w.choose(QStringLiteral("sol"));
     EXPECT_EQ(w.session.tally.answered, 1);
     EXPECT_EQ(w.session.tally.correct, 1);
+}
+
+TEST(ReadingRunner, AScreenReaderIsToldTheWordTheAlternativesAndTheVerdict)
+{
+    ReadingWorld w(kWords.mid(0, 3), readingSetup(3));
+    QString whenShown;
+    QObject::connect(w.runner.get(), &TZeVisaForm::wordShown, w.runner.get(),
+                     [&] { whenShown = heard(w.runner.get()); });
+    w.startExercise();
+    w.runToAlternatives();
+    EXPECT_EQ(whenShown, QStringLiteral("hus"));
+    QStringList numbered;
+    for (int slot = 1; slot <= 4; ++slot)
+        numbered << QString::number(slot) + QLatin1Char(' ') + w.slotText(slot);
+    EXPECT_EQ(heard(w.runner.get()), numbered.join(QStringLiteral(", ")));
+    w.choose(QStringLiteral("mus"));
+    EXPECT_EQ(heard(w.runner.get()), QStringLiteral("Fel! Rätt svar: hus"));
+    w.runner->NastaBtnClick();
+    w.runToAlternatives();
+    w.choose(QStringLiteral("bil"));
+    EXPECT_EQ(heard(w.runner.get()), QStringLiteral("Rätt!"));
 }
 
 TEST(ReadingRunner, DecisionTimeRunsOnTheMonotonicClockFromTheAlternatives)

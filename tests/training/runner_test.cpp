@@ -39,6 +39,13 @@ void answerAndNext(RunnerWorld &w, const QString &typed)
     w.runner->NastaBtnClick();
 }
 
+// What a screen reader was last told: the description of the control in focus.
+QString heard(QWidget *window)
+{
+    QWidget *focus = window->focusWidget();
+    return (focus ? focus : window)->accessibleDescription();
+}
+
 } // namespace
 
 TEST(SpellingRunner, PartGroupsFollowThePartsPerStep)
@@ -274,6 +281,30 @@ TEST(SpellingRunner, ClosingAsksOnlyAfterTheTestWords)
     EXPECT_EQ(w.dialogs.texts(),
               QStringList{QStringLiteral("Övningen är slut! Vill du se resultatet?")});
     EXPECT_EQ(w.resultShown, 1);
+}
+
+TEST(SpellingRunner, AScreenReaderIsToldEachShownGroupThePromptAndTheVerdict)
+{
+    RunnerWorld w(kWords.mid(0, 3), 0, 1);
+    QStringList groups;
+    QObject::connect(w.runner.get(), &TVisaForm::groupShown, w.runner.get(),
+                     [&] { groups << heard(w.runner.get()); });
+    w.startExercise();
+    answerAndNext(w, QStringLiteral("hus"));
+    groups.clear();
+    w.runToAnswer();
+    EXPECT_EQ(groups, (QStringList{QStringLiteral("ka"), QStringLiteral("tt")}));
+    EXPECT_EQ(w.runner->focusWidget(), w.runner->answerEdit());
+    EXPECT_EQ(heard(w.runner.get()), QStringLiteral("Skriv ordet!"));
+
+    w.answer(QStringLiteral("kat"));
+    EXPECT_EQ(heard(w.runner.get()), QStringLiteral("Fel! Rätt svar: katt"));
+    // The answer box no longer carries what was said to it.
+    EXPECT_EQ(w.runner->answerEdit()->accessibleDescription(), QString());
+    w.runner->NastaBtnClick();
+    w.runToAnswer();
+    w.answer(QStringLiteral("skriva"));
+    EXPECT_EQ(heard(w.runner.get()), QStringLiteral("Rätt!"));
 }
 
 TEST(SpellingRunner, TheLastNextOffersTheResult)
