@@ -62,11 +62,13 @@
 #include "training/tzevisaform.h"
 #include "training/unsentresults.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
@@ -97,6 +99,20 @@ QString chooseDocumentToSave(QWidget *parent, const QString &caption, const QStr
 
 } // namespace
 
+void OrviaProgram::useSchoolFont()
+{
+    const QString family = m_settings.displayFont;
+    if (family.isEmpty())
+        return;
+    if (!QFontDatabase::families().contains(family, Qt::CaseInsensitive))
+        qWarning("[display] Font: \"%s\" is not installed; a similar font stands in",
+                 qPrintable(family));
+    QFont everywhere = QApplication::font();
+    everywhere.setFamily(family);
+    QApplication::setFont(everywhere);
+    m_mainWindow->useFontFamily(family);
+}
+
 OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
                            CommandLine commandLine, ui::DialogService &dialogs, QObject *parent)
     : QObject(parent), m_settings(std::move(settings)), m_commandLine(std::move(commandLine)),
@@ -110,6 +126,7 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
         ui::RememberedFolders(m_environment.appdata + QStringLiteral("folders.ini"));
     QDir::setCurrent(facts.programFolder);
     m_mainWindow->manualsFolder = m_environment.manualsFolder;
+    useSchoolFont();
 
     // 5: the data module.
     m_reconcileDialog = std::make_unique<ui::StandardReconcileDialog>(m_mainWindow.get());
@@ -161,6 +178,8 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     runner.correctionRunEnded = [this] { m_spellingResult->correctionRunEnded(); };
     const auto realTime = [] { return std::make_unique<realtime::RealtimeScope>(); };
     runner.raisePriority = realTime;
+    runner.schoolFont = m_settings.displayFont;
+    runner.readAloud = [this](const QString &text) { readAloud(text); };
     m_spellingRunner =
         std::make_unique<TVisaForm>(*m_clientModule, *m_training, runner, m_mainWindow.get());
     // Beside it the reading runner of programs 2 to 6, on the same speech and recordings.
@@ -174,11 +193,14 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     };
     reading.correctionRunEnded = [this] { m_readingResult->correctionRunEnded(); };
     reading.raisePriority = realTime;
+    reading.schoolFont = m_settings.displayFont;
+    reading.readAloud = runner.readAloud;
     m_readingRunner =
         std::make_unique<TZeVisaForm>(*m_clientModule, *m_training, reading, m_mainWindow.get());
 
     m_exerciseStart =
         std::make_unique<ExerciseStart>(*m_clientModule, *m_training, m_environment.plattform);
+    m_exerciseStart->setSchoolFont(m_settings.displayFont);
     m_exerciseStart->hooks().runSpelling = [this] { m_spellingRunner->setUp(); };
     m_exerciseStart->hooks().canBeHeard = [this] {
         const QString why = whyTheExerciseCannotBeHeard();
@@ -191,11 +213,15 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     // shows the restored settings on it.
     m_fontDialogs = std::make_unique<ui::StandardFontColourDialogs>();
     m_toDoPage = new TAttGoraFrame(
-        {m_clientModule.get(), m_training.get(), m_exerciseStart.get(), &m_dialogs,
-         m_fontDialogs.get(), [this] { m_speechDialog->exec(); },
-         [this] {
-             showExerciseViewer(m_clientModule->dataset(u"AttGoraCDS")->integer(u"ovnid"));
-         }});
+        {m_clientModule.get(),
+         m_training.get(),
+         m_exerciseStart.get(),
+         &m_dialogs,
+         m_fontDialogs.get(),
+         [this] { m_speechDialog->exec(); },
+         [this] { showExerciseViewer(m_clientModule->dataset(u"AttGoraCDS")->integer(u"ovnid")); },
+         {},
+         [this](const QString &text) { readAloud(text); }});
     m_mainWindow->setFrame(QStringLiteral("MinaOvnPage"), m_toDoPage);
     m_exerciseStart->hooks().copyDisplaySettings = [this] { m_toDoPage->copyDisplaySettings(); };
     m_exerciseStart->hooks().defaultsRestored = [this](int) { m_toDoPage->loadDisplaySettings(); };
@@ -495,6 +521,23 @@ QString OrviaProgram::whyTheExerciseCannotBeHeard()
             return texts::runner::cannotBeHeardNoSpeech;
     }
     return {};
+}
+
+void OrviaProgram::readAloud(const QString &text)
+{
+    // Without a voice to say it the student is told why, not given the exclamation sound.
+    QString why;
+    if (!m_speech->soundOutput())
+        why = texts::speech::availabilityNoSound;
+    else if (!m_speech->synthesisUsed())
+        why = texts::speech::readAloudSwitchedOff;
+    else if (m_speech->stalled() || !m_speech->ready())
+        why = m_speech->availability();
+    if (!why.isEmpty()) {
+        m_dialogs.inform(why);
+        return;
+    }
+    m_speech->readAloud(text);
 }
 
 void OrviaProgram::showSpeechAvailability(const QString &text)

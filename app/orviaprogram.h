@@ -194,6 +194,8 @@ private:
     void showSpeechAvailability(const QString &text);
     // Why an exercise that is only heard cannot be heard here; empty when it can.
     QString whyTheExerciseCannotBeHeard();
+    void useSchoolFont();                // [display] Font, where the school set one
+    void readAloud(const QString &text); // "Läs upp"
     void wireResults();
     void wireOverview();
     void wireResultLogs();

@@ -21,7 +21,7 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     product->setObjectName(QStringLiteral("ProductName"));
     QFont f = product->font();
     f.setBold(true);
-    f.setPixelSize(16);
+    f.setPointSizeF(12);
     product->setFont(f);
     product->setAlignment(Qt::AlignCenter);
     m_version = new QLabel(this);

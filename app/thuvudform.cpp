@@ -65,8 +65,9 @@ THuvudForm::THuvudForm(QWidget *parent) : QMainWindow(parent)
     registerPictures();
     setObjectName(QStringLiteral("THuvudForm"));
     setWindowTitle(texts::applicationTitle);
+    // In points, so that a larger system font (its DPI) makes the pages larger too.
     QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(13);
+    font.setPointSizeF(9.75);
     setFont(font);
     setStyleSheet(QStringLiteral("THuvudForm, QTabWidget > QWidget { background: white; }"));
 
@@ -109,8 +110,8 @@ QWidget *THuvudForm::buildStartPage()
     layout->setContentsMargins(24, 16, 24, 16);
     auto *welcome = new QLabel(texts::welcome, page);
     welcome->setObjectName(QStringLiteral("WelcomeLabel"));
-    QFont heading = font();
-    heading.setPixelSize(28);
+    QFont heading; // the family follows the window's
+    heading.setPointSizeF(21);
     heading.setBold(true);
     welcome->setFont(heading);
     welcome->setStyleSheet(QStringLiteral("color: #1e5a9c;"));
@@ -121,8 +122,8 @@ QWidget *THuvudForm::buildStartPage()
     m_organisationLabel->setObjectName(QStringLiteral("OrgLabel"));
     // Names from the server are shown as written, never as markup.
     m_organisationLabel->setTextFormat(Qt::PlainText);
-    QFont larger = font();
-    larger.setPixelSize(16);
+    QFont larger;
+    larger.setPointSizeF(12);
     larger.setBold(true);
     m_organisationLabel->setFont(larger);
     m_startUserName = new QLabel(page);
@@ -307,6 +308,13 @@ void THuvudForm::showPagesOfRole(int role)
             offerPage(m_pages->indexOf(page(QString::fromUtf8(info.page))), true);
     }
     m_pages->setCurrentWidget(m_startPage);
+}
+
+void THuvudForm::useFontFamily(const QString &family)
+{
+    QFont f = font();
+    f.setFamily(family);
+    setFont(f);
 }
 
 void THuvudForm::setConnected(bool connected)

@@ -51,6 +51,8 @@ public:
     void bringToFront();
 
     void setConnected(bool connected);
+    // The school's font for the pages (their sizes stay).
+    void useFontFamily(const QString &family);
     void setUserName(const QString &name);
     QLabel *speechStatusLabel() const { return m_speechStatus; }
     void setNewVersionAvailable(bool available);

@@ -78,6 +78,7 @@ ClientSettings ClientSettings::fromIni(const IniFile &ini)
 
     s.bookFolder = ini.text(QStringLiteral("books/BookFolder"), QString());
     s.speechEngine = ini.text(QStringLiteral("speech/Engine"), s.speechEngine);
+    s.displayFont = ini.text(QStringLiteral("display/Font"), QString()).trimmed();
     return s;
 }
 

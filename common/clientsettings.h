@@ -30,7 +30,7 @@ struct ClientSettings {
     QString soundStoreAccount; // blob account name of the sound store
     QString updateControlUrl;  // where the update control file is published
     QString productSignature;  // what a downloaded update package must declare
-    qint64 maxPackageBytes = qint64(512) << 20;           // ceiling of an update package's download
+    qint64 maxPackageBytes = qint64(512) << 20; // ceiling of an update package's download
     QByteArray publisherKey; // Ed25519 public key of published files; empty: none trusted
     // False where a package manager installs the program: it then neither looks for nor installs
     // updates of its own.
@@ -39,6 +39,9 @@ struct ClientSettings {
     std::optional<std::int32_t> certificateOverrideValue; // absent: no override possible
     QString lockCode;                                     // six lower-case letters
     QString bookFolder; // initial folder of the book-file import dialogs
+    // The school's font for the pages and for display settings set to their defaults (e.g.
+    // OpenDyslexic); empty: the program's own.
+    QString displayFont;
     QString speechEngine =
         QStringLiteral("speechd"); // Qt TextToSpeech engine; "none": no synthesis
 

@@ -40,6 +40,27 @@ void showMessageThread(QListWidget *list, const dataset::Dataset &messages, cons
         list->setCurrentRow(messages.currentRow());
 }
 
+QString messageToReadAloud(const dataset::Dataset &messages, int row, const QVariant &me)
+{
+    if (!messages.isOpen())
+        return {};
+    const int from = messages.fieldIndex(u"frananv");
+    if (row < 0 || row >= messages.recordCount()) {
+        row = -1;
+        for (int r = messages.recordCount() - 1; r >= 0 && row < 0; --r) {
+            if (!me.isValid() || messages.valueAt(r, from) != me)
+                row = r;
+        }
+        if (row < 0)
+            return {};
+    }
+    const QString body = messages.valueAt(row, messages.fieldIndex(u"medtext")).toString();
+    if (body.trimmed().isEmpty())
+        return {};
+    return messages.valueAt(row, messages.fieldIndex(u"namn")).toString() +
+           QStringLiteral(" skriver: ") + body;
+}
+
 SeenMarks markMessagesSeen(dataset::Dataset &messages, const QVariant &me)
 {
     if (!messages.isOpen() || !me.isValid() || messages.changeCount() > 0 ||

@@ -19,6 +19,10 @@ class Dataset;
 // current message selected. `me` is the logged-in user's anvid (invalid: nobody's own).
 void showMessageThread(QListWidget *list, const dataset::Dataset &messages, const QVariant &me);
 
+// What "Läs upp" says of a thread: the message in `row`, or without one the newest written to
+// `me`, as "<name> skriver: <text>"; empty when there is none.
+QString messageToReadAloud(const dataset::Dataset &messages, int row, const QVariant &me);
+
 // The messages written to `me` (to a student by a teacher, to a teacher by the student), now
 // shown, are marked seen and the marks sent. Marks the server does not take are dropped: the
 // messages just stay unseen. Nothing is marked while the thread has a change of its own.

@@ -44,6 +44,23 @@ inline const QString font1Hint =
     QStringLiteral("Typsnitt för gula övningar samt orddelarna 1, 3, 5 och 7 i blåa övningar.");
 inline const QString font2Hint =
     QStringLiteral("Typsnitt för orddelarna 2, 4, 6 och 8 i blåa övningar.");
+// Our words: the readability of the word panel beside the colour settings.
+inline const QString readabilityButton = QStringLiteral("&Läsbarhet...");
+inline const QString readabilityHint =
+    QStringLiteral("Bokstavsavstånd, radavstånd och hög kontrast under träning.");
+inline const QString readAloud = QStringLiteral("Läs &upp");
+inline const QString readAloudHint =
+    QStringLiteral("Läser upp det valda meddelandet, eller det senaste från läraren (Alt+U).");
+inline const QString readability = QStringLiteral("Läsbarhet");
+inline const QString letterSpacing = QStringLiteral("&Bokstavsavstånd:");
+inline const QString lineSpacing = QStringLiteral("&Radavstånd:");
+inline const QString contrast = QStringLiteral("&Kontrast:");
+inline const QStringList contrastChoices{QStringLiteral("Egna färger"),
+                                         QStringLiteral("Hög kontrast: svart på vitt"),
+                                         QStringLiteral("Hög kontrast: vitt på svart")};
+inline const QString readabilitySample = QStringLiteral("Exempel");
+inline const QStringList readabilityLines{QStringLiteral("sommar vatten klocka"),
+                                          QStringLiteral("hus katt skriva")};
 inline const QString font1Prefix = QStringLiteral("1: ");
 inline const QString font2Prefix = QStringLiteral("2: ");
 inline const QString startTraining = QStringLiteral("Starta träning");

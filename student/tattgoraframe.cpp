@@ -10,6 +10,7 @@
 #include "platform/ui/waitcursor.h"
 #include "student/fontsample.h"
 #include "student/messagelist.h"
+#include "student/readabilitydialog.h"
 #include "student/studenttexts.h"
 #include "student/tvisatidform.h"
 #include "training/displaysettings.h"
@@ -84,6 +85,15 @@ QToolButton *imageButton(QWidget *parent, const char *name, QStyle::StandardPixm
 TAttGoraFrame::TAttGoraFrame(Dependencies d, QWidget *parent) : QWidget(parent), m_d(std::move(d))
 {
     setObjectName(QStringLiteral("TAttGoraFrame"));
+    if (!m_d.chooseLook) {
+        m_d.chooseLook = [this](const WordPanelLook &look,
+                                QWidget *parent) -> std::optional<WordPanelLook> {
+            ReadabilityDialog dialog(look, m_lText->font(), m_color1, m_background, parent);
+            if (dialog.exec() != QDialog::Accepted)
+                return std::nullopt;
+            return dialog.look();
+        };
+    }
     build();
 
     Dataset *toDo = m_d.module->dataset(u"AttGoraCDS");
@@ -165,6 +175,15 @@ void TAttGoraFrame::build()
     m_teacher = label(QString(), this, "DBText1");
     m_teacher->setFont(bold);
     messageHeading->addWidget(m_teacher, 1);
+    m_readAloud = new QToolButton(this);
+    m_readAloud->setObjectName(QStringLiteral("LasUppBtn"));
+    m_readAloud->setText(t::readAloud);
+    m_readAloud->setToolTip(t::readAloudHint);
+    m_readAloud->setIcon(style()->standardIcon(QStyle::SP_MediaVolume));
+    m_readAloud->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_readAloud->setVisible(bool(m_d.readAloud));
+    connect(m_readAloud, &QToolButton::clicked, this, &TAttGoraFrame::LasUppBtnClick);
+    messageHeading->addWidget(m_readAloud);
     left->addLayout(messageHeading);
 
     m_messages = new QListWidget(this);
@@ -333,7 +352,11 @@ QWidget *TAttGoraFrame::buildSettings()
     connect(m_backButton, &QPushButton::clicked, this, &TAttGoraFrame::BackBtnClick);
     connect(m_textButton, &QPushButton::clicked, this, &TAttGoraFrame::TextBtnClick);
     connect(m_rimeButton, &QPushButton::clicked, this, &TAttGoraFrame::RimeBtnClick);
-    for (QPushButton *b : {m_backButton, m_textButton, m_rimeButton})
+    m_lookButton = new QPushButton(t::readabilityButton, m_fontsGroup);
+    m_lookButton->setObjectName(QStringLiteral("LasbarhetBtn"));
+    m_lookButton->setToolTip(t::readabilityHint);
+    connect(m_lookButton, &QPushButton::clicked, this, &TAttGoraFrame::LasbarhetBtnClick);
+    for (QPushButton *b : {m_backButton, m_textButton, m_rimeButton, m_lookButton})
         fontButtons->addWidget(b);
     fontButtons->addStretch();
     fonts->addLayout(fontButtons);
@@ -420,6 +443,7 @@ void TAttGoraFrame::loadDisplaySettings()
             ui::applyStyleBits(f, display->isNull(style) ? 0 : display->integer(style));
             return f;
         };
+        m_look = WordPanelLook::of(display);
         setFont1(fontOf(u"ofname", u"ofsize", u"ofstyle", m_lText->font()),
                  ui::colorFromStored(display->value(u"ofcolor").toLongLong()));
         setBackground(ui::colorFromStored(display->value(u"backcolor").toLongLong()));
@@ -444,6 +468,7 @@ void TAttGoraFrame::copyDisplaySettings()
     display->setInteger(u"ofsize", f1.pointSize());
     display->setInteger(u"ofstyle", ui::styleBits(f1));
     display->setInteger(u"backcolor", ui::storedColor(m_background));
+    m_look.store(display);
     if (m_d.session->currentProgram == 1) {
         const QFont f2 = m_lRime->font();
         display->setText(u"efname", f2.family());
@@ -477,17 +502,18 @@ void TAttGoraFrame::showPresentationControls()
 
 void TAttGoraFrame::setFont1(const QFont &font, const QColor &color)
 {
-    m_lText->setFont(font);
+    // The samples show the training as it will look: spacing and contrast included.
+    m_lText->setFont(m_look.spaced(font));
     m_color1 = color;
-    m_lText->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    m_lText->setStyleSheet(QStringLiteral("color: %1;").arg(m_look.text(color).name()));
     m_lText->setText(t::font1Prefix + font.family());
 }
 
 void TAttGoraFrame::setFont2(const QFont &font, const QColor &color)
 {
-    m_lRime->setFont(font);
+    m_lRime->setFont(m_look.spaced(font));
     m_color2 = color;
-    m_lRime->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    m_lRime->setStyleSheet(QStringLiteral("color: %1;").arg(m_look.text(color).name()));
     m_lRime->setText(t::font2Prefix + font.family());
 }
 
@@ -495,8 +521,37 @@ void TAttGoraFrame::setBackground(const QColor &color)
 {
     m_background = color;
     QPalette p = m_backPanel->palette();
-    p.setColor(QPalette::Window, color);
+    p.setColor(QPalette::Window, m_look.background(color));
     m_backPanel->setPalette(p);
+}
+
+void TAttGoraFrame::setLook(const WordPanelLook &look)
+{
+    m_look = look;
+    setFont1(m_lText->font(), m_color1);
+    setFont2(m_lRime->font(), m_color2);
+    setBackground(m_background);
+}
+
+void TAttGoraFrame::LasUppBtnClick()
+{
+    const QString text =
+        messageToReadAloud(*m_d.module->dataset(u"ElevMeddCDS"), m_messages->currentRow(),
+                           m_d.module->dataset(u"MinaAnvUppgCDS")->isOpen()
+                               ? m_d.module->dataset(u"MinaAnvUppgCDS")->value(u"anvid")
+                               : QVariant());
+    if (text.isEmpty() || !m_d.readAloud || !m_readAloud->isEnabled())
+        return;
+    // One reading at a time: the speech waits for its voice with the page's events running.
+    m_readAloud->setEnabled(false);
+    m_d.readAloud(text);
+    m_readAloud->setEnabled(true);
+}
+
+void TAttGoraFrame::LasbarhetBtnClick()
+{
+    if (const auto chosen = m_d.chooseLook(m_look, this))
+        setLook(*chosen);
 }
 
 void TAttGoraFrame::TextBtnClick()

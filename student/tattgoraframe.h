@@ -1,8 +1,11 @@
 #pragma once
 
+#include "training/wordpanellook.h"
+
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -48,6 +51,11 @@ public:
         ui::FontColourDialogs *fontDialogs = nullptr;
         std::function<void()> showSpeechSettings;
         std::function<void()> showExerciseViewer; // after the exercise has been loaded
+        // The readability choice; default: ReadabilityDialog. Nothing when cancelled.
+        std::function<std::optional<WordPanelLook>(const WordPanelLook &, QWidget *parent)>
+            chooseLook;
+        // Says a text with the program's speech; none: no "Läs upp".
+        std::function<void(const QString &)> readAloud;
     };
 
     explicit TAttGoraFrame(Dependencies dependencies, QWidget *parent = nullptr);
@@ -68,6 +76,9 @@ public:
     void TextBtnClick();
     void RimeBtnClick();
     void BackBtnClick();
+    void LasbarhetBtnClick();
+    void LasUppBtnClick();
+    const WordPanelLook &look() const { return m_look; }
 
     ui::StyledGrid *grid() const { return m_grid; }
     QPushButton *startButton() const { return m_start; }
@@ -90,12 +101,14 @@ private:
     void setFont1(const QFont &font, const QColor &color);
     void setFont2(const QFont &font, const QColor &color);
     void setBackground(const QColor &color);
+    void setLook(const WordPanelLook &look);
 
     Dependencies m_d;
     bool m_messagesFrozen = false;
     QColor m_color1;
     QColor m_color2;
     QColor m_background;
+    WordPanelLook m_look;
 
     ui::StyledGrid *m_grid = nullptr;
     dataset::DatasetTableModel *m_model = nullptr;
@@ -103,6 +116,7 @@ private:
     QListWidget *m_messages = nullptr;
     MessagesSeenMarker *m_seenMarker = nullptr;
     QPlainTextEdit *m_memo = nullptr;
+    QToolButton *m_readAloud = nullptr;
     QToolButton *m_send = nullptr;
     QToolButton *m_restore = nullptr;
     QGroupBox *m_presGroup = nullptr;
@@ -125,6 +139,7 @@ private:
     QPushButton *m_backButton = nullptr;
     QPushButton *m_textButton = nullptr;
     QPushButton *m_rimeButton = nullptr;
+    QPushButton *m_lookButton = nullptr;
     QPushButton *m_start = nullptr;
     TVisaTidForm *m_timeTest = nullptr;
 };

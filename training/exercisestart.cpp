@@ -154,7 +154,8 @@ void ExerciseStart::restore(int program, bool onlyMissing)
     };
     const QList<Pair> pairs{{u"PlatBerDefCDS",
                              u"PlatBerIniCDS",
-                             {u"ofname", u"ofcolor", u"ofsize", u"ofstyle", u"backcolor"},
+                             {u"ofname", u"ofcolor", u"ofsize", u"ofstyle", u"backcolor",
+                              u"bokstavsavst", u"radavst", u"kontrast"},
                              {u"efname", u"efcolor", u"efsize", u"efstyle"},
                              m_platform},
                             {u"OberPlatDefCDS",
@@ -188,6 +189,11 @@ void ExerciseStart::restore(int program, bool onlyMissing)
                 user->setValue(f, defaults->value(f));
             else if (QStringView(p.user) == u"PlatBerIniCDS")
                 user->setNull(f); // the second font belongs to spelling only
+        }
+        if (QStringView(p.user) == u"PlatBerIniCDS" && !m_schoolFont.isEmpty()) {
+            user->setText(u"ofname", m_schoolFont);
+            if (program == 1)
+                user->setText(u"efname", m_schoolFont);
         }
         user->post();
         user->applyUpdates(0);

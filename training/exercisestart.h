@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 namespace orvia {
@@ -31,6 +33,8 @@ public:
         : m_module(module), m_session(session), m_platform(platform)
     {}
     Hooks &hooks() { return m_hooks; }
+    // The school's font takes the place of the defaults' fonts when they are restored.
+    void setSchoolFont(const QString &family) { m_schoolFont = family; }
 
     // Needs a current row in AttGoraCDS.
     void start();
@@ -48,6 +52,7 @@ private:
 
     TClientModule1 &m_module;
     TrainingSession &m_session;
+    QString m_schoolFont;
     int m_platform;
     Hooks m_hooks;
 };

@@ -13,6 +13,7 @@ TInfoDlgForm::TInfoDlgForm(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Info"));
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(QStringLiteral("Är du beredd ?"), this);
+    m_heading = heading;
     QFont f = heading->font();
     f.setBold(true);
     f.setPointSize(f.pointSize() + 4);
@@ -27,7 +28,20 @@ TInfoDlgForm::TInfoDlgForm(QWidget *parent) : QDialog(parent)
     cancel->setObjectName(QStringLiteral("AvbrytBtn"));
     connect(yes, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Our addition: the instructions read aloud for a student who reads with difficulty.
+    m_readAloud = new QPushButton(QStringLiteral("Läs &upp"), this);
+    m_readAloud->setObjectName(QStringLiteral("LasUppBtn"));
+    m_readAloud->setAutoDefault(false);
+    m_readAloud->hide();
+    connect(m_readAloud, &QPushButton::clicked, this, [this] {
+        if (!m_say)
+            return;
+        m_readAloud->setEnabled(false);
+        m_say(spokenText());
+        m_readAloud->setEnabled(true);
+    });
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_readAloud);
     buttons->addStretch();
     buttons->addWidget(yes);
     buttons->addWidget(cancel);
@@ -42,6 +56,17 @@ QString TInfoDlgForm::textFor(int words)
     return QStringLiteral("Övningen består av %1 ord. De två första är testord som inte räknas med "
                           "i resultatet.")
         .arg(words);
+}
+
+void TInfoDlgForm::setReadAloud(std::function<void(const QString &)> readAloud)
+{
+    m_say = std::move(readAloud);
+    m_readAloud->setVisible(bool(m_say));
+}
+
+QString TInfoDlgForm::spokenText() const
+{
+    return m_heading->text().remove(QStringLiteral(" ?")) + QStringLiteral("? ") + m_text->text();
 }
 
 void TInfoDlgForm::setWordCount(int words)

@@ -2,6 +2,7 @@
 
 #include "data/tclientmodule1.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/focusframe.h"
 #include "training/adaptation.h"
 #include "training/answercheck.h"
 #include "training/displaysettings.h"
@@ -10,6 +11,7 @@
 #include "training/runnertexts.h"
 #include "training/tinfodlgform.h"
 #include "training/trainingsession.h"
+#include "training/wordpanellook.h"
 #include "training/wordvoice.h"
 
 #include <QCloseEvent>
@@ -52,6 +54,8 @@ TVisaForm::TVisaForm(TClientModule1 &module, TrainingSession &session, Dependenc
         m_deps.askReady = [this](int words) {
             TInfoDlgForm ready(this);
             ready.setWordCount(words);
+            if (m_deps.readAloud)
+                ready.setReadAloud(m_deps.readAloud);
             return ready.exec() == QDialog::Accepted;
         };
     }
@@ -173,9 +177,10 @@ void TVisaForm::layOut()
     m_punkt->move(x0 - 10, y0);
     const int partHeight = m_parts[0]->sizeHint().height();
     m_edit->setFont(m_parts[0]->font());
-    m_edit->setGeometry(x0, y0 + partHeight + 10, std::max(50, w - x0 - 10), partHeight + 20);
+    m_edit->setGeometry(x0, y0 + partHeight + m_lineGap, std::max(50, w - x0 - 10),
+                        partHeight + 20);
     m_rattFel->adjustSize();
-    m_rattFel->move(x0, m_edit->geometry().bottom() + 10);
+    m_rattFel->move(x0, m_edit->geometry().bottom() + m_lineGap);
     m_skrivOrdet->adjustSize();
     m_skrivOrdet->move(w / 8, m_edit->y());
     m_rattning->adjustSize();
@@ -236,29 +241,43 @@ void TVisaForm::setUp()
     Dataset *display = m_module.dataset(u"PlatBerIniCDS");
     const bool haveDisplay =
         display->isOpen() && display->locate(u"program", m_session.currentProgram);
+    const WordPanelLook look = WordPanelLook::of(haveDisplay ? display : nullptr);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window,
-                     colorOf(haveDisplay ? display->value(u"backcolor") : QVariant(), Qt::white));
+                     look.background(colorOf(
+                         haveDisplay ? display->value(u"backcolor") : QVariant(), Qt::white)));
     setPalette(palette);
     setAutoFillBackground(true);
+    // High contrast frames the focus twice as thick.
+    setProperty(ui::FocusFrame::kThickProperty, look.highContrast());
     // The answer box keeps the display colours, and a rim shows where to type on any of them.
     const QColor rim = palette.color(QPalette::Window).lightness() > 128 ? QColor(0x4a, 0x5a, 0x6a)
                                                                          : QColor(0xe0, 0xe8, 0xf0);
     m_edit->setStyleSheet(
-        QStringLiteral("QLineEdit { border: 2px solid %1; border-radius: 4px; padding: 0 6px; }")
-            .arg(rim.name()));
-    const QFont font1 = fontOf(haveDisplay ? display : nullptr, u"ofname", u"ofsize", u"ofstyle",
-                               QFont(QStringLiteral("Verdana"), 36));
-    const QFont font2 =
-        fontOf(haveDisplay ? display : nullptr, u"efname", u"efsize", u"efstyle", font1);
-    const QColor color1 = colorOf(haveDisplay ? display->value(u"ofcolor") : QVariant(), Qt::black);
-    const QColor color2 = colorOf(haveDisplay ? display->value(u"efcolor") : QVariant(), color1);
+        QStringLiteral("QLineEdit { border: %2px solid %1; border-radius: 4px; padding: 0 6px; }")
+            .arg(rim.name())
+            .arg(look.highContrast() ? 4 : 2));
+    const QFont font1 = look.spaced(fontOf(
+        haveDisplay ? display : nullptr, u"ofname", u"ofsize", u"ofstyle",
+        QFont(m_deps.schoolFont.isEmpty() ? QStringLiteral("Verdana") : m_deps.schoolFont, 36)));
+    const QFont font2 = look.spaced(
+        fontOf(haveDisplay ? display : nullptr, u"efname", u"efsize", u"efstyle", font1));
+    const QColor color1 =
+        look.text(colorOf(haveDisplay ? display->value(u"ofcolor") : QVariant(), Qt::black));
+    const QColor color2 =
+        look.text(colorOf(haveDisplay ? display->value(u"efcolor") : QVariant(), color1));
+    m_lineGap = look.lineGap(QFontMetrics(font1).height(), 10);
     for (int k = 1; k <= 8; ++k) {
         const bool odd = k % 2 == 1;
         m_parts[k - 1]->setFont(odd ? font1 : font2);
         m_parts[k - 1]->setStyleSheet(
             QStringLiteral("color: %1;").arg((odd ? color1 : color2).name()));
     }
+    // In high contrast the typed answer reads as the shown word does.
+    if (look.highContrast())
+        m_edit->setStyleSheet(m_edit->styleSheet() +
+                              QStringLiteral(" QLineEdit { color: %1; background: %2; }")
+                                  .arg(color1.name(), palette.color(QPalette::Window).name()));
     m_punkt->setFont(font1);
     QFont verdictFont = font();
     verdictFont.setPointSize(14);

@@ -44,6 +44,8 @@ public:
         TimerFactory makeTimer;                   // default: precise timers
         // Held while the window shows; default: none (the program asks for real time).
         PriorityFactory raisePriority;
+        QString schoolFont; // where the display settings name no font; empty: Verdana
+        std::function<void(const QString &)> readAloud; // "Läs upp" in the ready dialog
     };
 
     TVisaForm(TClientModule1 &module, TrainingSession &session, Dependencies dependencies,
@@ -140,6 +142,7 @@ private:
     TrainingRows m_rows{m_module};
 
     int m_displayTime = 1000;
+    int m_lineGap = 10; // between the shown word, the answer box and the verdict
     int m_nextPart = 1;
     int m_lastPart = 0;
     bool m_groupShown = false;

@@ -2,6 +2,7 @@
 
 #include "data/tclientmodule1.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/focusframe.h"
 #include "training/adaptation.h"
 #include "training/displaysettings.h"
 #include "training/errortypes.h"
@@ -64,6 +65,8 @@ TZeVisaForm::TZeVisaForm(TClientModule1 &module, TrainingSession &session,
         m_deps.askReady = [this](int words) {
             TInfoDlgForm ready(this);
             ready.setWordCount(words);
+            if (m_deps.readAloud)
+                ready.setReadAloud(m_deps.readAloud);
             return ready.exec() == QDialog::Accepted;
         };
     }
@@ -199,12 +202,17 @@ void TZeVisaForm::layOutPanel()
     m_panel->setGeometry(0, top, width(), std::max(0, bottom - top));
 }
 
+int TZeVisaForm::rowStep(int lineHeight) const
+{
+    return lineHeight + m_look.lineGap(lineHeight, lineHeight / 2);
+}
+
 void TZeVisaForm::placeLabels()
 {
     layOutPanel();
     const int lineHeight = QFontMetrics(m_panel->font()).height();
-    const int alternativesTop = lineHeight * 3 / 2;
-    const int numbersTop = alternativesTop + lineHeight * 3 / 2;
+    const int alternativesTop = rowStep(lineHeight);
+    const int numbersTop = alternativesTop + rowStep(lineHeight);
     m_visOrd->setGeometry(m_visOrd->x(), 0, m_visOrd->width(), lineHeight);
     m_punkt->resize(QFontMetrics(m_panel->font()).horizontalAdvance(m_punkt->text()), lineHeight);
     for (int s = 0; s < kSlots; ++s) {
@@ -285,18 +293,22 @@ void TZeVisaForm::setUp()
     m_program = m_session.currentProgram;
     Dataset *display = m_module.dataset(u"PlatBerIniCDS");
     const bool haveDisplay = display->isOpen() && display->locate(u"program", m_program);
+    m_look = WordPanelLook::of(haveDisplay ? display : nullptr);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window,
-                     colorOf(haveDisplay ? display->value(u"backcolor") : QVariant(), Qt::white));
+                     m_look.background(colorOf(
+                         haveDisplay ? display->value(u"backcolor") : QVariant(), Qt::white)));
     setPalette(palette);
     setAutoFillBackground(true);
+    setProperty(ui::FocusFrame::kThickProperty, m_look.highContrast());
     QPalette panelPalette = palette;
     panelPalette.setColor(
         QPalette::WindowText,
-        colorOf(haveDisplay ? display->value(u"ofcolor") : QVariant(), Qt::black));
+        m_look.text(colorOf(haveDisplay ? display->value(u"ofcolor") : QVariant(), Qt::black)));
     m_panel->setPalette(panelPalette);
-    m_panel->setFont(fontOf(haveDisplay ? display : nullptr, u"ofname", u"ofsize", u"ofstyle",
-                            QFont(QStringLiteral("Verdana"), 36)));
+    m_panel->setFont(m_look.spaced(fontOf(
+        haveDisplay ? display : nullptr, u"ofname", u"ofsize", u"ofstyle",
+        QFont(m_deps.schoolFont.isEmpty() ? QStringLiteral("Verdana") : m_deps.schoolFont, 36))));
     // Set on each: a style sheet above this window stops fonts from reaching the labels.
     for (QLabel *l : m_panel->findChildren<QLabel *>())
         l->setFont(m_panel->font());
@@ -552,9 +564,10 @@ void TZeVisaForm::layOutAlternatives()
     // Wrapped alternatives push their numbers down.
     const int lineHeight = QFontMetrics(m_panel->font()).height();
     const int numbersTop =
-        std::max(m_aOrd[0]->y() + lineHeight * 3 / 2, m_aOrd[0]->y() + tallest + lineHeight / 2);
+        std::max(m_aOrd[0]->y() + rowStep(lineHeight),
+                 m_aOrd[0]->y() + tallest + m_look.lineGap(lineHeight, lineHeight / 2));
     for (int s = 0; s < count; ++s)
-        m_lNr[s]->move(m_lNr[s]->x(), fits ? m_aOrd[0]->y() + lineHeight * 3 / 2 : numbersTop);
+        m_lNr[s]->move(m_lNr[s]->x(), fits ? m_aOrd[0]->y() + rowStep(lineHeight) : numbersTop);
 }
 
 void TZeVisaForm::showAlternatives()

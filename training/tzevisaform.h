@@ -4,6 +4,7 @@
 #include "training/presentationwatch.h"
 #include "training/runnerdata.h"
 #include "training/runnertimer.h"
+#include "training/wordpanellook.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -54,6 +55,8 @@ public:
         // A number drawn uniformly from 1..n; default: a generator seeded from the clock
         // before each shuffle.
         std::function<int(int n)> random;
+        QString schoolFont; // where the display settings name no font; empty: Verdana
+        std::function<void(const QString &)> readAloud; // "Läs upp" in the ready dialog
     };
 
     TZeVisaForm(TClientModule1 &module, TrainingSession &session, Dependencies dependencies,
@@ -115,6 +118,7 @@ private:
     void build();
     void layOutPanel();
     void placeLabels();
+    int rowStep(int lineHeight) const; // from one row of the panel to the next
     void placeTarget(const QString &text);
     void resetPanelLabels();
     void showAlternatives();
@@ -160,6 +164,7 @@ private:
     RunnerTimer *m_pauseTimer = nullptr;
     RunnerTimer *m_gapTimer = nullptr;
     PresentationWatch m_watch;
+    WordPanelLook m_look;
     ui::Announcer m_announcer{this};
     std::unique_ptr<realtime::RealtimeScope> m_priority;
 

@@ -31,7 +31,7 @@ UpdateWindow::UpdateWindow(Context context, QWidget *parent)
     setObjectName(QStringLiteral("UpdateWindow"));
     setWindowTitle(t::caption);
     QFont bold(QStringLiteral("Verdana"));
-    bold.setPixelSize(12);
+    bold.setPointSizeF(9);
     bold.setBold(true);
     setFont(bold);
 

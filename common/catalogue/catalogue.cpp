@@ -120,9 +120,10 @@ FieldDefs presentationSettings()
 
 FieldDefs fontSettings()
 {
-    return {txt("ofname", 50), i32("ofcolor"),    i32("ofsize"),   i32("ofstyle"),
-            i32("backcolor"),  txt("efname", 50), i32("efcolor"),  i32("efsize"),
-            i32("efstyle"),    u8("program"),     i32("plattform")};
+    return {txt("ofname", 50), i32("ofcolor"),    i32("ofsize"),    i32("ofstyle"),
+            i32("backcolor"),  txt("efname", 50), i32("efcolor"),   i32("efsize"),
+            i32("efstyle"),    u8("program"),     i32("plattform"), i32("bokstavsavst"),
+            i32("radavst"),    i32("kontrast")};
 }
 
 FieldDefs misspelledList()

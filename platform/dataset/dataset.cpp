@@ -988,6 +988,8 @@ int Dataset::applyUpdates(int maxErrors)
         std::unordered_set<const Row *> alive;
         for (const auto &r : m_rows)
             alive.insert(r.get());
+        for (const auto &r : m_removed) // deleted, waiting for the server
+            alive.insert(r.get());
         if (!alive.contains(cur))
             cur = nullptr;
         if (!result.refused()) {

@@ -13,7 +13,17 @@ namespace {
 
 constexpr int kWidth = 3; // the dark line
 constexpr int kRim = 1;   // the white line outside it
-constexpr int kOutset = kWidth + kRim;
+
+int rimOf(const QWidget *window)
+{
+    return window->property(FocusFrame::kThickProperty).toBool() ? 2 * kRim : kRim;
+}
+
+int outsetOf(const QWidget *window)
+{
+    const int thick = window->property(FocusFrame::kThickProperty).toBool() ? 2 : 1;
+    return thick * (kWidth + kRim);
+}
 
 } // namespace
 
@@ -35,7 +45,8 @@ protected:
         // The inside is masked out: only the white rim and the dark line are drawn.
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
-        p.fillRect(rect().adjusted(kRim, kRim, -kRim, -kRim), QColor(0x00, 0x4c, 0xbf));
+        const int rim = rimOf(parentWidget());
+        p.fillRect(rect().adjusted(rim, rim, -rim, -rim), QColor(0x00, 0x4c, 0xbf));
     }
 };
 
@@ -103,14 +114,15 @@ void FocusFrame::place()
         tabs && tabs->currentIndex() >= 0)
         inside = tabs->tabRect(tabs->currentIndex());
     const QRect around(m_target->mapTo(window, inside.topLeft()), inside.size());
-    const QRect frame = around.adjusted(-kOutset, -kOutset, kOutset, kOutset);
+    const int outset = outsetOf(window);
+    const QRect frame = around.adjusted(-outset, -outset, outset, outset);
     // Each step only when it changes something: a change repaints what lies under the ring.
     if (m_ring->geometry() != frame) {
         m_ring->setGeometry(frame);
         // Only the rim is painted: the widget inside stays as it is, masked out of the ring.
-        m_ring->setMask(QRegion(m_ring->rect())
-                            .subtracted(QRegion(
-                                m_ring->rect().adjusted(kOutset, kOutset, -kOutset, -kOutset))));
+        m_ring->setMask(
+            QRegion(m_ring->rect())
+                .subtracted(QRegion(m_ring->rect().adjusted(outset, outset, -outset, -outset))));
     }
     if (window->children().constLast() != m_ring)
         m_ring->raise();

@@ -16,6 +16,9 @@ class FocusRing;
 class FocusFrame final : public QObject {
     Q_OBJECT
 public:
+    // A window with this property true gets a frame twice as thick (high contrast).
+    static constexpr const char *kThickProperty = "orviaThickFocus";
+
     explicit FocusFrame(QObject *parent = nullptr);
     ~FocusFrame() override;
 

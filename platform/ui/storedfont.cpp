@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -59,6 +60,17 @@ StandardFontColourDialogs::chooseFont(const QFont &font, const QColor &color, QW
             showColour();
         }
     });
+    // A font made for dyslexic readers, one press away where it is installed.
+    QPushButton *readable = nullptr;
+    if (QFontDatabase::families().contains(kDyslexiaFont)) {
+        readable = new QPushButton(QStringLiteral("Lättläst: ") + kDyslexiaFont, &dialog);
+        readable->setObjectName(QStringLiteral("LattlastBtn"));
+        QObject::connect(readable, &QPushButton::clicked, &dialog, [fonts] {
+            QFont f(kDyslexiaFont);
+            f.setPointSizeF(fonts->currentFont().pointSizeF());
+            fonts->setCurrentFont(f);
+        });
+    }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Avbryt"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -67,6 +79,8 @@ StandardFontColourDialogs::chooseFont(const QFont &font, const QColor &color, QW
     row->addWidget(colourButton);
     row->addWidget(sample);
     row->addStretch();
+    if (readable)
+        row->addWidget(readable);
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(fonts);
     layout->addLayout(row);

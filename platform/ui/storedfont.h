@@ -10,6 +10,9 @@ class QWidget;
 
 namespace orvia::ui {
 
+// The font for dyslexic readers the font dialog offers where it is installed.
+inline const QString kDyslexiaFont = QStringLiteral("OpenDyslexic");
+
 // Colours are stored as 0x00BBGGRR (red in the low byte); font styles as bits: bold 1,
 // italic 2, underline 4, strike-out 8.
 QColor colorFromStored(qint64 value);

@@ -276,9 +276,21 @@ DELETE FROM ljudini WHERE EXISTS (SELECT 1 FROM ljudini older WHERE older.client
 CREATE UNIQUE INDEX ljudini_dator ON ljudini(clientident, licid)
 )SQL";
 
+// How the runners' word panel reads beyond font and colour: letter and line spacing in percent
+// of the font's own, and a high contrast that sets the colours aside (null: as before).
+const char *const kMigration5 = R"SQL(
+ALTER TABLE platberini ADD COLUMN bokstavsavst INTEGER;
+ALTER TABLE platberini ADD COLUMN radavst INTEGER;
+ALTER TABLE platberini ADD COLUMN kontrast INTEGER;
+ALTER TABLE platberdef ADD COLUMN bokstavsavst INTEGER;
+ALTER TABLE platberdef ADD COLUMN radavst INTEGER;
+ALTER TABLE platberdef ADD COLUMN kontrast INTEGER
+)SQL";
+
 const QList<const char *> &migrations()
 {
-    static const QList<const char *> all{kMigration1, kMigration2, kMigration3, kMigration4};
+    static const QList<const char *> all{kMigration1, kMigration2, kMigration3, kMigration4,
+                                         kMigration5};
     return all;
 }
 

@@ -241,9 +241,10 @@ void addSessionProviders(Database &database, std::vector<std::unique_ptr<Provide
                                    QStringLiteral("mintid"),      QStringLiteral("maxtid"),
                                    QStringLiteral("antalrimeseg")};
     const QStringList fonts{
-        QStringLiteral("ofname"),  QStringLiteral("ofcolor"),   QStringLiteral("ofsize"),
-        QStringLiteral("ofstyle"), QStringLiteral("backcolor"), QStringLiteral("efname"),
-        QStringLiteral("efcolor"), QStringLiteral("efsize"),    QStringLiteral("efstyle")};
+        QStringLiteral("ofname"),       QStringLiteral("ofcolor"),   QStringLiteral("ofsize"),
+        QStringLiteral("ofstyle"),      QStringLiteral("backcolor"), QStringLiteral("efname"),
+        QStringLiteral("efcolor"),      QStringLiteral("efsize"),    QStringLiteral("efstyle"),
+        QStringLiteral("bokstavsavst"), QStringLiteral("radavst"),   QStringLiteral("kontrast")};
     out.push_back(std::make_unique<AccountSettingsProvider>(
         "OberPlatIniCDS", database, QStringLiteral("oberplatini"), QStringLiteral("useriniid"),
         presentation, true));

@@ -33,7 +33,7 @@ TOverforElevForm::TOverforElevForm(Dependencies d, QWidget *parent)
     m_student->setTextFormat(Qt::PlainText);
     QFont bold = m_student->font();
     bold.setBold(true);
-    bold.setPixelSize(16);
+    bold.setPointSizeF(12);
     m_student->setFont(bold);
     layout->addWidget(m_student);
     for (const QString &step : t::handOverSteps) {

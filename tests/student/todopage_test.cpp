@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,15 @@ public:
                                {"namn", QStringLiteral("Alva")},
                                {"medtext", QStringLiteral("Tack!")}}});
         page = std::make_unique<TAttGoraFrame>(
-            TAttGoraFrame::Dependencies{&module, &session, &start, &dialogs, &fonts, {}, {}});
+            TAttGoraFrame::Dependencies{&module,
+                                        &session,
+                                        &start,
+                                        &dialogs,
+                                        &fonts,
+                                        {},
+                                        {},
+                                        [this](const WordPanelLook &, QWidget *) { return look; },
+                                        [this](const QString &text) { readAloud << text; }});
         start.hooks().copyDisplaySettings = [this] { page->copyDisplaySettings(); };
         start.hooks().defaultsRestored = [this](int) { page->loadDisplaySettings(); };
         start.hooks().runSpelling = [this] { ++spellingRuns; };
@@ -131,6 +140,8 @@ public:
         return page->findChild<T *>(QString::fromLatin1(name));
     }
     MemoryProvider &provider(QStringView name) { return *providers.at(name.toString()); }
+    std::optional<WordPanelLook> look; // the readability dialog's answer
+    QStringList readAloud;
     void addRow(QStringView name, const QList<QPair<const char *, QVariant>> &values)
     {
         Dataset *d = ds(name);
@@ -343,6 +354,64 @@ TEST(ToDoPage, ChosenFontsAndBackgroundAreStoredAtTheStart)
     EXPECT_EQ(display->integer(u"efstyle"), 2);
 }
 
+TEST(ToDoPage, ReadabilityShowsOnTheSamplesIsStoredAtTheStartAndComesBack)
+{
+    World w;
+    w.openToDo();
+    w.look = WordPanelLook{150, 200, WordPanelLook::Contrast::WhiteOnBlack};
+    w.page->LasbarhetBtnClick();
+    EXPECT_EQ(w.page->font1Sample()->font().letterSpacing(), 150);
+    EXPECT_EQ(w.page->backPanel()->palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_TRUE(w.page->font1Sample()->styleSheet().contains(QStringLiteral("#ffffff")));
+    Dataset *display = w.ds(u"PlatBerIniCDS");
+    EXPECT_TRUE(display->isNull(u"kontrast")); // nothing stored before the start
+
+    QTest::mouseClick(w.page->startButton(), Qt::LeftButton);
+    ASSERT_EQ(display->integer(u"program"), 1);
+    EXPECT_EQ(display->integer(u"bokstavsavst"), 150);
+    EXPECT_EQ(display->integer(u"radavst"), 200);
+    EXPECT_EQ(display->integer(u"kontrast"), 2);
+    // The student's own colours stay for when the contrast is switched off.
+    EXPECT_EQ(display->integer(u"backcolor"), 0xCCFFFF);
+    EXPECT_EQ(display->integer(u"ofcolor"), 0x0000FF);
+
+    // Back to normal: stored as the rows from before these settings, null.
+    w.look = WordPanelLook{};
+    w.page->LasbarhetBtnClick();
+    EXPECT_EQ(w.page->backPanel()->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xCC));
+    w.page->StartaBtnClick();
+    for (const char16_t *f : {u"bokstavsavst", u"radavst", u"kontrast"})
+        EXPECT_TRUE(display->isNull(f));
+
+    w.look.reset(); // cancelled: nothing changes
+    display->edit();
+    display->setInteger(u"radavst", 250);
+    display->post();
+    w.page->loadDisplaySettings();
+    w.page->LasbarhetBtnClick();
+    EXPECT_EQ(w.page->look(), (WordPanelLook{100, 250, WordPanelLook::Contrast::OwnColours}));
+}
+
+TEST(ToDoPage, RestoredDefaultsTakeTheSchoolsFont)
+{
+    World w;
+    w.start.setSchoolFont(QStringLiteral("OpenDyslexic"));
+    w.addRow(u"PlatBerDefCDS", {{"platberdefid", 1},
+                                {"ofname", QStringLiteral("Verdana")},
+                                {"ofsize", 36},
+                                {"efname", QStringLiteral("Verdana")},
+                                {"program", 1}});
+    w.addRow(u"OberPlatDefCDS", {{"oberplatdefid", 1}, {"pres", 0}, {"program", 1}});
+    w.openToDo();
+    w.page->IniDefBtnClick();
+    Dataset *display = w.ds(u"PlatBerIniCDS");
+    ASSERT_TRUE(display->locate(u"program", 1));
+    EXPECT_EQ(display->text(u"ofname"), QStringLiteral("OpenDyslexic"));
+    EXPECT_EQ(display->text(u"efname"), QStringLiteral("OpenDyslexic"));
+    EXPECT_EQ(display->integer(u"ofsize"), 36);
+    EXPECT_EQ(w.page->font1Sample()->text(), QStringLiteral("1: OpenDyslexic"));
+}
+
 TEST(ToDoPage, TheStartTimeStaysInsideTheTimePressureRange)
 {
     World w;
@@ -391,6 +460,27 @@ TEST(ToDoPage, SendingReplacesOnlyTheStudentsOwnMessage)
         texts << r.values[messages->fieldIndex(u"medtext")].toString();
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Bra jobbat!"), QStringLiteral("Hej")}));
     EXPECT_EQ(messages->text(u"medtext"), QStringLiteral("Hej")); // the last is current
+}
+
+TEST(ToDoPage, ReadAloudSaysTheChosenMessageOrTheTeachersNewest)
+{
+    World w;
+    w.openToDo();
+    auto *button = w.find<QToolButton>("LasUppBtn");
+    ASSERT_FALSE(button->isHidden());
+    auto *list = w.find<QListWidget>("MeddelListBox");
+    list->setCurrentRow(1);
+    QTest::mouseClick(button, Qt::LeftButton);
+    list->setCurrentRow(-1);
+    w.page->show(); // a mnemonic works in an active window
+    w.page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.page.get()));
+    list->setCurrentRow(-1);
+    // Through the window, as typed keys come; the mnemonic presses its button a moment later.
+    QTest::keyClick(w.page->windowHandle(), Qt::Key_U, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.readAloud.size() == 2; }, 2000));
+    EXPECT_EQ(w.readAloud, (QStringList{QStringLiteral("Alva skriver: Tack!"),
+                                        QStringLiteral("Lena Lärare skriver: Bra jobbat!")}));
 }
 
 TEST(ToDoPage, TestingTheTimeFlashesTheWordPieceByPiece)

@@ -228,6 +228,33 @@ TEST(ReadingRunner, AScreenReaderIsToldTheWordTheAlternativesAndTheVerdict)
     EXPECT_EQ(heard(w.runner.get()), QStringLiteral("Rätt!"));
 }
 
+TEST(ReadingRunner, SpacingAndHighContrastFromTheDisplaySettings)
+{
+    const auto rowGap = [](ReadingWorld &w) {
+        w.startExercise();
+        w.runToAlternatives();
+        return w.runner->alternative(1)->y() - w.runner->wordLabel()->y();
+    };
+    ReadingWorld plain(kWords.mid(0, 3), readingSetup(3));
+    const int plainGap = rowGap(plain);
+
+    ReadingWorld w(kWords.mid(0, 3), readingSetup(3));
+    dataset::Dataset *display = w.module.dataset(u"PlatBerIniCDS");
+    display->append();
+    display->setInteger(u"program", 3);
+    display->setInteger(u"ofcolor", 0x0000FF);
+    display->setInteger(u"bokstavsavst", 120);
+    display->setInteger(u"radavst", 300);
+    display->setInteger(u"kontrast", 1);
+    display->post();
+    const int spacedGap = rowGap(w);
+    const QFont font = w.runner->alternative(1)->font();
+    EXPECT_EQ(font.letterSpacing(), 120);
+    EXPECT_EQ(spacedGap - plainGap, 2 * QFontMetrics(font).height());
+    EXPECT_EQ(w.runner->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(w.runner->alternative(1)->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
 TEST(ReadingRunner, DecisionTimeRunsOnTheMonotonicClockFromTheAlternatives)
 {
     const struct {

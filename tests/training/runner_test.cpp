@@ -1,4 +1,5 @@
 #include "common/error.h"
+#include "platform/ui/focusframe.h"
 #include "runnerworld.h"
 #include "training/answercheck.h"
 #include "training/tinfodlgform.h"
@@ -7,11 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 using namespace orvia;
 using namespace orvia::testing;
+using orvia::dataset::Dataset;
 
 namespace {
 
@@ -305,6 +308,53 @@ TEST(SpellingRunner, AScreenReaderIsToldEachShownGroupThePromptAndTheVerdict)
     w.runToAnswer();
     w.answer(QStringLiteral("skriva"));
     EXPECT_EQ(heard(w.runner.get()), QStringLiteral("Rätt!"));
+}
+
+TEST(SpellingRunner, SpacingAndHighContrastFromTheDisplaySettings)
+{
+    const auto answerGap = [](RunnerWorld &w) {
+        w.startExercise();
+        return w.runner->answerEdit()->y() -
+               w.runner->findChild<QLabel *>(QStringLiteral("OD1"))->y();
+    };
+    RunnerWorld plain(kWords.mid(0, 3));
+    const int plainGap = answerGap(plain);
+    EXPECT_FALSE(plain.runner->property(ui::FocusFrame::kThickProperty).toBool());
+
+    RunnerWorld w(kWords.mid(0, 3));
+    Dataset *display = w.module.dataset(u"PlatBerIniCDS");
+    display->append();
+    display->setInteger(u"program", 1);
+    display->setInteger(u"backcolor", 0xCCFFFF);
+    display->setInteger(u"ofcolor", 0x0000FF);
+    display->setInteger(u"bokstavsavst", 150);
+    display->setInteger(u"radavst", 200);
+    display->setInteger(u"kontrast", 2);
+    display->post();
+    const int spacedGap = answerGap(w);
+    auto *part = w.runner->findChild<QLabel *>(QStringLiteral("OD1"));
+    EXPECT_EQ(part->font().letterSpacing(), 150);
+    // Twice the line spacing: a whole line more between the word and the answer box.
+    EXPECT_EQ(spacedGap - plainGap, QFontMetrics(part->font()).height());
+    EXPECT_EQ(w.runner->palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_TRUE(part->styleSheet().contains(QStringLiteral("#ffffff")));
+    EXPECT_TRUE(w.runner->property(ui::FocusFrame::kThickProperty).toBool());
+}
+
+TEST(ReadyDialog, ReadAloudSaysTheQuestionAndTheText)
+{
+    TInfoDlgForm ready;
+    ready.setWordCount(12);
+    auto *button = ready.findChild<QPushButton *>(QStringLiteral("LasUppBtn"));
+    EXPECT_TRUE(button->isHidden()); // without speech there is nothing to press
+    QStringList said;
+    ready.setReadAloud([&](const QString &text) { said << text; });
+    EXPECT_FALSE(button->isHidden());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(said, QStringList{QStringLiteral("Är du beredd? Övningen består av 12 ord. De två "
+                                               "första är testord som inte räknas med i "
+                                               "resultatet.")});
+    EXPECT_EQ(ready.result(), 0); // the dialog stays for the answer
 }
 
 TEST(SpellingRunner, TheLastNextOffersTheResult)

@@ -76,6 +76,18 @@ QString SpeechState::availability() const
 
 void SpeechState::speak(const QString &text)
 {
+    speakWithin(text, m_timing.limitMs);
+}
+
+void SpeechState::readAloud(const QString &text)
+{
+    // A message takes longer than a word: the wait grows with it (a slow voice says about seven
+    // characters a second).
+    speakWithin(text, m_timing.limitMs + qint64(text.size()) * 150);
+}
+
+void SpeechState::speakWithin(const QString &text, qint64 limitMs)
+{
     if (text.isEmpty())
         return;
     if (!m_ready || !synthesisUsed() || !m_soundOutput) {
@@ -90,7 +102,7 @@ void SpeechState::speak(const QString &text)
     QEventLoop loop;
     QTimer poll;
     connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (m_done || m_failed || m_timing.clockMs() - start >= m_timing.limitMs)
+        if (m_done || m_failed || m_timing.clockMs() - start >= limitMs)
             loop.quit();
     });
     auto quitWhenDone = connect(this, &SpeechState::streamEnded, &loop, &QEventLoop::quit);

@@ -34,6 +34,8 @@ public:
 
     // Speaks and waits; the exclamation sound when speech is not ready or not used.
     void speak(const QString &text) override;
+    // The same for a longer text (a message, an instruction), with a wait that fits it.
+    void readAloud(const QString &text);
     // For the moment only; the settings row is not touched.
     void setRate(int rate) override;
     void setVolume(int volume) override;
@@ -82,6 +84,8 @@ Q_SIGNALS:
     void speakingTimedOut();
 
 private:
+    void speakWithin(const QString &text, qint64 limitMs);
+
     speech::SpeechEngine &m_engine;
     speech::AlertSound &m_alert;
     dataset::Dataset *m_settings;

@@ -30,6 +30,8 @@ inline const QString availabilityNoSound =
     QStringLiteral("Talsyntes: kan inte höras – datorn har ingen ljudutgång");
 inline const QString availabilityNotAnswering =
     QStringLiteral("Talsyntes: svarar inte – programmet fortsätter utan talsyntes");
+inline const QString readAloudSwitchedOff = QStringLiteral(
+    "Talsyntesen är avstängd. Slå på den under \"Talinställningar\" för att få texten uppläst.");
 inline QString availabilityVoice(const QString &voice)
 {
     return QStringLiteral("Talsyntes: ") + voice;

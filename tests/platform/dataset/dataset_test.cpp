@@ -503,6 +503,7 @@ TEST_F(DatasetTest, WhatTheWindowDidWhileTheServerWasAskedStands)
     } cases[] = {
         {"the changes were cancelled", [](Dataset &d) { d.cancelUpdates(); }},
         {"the dataset was closed", [](Dataset &d) { d.close(); }},
+        {"nothing happened", [](Dataset &) {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.meanwhile);
@@ -512,6 +513,7 @@ TEST_F(DatasetTest, WhatTheWindowDidWhileTheServerWasAskedStands)
         d.setProvider(&provider);
         d.setFields(exerciseFields());
         d.open();
+        d.remove(); // a deletion and an insertion in one delta
         d.append();
         d.setText(u"rubrik", QStringLiteral("Ny"));
         d.setDateTime(u"datum", day(9));
@@ -520,6 +522,6 @@ TEST_F(DatasetTest, WhatTheWindowDidWhileTheServerWasAskedStands)
         EXPECT_EQ(d.applyUpdates(0), 0);
         EXPECT_EQ(d.changeCount(), 0);
         if (d.isOpen())
-            EXPECT_EQ(d.recordCount(), 1) << "the cancelled row stays gone";
+            EXPECT_EQ(d.recordCount(), 1);
     }
 }

@@ -109,6 +109,20 @@ TEST(SpeechState, ATimeOutMakesEveryLaterCallFallBackUntilTheVoiceIsSetUpAgain)
     EXPECT_EQ(w.alert.plays, 2);
 }
 
+TEST(SpeechState, AReadAloudTextIsGivenTheTimeItsLengthNeeds)
+{
+    SpeechWorld w(SpeechSettings{});
+    makeReady(w);
+    w.engine.setEnding(Ending::Never);
+    QSignalSpy timedOut(w.state.get(), &SpeechState::speakingTimedOut);
+    const QString message(100, QLatin1Char('a'));
+    w.state->readAloud(message);
+    // 11 s for any text, and 150 ms for each of its characters.
+    EXPECT_GE(w.clockMs, 11000 + 100 * 150);
+    EXPECT_LT(w.clockMs, 11000 + 100 * 150 + 2000);
+    EXPECT_EQ(timedOut.size(), 1);
+}
+
 TEST(SpeechState, AnEngineFailureEndsTheWaitAndTheVoiceIsNotReady)
 {
     SpeechWorld w(SpeechSettings{});
