@@ -4,6 +4,7 @@
 #include "app/mainwindowtexts.h"
 #include "app/sessionstate.h"
 #include "platform/ui/accessiblenames.h"
+#include "platform/ui/pagekeys.h"
 #include "platform/ui/waitcursor.h"
 
 #include <QCloseEvent>
@@ -74,6 +75,7 @@ THuvudForm::THuvudForm(QWidget *parent) : QMainWindow(parent)
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl"));
     m_pages->setDocumentMode(true);
+    new ui::PageKeys(m_pages);
     setCentralWidget(m_pages);
 
     for (const PageInfo &info : pageTable()) {

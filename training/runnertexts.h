@@ -27,6 +27,7 @@ inline const QString rate = QStringLiteral("Hastighet");
 inline const QString volume = QStringLiteral("Volym");
 // What a screen reader says of the spelling runner's answer box (our words).
 inline const QString answerName = QStringLiteral("Ditt svar");
+inline const QString wordPanelName = QStringLiteral("Övningsord");
 // What a screen reader is told as the runner shows it (our words around the runner's own).
 inline const QString writeTheWord = QStringLiteral("Skriv ordet!");
 inline const QString rightSaid = QStringLiteral("Rätt!");

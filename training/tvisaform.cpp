@@ -68,6 +68,10 @@ void TVisaForm::build()
     layout->setContentsMargins(0, 0, 0, 0);
     m_area = new QWidget(this);
     m_area->setObjectName(QStringLiteral("PresentationArea"));
+    // The keyboard rests on the words while they show, not on a slider the arrows would move.
+    m_area->setFocusPolicy(Qt::StrongFocus);
+    m_area->setProperty(ui::FocusFrame::kInsideProperty, true);
+    m_area->setAccessibleName(rt::wordPanelName);
     layout->addWidget(m_area, 1);
 
     for (int k = 1; k <= 8; ++k) {
@@ -382,6 +386,7 @@ void TVisaForm::presentWord()
     hideParts();
     if (m_session.visual)
         m_punkt->show();
+    m_area->setFocus();
     m_avbryt->setEnabled(false);
     m_keyPreview = false;
     m_pauseTimer->start();

@@ -82,6 +82,10 @@ void TZeVisaForm::build()
     // Placed by hand: the slots' positions are computed from the texts' widths.
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("WordPanel"));
+    // The keyboard rests on the words while they show, not on a slider the arrows would move.
+    m_panel->setFocusPolicy(Qt::StrongFocus);
+    m_panel->setProperty(ui::FocusFrame::kInsideProperty, true);
+    m_panel->setAccessibleName(rt::wordPanelName);
     const auto panelLabel = [this](const QString &name, const QString &text) {
         auto *l = new QLabel(text, m_panel);
         l->setObjectName(name);
@@ -383,6 +387,7 @@ void TZeVisaForm::presentRow()
     ++m_presentation;
     m_answerGiven = false;
     m_keyPreview = false;
+    m_panel->setFocus();
     resetPanelLabels();
     m_digi->setEnabled(false);
     m_taOm->setEnabled(false);

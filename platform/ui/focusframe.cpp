@@ -115,7 +115,8 @@ void FocusFrame::place()
         inside = tabs->tabRect(tabs->currentIndex());
     const QRect around(m_target->mapTo(window, inside.topLeft()), inside.size());
     const int outset = outsetOf(window);
-    const QRect frame = around.adjusted(-outset, -outset, outset, outset);
+    const bool within = m_target->property(kInsideProperty).toBool();
+    const QRect frame = within ? around : around.adjusted(-outset, -outset, outset, outset);
     // Each step only when it changes something: a change repaints what lies under the ring.
     if (m_ring->geometry() != frame) {
         m_ring->setGeometry(frame);

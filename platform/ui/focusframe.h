@@ -18,6 +18,9 @@ class FocusFrame final : public QObject {
 public:
     // A window with this property true gets a frame twice as thick (high contrast).
     static constexpr const char *kThickProperty = "orviaThickFocus";
+    // A widget with this property true gets the frame inside its edges (a panel as wide as its
+    // window, whose frame outside would be cut off or cross its neighbours).
+    static constexpr const char *kInsideProperty = "orviaFocusInside";
 
     explicit FocusFrame(QObject *parent = nullptr);
     ~FocusFrame() override;

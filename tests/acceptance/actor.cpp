@@ -184,7 +184,10 @@ protected:
             const bool maximised =
                 window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
             const QRect frame = maximised ? window->geometry() : window->frameGeometry();
-            const QRect screen = window->screen()->availableGeometry();
+            // A scaled screen rounds each device pixel edge to a point: one point more or less.
+            const int rounding = window->screen()->devicePixelRatio() == 1.0 ? 0 : 1;
+            const QRect screen = window->screen()->availableGeometry().adjusted(
+                -rounding, -rounding, rounding, rounding);
             if (!screen.contains(frame))
                 m_dialogs.addProblem(
                     QStringLiteral("the window \"%1\" lies outside the screen: %2,%3 %4x%5")
@@ -454,6 +457,10 @@ void Actor::press(int key, Qt::KeyboardModifiers modifiers)
 
 void Actor::requireKeyboardIn(QWidget *window)
 {
+    // Without a window manager nobody gives the keyboard back when a dialog above closes.
+    if (QGuiApplication::platformName() != QLatin1String("xcb") && !QApplication::activeWindow() &&
+        !QApplication::activeModalWidget())
+        window->activateWindow();
     // The window manager's focus reaches the program a moment after the window maps.
     waitUntil(
         [&] { return QApplication::activeWindow() == window; },

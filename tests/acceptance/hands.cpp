@@ -104,9 +104,13 @@ private:
                 throw StepFailed(describe(widget) + " is off the screen, at " +
                                  std::to_string(global.x()) + "," + std::to_string(global.y()));
             // "--sync" waits for the pointer to move, which it never does when it is there.
+            // The X server counts device pixels: a scaled program's point is dpr of them, and the
+            // device pixel nearest to it maps back onto the same point.
+            const qreal dpr = screen->devicePixelRatio();
             if (QCursor::pos() != global)
                 xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                         QString::number(global.x()), QString::number(global.y())});
+                         QString::number(qRound(global.x() * dpr)),
+                         QString::number(qRound(global.y() * dpr))});
             there = QApplication::widgetAt(QCursor::pos());
             if (there == widget || widget->isAncestorOf(there))
                 return;

@@ -36,6 +36,16 @@ namespace {
 // and keyboard.
 enum class Screens { Offscreen, Desktops };
 
+// 1024 × 768, or the size ORVIA_DAY_SCREEN names ("1920x1080"), to look at the day on a larger
+// screen, with QT_SCALE_FACTOR or QT_FONT_DPI set for the program.
+QSize desktopSize()
+{
+    const QStringList wh = qEnvironmentVariable("ORVIA_DAY_SCREEN").split(QLatin1Char('x'));
+    if (wh.size() == 2 && wh[0].toInt() > 0 && wh[1].toInt() > 0)
+        return {wh[0].toInt(), wh[1].toInt()};
+    return {1024, 768};
+}
+
 // One person at a computer of their own: the actor program with a home folder of its own, the
 // school's settings file and the folder the day's people share.
 class Person {
@@ -56,7 +66,7 @@ public:
         env.insert(QStringLiteral("ORVIA_SPEECH_ENGINE"), QStringLiteral("none"));
         env.remove(QStringLiteral("LANGUAGE"));
         if (screens == Screens::Desktops) {
-            m_desktop = std::make_unique<VirtualDesktop>(QSize(1024, 768));
+            m_desktop = std::make_unique<VirtualDesktop>(desktopSize());
             env.insert(QStringLiteral("DISPLAY"), m_desktop->display());
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
             env.insert(QStringLiteral("LANG"), QStringLiteral("sv_SE.UTF-8"));

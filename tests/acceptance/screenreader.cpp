@@ -5,10 +5,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -47,6 +52,17 @@ void ScreenReader::look(const QString &where)
         throw StepFailed("the screen reader failed at " + where.toStdString() + ": " +
                          out.toStdString() + reader.readAllStandardError().toStdString());
     ++m_looks;
+    // With ORVIA_SCREENSHOTS, the screen as the reader found it (window manager and all).
+    if (const QString shots = qEnvironmentVariable("ORVIA_SCREENSHOTS"); !shots.isEmpty()) {
+        QString name = where;
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9åäöÅÄÖ]+")),
+                     QStringLiteral("-"));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QStringLiteral("%1/%2-%3-%4.png")
+                .arg(shots, QFileInfo(qEnvironmentVariable("HOME")).fileName())
+                .arg(m_looks, 2, 10, QLatin1Char('0'))
+                .arg(name));
+    }
     std::printf("[reader] %s: %lld ms (%s)\n", qPrintable(where),
                 static_cast<long long>(clock.elapsed()),
                 reader.readAllStandardError().simplified().constData());

@@ -2,7 +2,6 @@
 // with their display time, their login codes, their to-do lists and a message; in the afternoon
 // their logs, statistics, colours and error lists, printed, and one student handed over.
 #include "actor.h"
-#include "voice.h"
 #include "app/apptexts.h"
 #include "app/thuvudform.h"
 #include "platform/audio/audiodevice.h"
@@ -11,10 +10,13 @@
 #include "teacher/results/televloggarframe.h"
 #include "training/recordings/tdigirecdlg.h"
 #include "training/resultlogs/errorlistwindow.h"
+#include "voice.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -231,6 +234,87 @@ void planTraining(Actor &teacher, const QString &name)
     Actor::picture(&teacher.window(), QStringLiteral("teacher-training-setup"));
 }
 
+// The keyboard, Tab after Tab (Shift+Tab with `back`), onto `widget`, its focus seen each step.
+void tabTo(QWidget *widget, const char *what, bool back = false)
+{
+    Actor::pressUntil(
+        Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier,
+        [&] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused == widget || widget->isAncestorOf(focused);
+        },
+        what, 80);
+}
+
+// Ctrl+Tab from page to page until `caption` shows.
+void pageByKeys(Actor &teacher, const QString &caption)
+{
+    QTabWidget *pages = teacher.window().pages();
+    Actor::requireKeyboardIn(&teacher.window());
+    if (!QApplication::focusWidget())
+        Actor::press(Qt::Key_Tab);
+    Actor::pressUntil(
+        Qt::Key_Tab, Qt::ControlModifier,
+        [&] { return pages->tabText(pages->currentIndex()) == caption; }, qPrintable(caption),
+        2 * pages->count());
+}
+
+// The student chosen in a closed list box with the arrows, as they go from name to name.
+void chooseByKeys(QComboBox *combo, const QString &name)
+{
+    Actor::requireVisibleFocus();
+    const int target = combo->findText(name, Qt::MatchStartsWith);
+    if (target < 0)
+        throw StepFailed(name.toStdString() + " is not in the list");
+    Actor::pressUntil(
+        combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier,
+        [&] { return combo->currentIndex() == target; }, qPrintable(name));
+}
+
+// A row of a grid with the focus reached with the arrows.
+void rowByKeys(QAbstractItemView *grid, const QString &text)
+{
+    const int row = Actor::rowShowing(grid, text);
+    if (row < 0)
+        throw StepFailed(text.toStdString() + " is not in the list");
+    Actor::pressUntil(
+        grid->currentIndex().row() < row ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier,
+        [&] { return grid->currentIndex().row() == row; }, qPrintable(text), 200);
+}
+
+// The teacher's most common day with the keyboard alone: to "Upplägg träning" with Ctrl+Tab,
+// the student chosen with the arrows, the selection listed, both exercises moved onto the
+// student's list and a message sent, every step with the focus in sight.
+void planTrainingWithKeys(Actor &teacher, const QString &name)
+{
+    pageByKeys(teacher, QStringLiteral("Upplägg träning"));
+    auto *page = teacher.find<QWidget>("TUpplaggFrame");
+    auto *students = teacher.find<QComboBox>("ElevLookupCombo", page);
+    tabTo(students, "the student list");
+    chooseByKeys(students, name);
+    tabTo(teacher.find<QPushButton>("ListaUrvalBtn", page), "Lista utvalda övningar", true);
+    Actor::press(Qt::Key_Space);
+    auto *all = teacher.find<QAbstractItemView>("AllOvnRubGrid", page);
+    Actor::waitUntil([&] { return all->model()->rowCount() > 0; }, "the listed exercises");
+    auto *toStudent = teacher.find<QToolButton>("TillToDoBtn", page);
+    auto *toDo = teacher.find<QAbstractItemView>("ElevToDoDBGrid", page);
+    for (const QString &heading : {kSpellingHeading, kReadingHeading}) {
+        const int before = toDo->model()->rowCount();
+        tabTo(all, "the exercises", true);
+        rowByKeys(all, heading);
+        tabTo(toStudent, "the arrow to the student");
+        Actor::press(Qt::Key_Space);
+        Actor::waitUntil([&] { return toDo->model()->rowCount() == before + 1; },
+                         qPrintable(heading + QStringLiteral(" on the list")));
+    }
+    auto *memo = teacher.find<QPlainTextEdit>("MedTextMemo", page);
+    tabTo(memo, "the message");
+    Actor::type(memo, kMessage);
+    tabTo(teacher.find<QToolButton>("SkickaBtn", page), "the send arrow");
+    Actor::press(Qt::Key_Space);
+    Actor::waitUntil([&] { return memo->toPlainText().isEmpty(); }, "the message to be sent");
+}
+
 QStringList statistics(QWidget *page)
 {
     QStringList values;
@@ -258,7 +342,10 @@ TEST(Actor, TeacherPreparesTheDay)
         ASSERT_NO_FATAL_FAILURE(addStudent(teacher, name));
         const QString code = issueCode(teacher, name);
         ASSERT_TRUE(Actor::exchange().put(codeKey(name), code));
-        ASSERT_NO_FATAL_FAILURE(planTraining(teacher, name));
+        if (name == kStruggling)
+            ASSERT_NO_FATAL_FAILURE(planTraining(teacher, name));
+        else
+            ASSERT_NO_FATAL_FAILURE(planTrainingWithKeys(teacher, name));
     }
     teacher.quit();
 }
@@ -294,9 +381,17 @@ TEST(Actor, TeacherFollowsUpAndHandsAStudentOver)
     EXPECT_EQ(morning, 1) << "the morning's message is not in the thread";
     Actor::picture(&teacher.window(), QStringLiteral("teacher-messages"));
 
-    teacher.openPage(QStringLiteral("Resultatloggar"));
+    // The logs read with the keyboard alone: the page, the student, into the logs.
+    pageByKeys(teacher, QStringLiteral("Resultatloggar"));
     auto *page = teacher.find<TElevLoggarFrame>("TElevLoggarFrame");
     ui::StyledGrid *grid = page->grid();
+    auto *logStudents = teacher.find<QComboBox>("ElevComboBox", page);
+    tabTo(logStudents, "the student list of the logs");
+    chooseByKeys(logStudents, kStruggling);
+    Actor::waitUntil([&] { return grid->model()->rowCount() == 2; }, "the student's logs");
+    tabTo(grid, "the logs");
+    rowByKeys(grid, kReadingHeading);
+    rowByKeys(grid, kSpellingHeading);
     Actor::chooseFromContextMenu(grid->viewport(), grid->viewport()->rect().center(),
                                  page->showColoursAction());
     EXPECT_TRUE(teacher.find<QCheckBox>("VisaFargerBox", page)->isChecked());

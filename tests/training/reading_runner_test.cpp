@@ -211,11 +211,16 @@ TEST(ReadingRunner, AScreenReaderIsToldTheWordTheAlternativesAndTheVerdict)
 {
     ReadingWorld w(kWords.mid(0, 3), readingSetup(3));
     QString whenShown;
-    QObject::connect(w.runner.get(), &TZeVisaForm::wordShown, w.runner.get(),
-                     [&] { whenShown = heard(w.runner.get()); });
+    QWidget *focusWhenShown = nullptr;
+    QObject::connect(w.runner.get(), &TZeVisaForm::wordShown, w.runner.get(), [&] {
+        whenShown = heard(w.runner.get());
+        focusWhenShown = w.runner->focusWidget();
+    });
     w.startExercise();
     w.runToAlternatives();
     EXPECT_EQ(whenShown, QStringLiteral("hus"));
+    // On the words, where the arrows move nothing (the speech sliders had it before).
+    EXPECT_EQ(focusWhenShown, w.runner->findChild<QWidget *>(QStringLiteral("WordPanel")));
     QStringList numbered;
     for (int slot = 1; slot <= 4; ++slot)
         numbered << QString::number(slot) + QLatin1Char(' ') + w.slotText(slot);

@@ -51,3 +51,38 @@ TEST(FocusFrame, GoesRoundTheFocusedControlOnTopOfItsWindowAndFollowsIt)
     EXPECT_NE(frame.target(), start);
     EXPECT_FALSE(frame.ring()->isVisible() && frame.ring()->geometry().contains(moved));
 }
+
+TEST(FocusFrame, ThickInHighContrastAndInsideAPanelAsWideAsItsWindow)
+{
+    const struct {
+        const char *what;
+        bool thick, inside;
+        int outset; // how far the frame reaches out of the control
+    } cases[] = {
+        {"plain", false, false, 4},
+        {"high contrast", true, false, 8},
+        {"a panel", false, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FocusFrame frame;
+        QWidget window;
+        window.setProperty(FocusFrame::kThickProperty, c.thick);
+        auto *panel = new QWidget(&window);
+        panel->setFocusPolicy(Qt::StrongFocus);
+        panel->setProperty(FocusFrame::kInsideProperty, c.inside);
+        panel->setGeometry(20, 20, 200, 100);
+        window.resize(300, 200);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        panel->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_NE(frame.ring(), nullptr);
+        EXPECT_EQ(frame.ring()->geometry(),
+                  panel->geometry().adjusted(-c.outset, -c.outset, c.outset, c.outset));
+        // Inside, the frame is as wide as outside; the panel's middle stays uncovered.
+        EXPECT_TRUE(frame.ring()->mask().contains(QPoint(1, 50)));
+        EXPECT_FALSE(frame.ring()->mask().contains(frame.ring()->rect().center()));
+    }
+}
