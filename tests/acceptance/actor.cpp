@@ -273,7 +273,9 @@ namespace {
 // opened it returns only when the menu has closed.
 class MenuWalk : public QObject {
 public:
-    explicit MenuWalk(QList<QAction *> path) : m_path(std::move(path))
+    enum class By { Pointer, Keys };
+    explicit MenuWalk(QList<QAction *> path, By by = By::Pointer)
+        : m_path(std::move(path)), m_by(by)
     {
         m_clock.start();
         m_timer.setInterval(20);
@@ -300,7 +302,13 @@ private:
             if (!action->isVisible() || !action->isEnabled())
                 throw StepFailed("the menu entry " + action->text().toStdString() + " is greyed");
             const QPoint at = menu->actionGeometry(action).center();
-            if (action->menu()) {
+            if (m_by == By::Keys) {
+                for (int i = 0; i <= menu->actions().size() && menu->activeAction() != action; ++i)
+                    Actor::press(Qt::Key_Down);
+                if (menu->activeAction() != action)
+                    throw StepFailed("the arrows never reached " + action->text().toStdString());
+                Actor::press(action->menu() ? Qt::Key_Right : Qt::Key_Return);
+            } else if (action->menu()) {
                 // A submenu opens under the pointer; a click keeps it open.
                 Actor::hands().hover(menu, at);
                 if (!QTest::qWaitFor([&] { return action->menu()->isVisible(); }, 1000))
@@ -325,15 +333,17 @@ private:
     }
 
     QList<QAction *> m_path;
+    By m_by;
     qsizetype m_next = 0;
     QString m_failure;
     QTimer m_timer;
     QElapsedTimer m_clock;
 };
 
-void walkMenus(const QList<QAction *> &path, const std::function<void()> &open)
+void walkMenus(const QList<QAction *> &path, const std::function<void()> &open,
+               MenuWalk::By by = MenuWalk::By::Pointer)
 {
-    MenuWalk walk(path);
+    MenuWalk walk(path, by);
     open();
     Actor::waitUntil([&] { return walk.finished(); }, "the menu entries to be chosen", 10000);
     if (!walk.failure().isEmpty())
@@ -376,6 +386,44 @@ void Actor::chooseFromMenu(const char *entry)
     if (!action)
         throw StepFailed(std::string("the menu has no entry ") + entry);
     walkMenus(menuPath(action, true), [this] { hands().click(window().menuButton()); });
+}
+
+void Actor::chooseFromMenuByKeys(const char *entry)
+{
+    QAction *action = window().action(QString::fromLatin1(entry));
+    if (!action)
+        throw StepFailed(std::string("the menu has no entry ") + entry);
+    requireKeyboardIn(&window());
+    walkMenus(
+        menuPath(action, true),
+        [this] {
+            tabTo(window().menuButton(), "the menu button");
+            press(Qt::Key_Space);
+        },
+        MenuWalk::By::Keys);
+}
+
+void Actor::tabTo(QWidget *widget, const char *what, bool back)
+{
+    pressUntil(
+        Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier,
+        [&] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused == widget || widget->isAncestorOf(focused);
+        },
+        what, 80);
+}
+
+void Actor::pageByKeys(const QString &caption)
+{
+    QTabWidget *pages = window().pages();
+    requireKeyboardIn(&window());
+    if (!QApplication::focusWidget())
+        press(Qt::Key_Tab);
+    pressUntil(
+        Qt::Key_Tab, Qt::ControlModifier,
+        [&] { return pages->tabText(pages->currentIndex()) == caption; }, qPrintable(caption),
+        2 * pages->count());
 }
 
 void Actor::chooseFromContextMenu(QWidget *widget, QPoint at, QAction *entry)

@@ -147,6 +147,14 @@ public:
     static void clickRow(QAbstractItemView *view, const QString &text);
     // The menu button, then each menu down to the entry with this object name.
     void chooseFromMenu(const char *entry);
+    // The same with the keyboard alone: Tab to the menu button, Space opens the menu, the arrows
+    // walk down to each entry and into its submenu, Enter chooses.
+    void chooseFromMenuByKeys(const char *entry);
+    // Tab after Tab (Shift+Tab with `back`) until `widget` or a control inside it has the
+    // keyboard, the focus seen at every step.
+    static void tabTo(QWidget *widget, const char *what, bool back = false);
+    // Ctrl+Tab from page to page until the page with this caption shows.
+    void pageByKeys(const QString &caption);
     // Right-clicks the widget at a point and clicks through the menu that opens, and its
     // submenus, to the entry.
     static void chooseFromContextMenu(QWidget *widget, QPoint at, QAction *entry);

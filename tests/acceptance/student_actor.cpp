@@ -76,9 +76,7 @@ void startExerciseWithKeys(Actor &student, QWidget *page, const QString &heading
         "the to-do list");
     const int row = Actor::rowShowing(list, heading);
     if (row < 0)
-        throw StepFailed(""
-                         " + heading.toStdString() + "
-                         " is not on the to-do list");
+        throw StepFailed("\"" + heading.toStdString() + "\" is not on the to-do list");
     const int from = list->currentIndex().row();
     Actor::pressUntil(
         from < row ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier,
@@ -94,11 +92,12 @@ void startExerciseWithKeys(Actor &student, QWidget *page, const QString &heading
 }
 
 // The pages the keys walk to, Ctrl+Tab forwards and Ctrl+Shift+Tab back, each seen once.
-QStringList pagesByKeys(Actor &person)
+QStringList pagesByKeys(Actor &person, bool keysOnly)
 {
     QTabWidget *pages = person.window().pages();
     // A click on the first tab gives the window the keyboard, as after any click into it.
-    person.openPage(pages->tabText(0));
+    if (!keysOnly)
+        person.openPage(pages->tabText(0));
     Actor::requireKeyboardIn(&person.window());
     if (!QApplication::focusWidget())
         Actor::press(Qt::Key_Tab);
@@ -118,8 +117,8 @@ QStringList pagesByKeys(Actor &person)
 }
 
 // The result window after the closing question: its figures, then "Spara och Stäng" (after
-// `beforeSaving`, when given).
-void saveResult(QWidget &result, const Training &t, int words, const char *what,
+// `beforeSaving`, when given), clicked or with Alt+S.
+void saveResult(QWidget &result, const Training &t, int words, const char *what, bool keys,
                 const std::function<void()> &beforeSaving = {})
 {
     Actor::waitUntil([&] { return !t.failure.isEmpty() || result.isVisible(); }, what, 60000);
@@ -134,7 +133,12 @@ void saveResult(QWidget &result, const Training &t, int words, const char *what,
     Actor::picture(&result, QString::fromLatin1(what).replace(u' ', u'-'));
     if (beforeSaving)
         beforeSaving();
-    Actor::click(Actor::find<QPushButton>("SparaBtn", &result));
+    if (keys) {
+        Actor::requireKeyboardIn(&result);
+        Actor::press(Qt::Key_S, Qt::AltModifier);
+    } else {
+        Actor::click(Actor::find<QPushButton>("SparaBtn", &result));
+    }
     Actor::waitUntil([&] { return !result.isVisible(); }, "the result to be saved", 30000);
 }
 
@@ -171,7 +175,8 @@ void correctWithKeys(Actor &student, QWidget &result, const QString &missed)
             }
         });
     });
-    Actor::click(Actor::find<QPushButton>("RattaBtn", &result));
+    Actor::requireKeyboardIn(&result);
+    Actor::press(Qt::Key_R, Qt::AltModifier); // "Rätta fel"
     Actor::waitUntil([&] { return !failure.isEmpty() || (corrected > 0 && !runner.isVisible()); },
                      "the correction run to end", 30000);
     QObject::disconnect(ready);
@@ -209,11 +214,30 @@ void trainSpelling(Actor &student, QWidget *page, bool struggling, Training &t)
                 t.missed = word;
             if (Actor::find<QPushButton>("DigiBtn", &runner)->isEnabled())
                 t.recorded << word;
-            Actor::type(runner.answerEdit(), wrong ? word + QStringLiteral("x") : word);
+            const QString answer = wrong ? word + QStringLiteral("x") : word;
+            if (struggling) {
+                // Typed where the keyboard is, Enter checks it, Enter again for the next word.
+                if (QApplication::focusWidget() != runner.answerEdit())
+                    throw StepFailed("the answer box does not have the keyboard");
+                Actor::hands().type(answer);
+                Actor::waitUntil([&] { return runner.answerEdit()->text() == answer; },
+                                 "the answer to be typed", 5000);
+            } else {
+                Actor::type(runner.answerEdit(), answer);
+            }
             if (t.presented == 1)
                 Actor::picture(&runner, QStringLiteral("spelling-runner"));
-            Actor::click(Actor::find<QPushButton>("RattaBtn", &runner));
-            Actor::click(Actor::find<QPushButton>("NastaBtn", &runner));
+            if (struggling) {
+                Actor::press(Qt::Key_Return);
+                Actor::waitUntil(
+                    [&] { return Actor::find<QLabel>("RattFelLab", &runner)->isVisible(); },
+                    "Enter to check the answer", 5000);
+                Actor::requireVisibleFocus();
+                Actor::press(Qt::Key_Return);
+            } else {
+                Actor::click(Actor::find<QPushButton>("RattaBtn", &runner));
+                Actor::click(Actor::find<QPushButton>("NastaBtn", &runner));
+            }
         });
     });
     // She works with the keys alone; he with the mouse.
@@ -222,7 +246,7 @@ void trainSpelling(Actor &student, QWidget *page, bool struggling, Training &t)
     else
         startExercise(student, page, kSpellingHeading);
     QWidget &result = student.program().spellingResult();
-    saveResult(result, t, int(kSpellingWords.size()), "spelling result", [&] {
+    saveResult(result, t, int(kSpellingWords.size()), "spelling result", struggling, [&] {
         // The words are answered; what follows is the correction run's own.
         QObject::disconnect(shown);
         QObject::disconnect(ready);
@@ -262,12 +286,24 @@ void trainReading(Actor &student, QWidget *page, bool struggling, Training &t,
             if (slot == 0)
                 throw StepFailed("\"" + choice.toStdString() + "\" is not offered");
             Actor::press(Qt::Key_0 + slot);
-            Actor::click(Actor::find<QPushButton>("NastaBtn", &runner));
+            if (struggling) {
+                // The choice moves the keyboard on to "Nästa".
+                auto *next = Actor::find<QPushButton>("NastaBtn", &runner);
+                Actor::waitUntil([&] { return QApplication::focusWidget() == next; },
+                                 "the keyboard on Nästa", 5000);
+                Actor::requireVisibleFocus();
+                Actor::press(Qt::Key_Return);
+            } else {
+                Actor::click(Actor::find<QPushButton>("NastaBtn", &runner));
+            }
         });
     });
-    startExercise(student, page, kReadingHeading);
+    if (struggling)
+        startExerciseWithKeys(student, page, kReadingHeading);
+    else
+        startExercise(student, page, kReadingHeading);
     saveResult(student.program().readingResult(), t, int(kReadingItems.size()), "reading result",
-               beforeSaving);
+               struggling, beforeSaving);
     QObject::disconnect(shown);
     QObject::disconnect(offered);
 }
@@ -299,6 +335,18 @@ TEST(Actor, StudentTrainsTheDay)
 
     // "Hantera inloggning" > "Aktivera med kod": Tove types her code; Ture pastes the mail.
     const auto activation = Actor::whenModal<TAktiveraKodForm>([&](TAktiveraKodForm *form) {
+        if (struggling) {
+            // Typed where the keyboard is, then Tab to "Aktivera" and Space.
+            Actor::requireKeyboardIn(form);
+            if (QApplication::focusWidget() != form->codeBox())
+                throw StepFailed("the code box does not have the keyboard");
+            Actor::hands().type(code);
+            Actor::waitUntil([&] { return form->codeBox()->toPlainText() == code; },
+                             "the code to be typed", 5000);
+            Actor::tabTo(form->activateButton(), "Aktivera");
+            Actor::press(Qt::Key_Space);
+            return;
+        }
         if (mailed.isEmpty()) {
             Actor::type(form->codeBox(), code);
         } else {
@@ -318,7 +366,10 @@ TEST(Actor, StudentTrainsTheDay)
             Actor::requireKeyboardIn(chooser);
             Actor::press(Qt::Key_Return);
         });
-    student.chooseFromMenu("AktiveraMedKod");
+    if (struggling)
+        student.chooseFromMenuByKeys("AktiveraMedKod");
+    else
+        student.chooseFromMenu("AktiveraMedKod");
     activation->check("Aktivera automatisk inloggning med kod");
     if (me)
         me->check("the chooser after the activation");
@@ -326,10 +377,13 @@ TEST(Actor, StudentTrainsTheDay)
                      "the student's login");
 
     // No key takes a student to a page of another role.
-    EXPECT_EQ(pagesByKeys(student).join(u", ").toStdString(),
+    EXPECT_EQ(pagesByKeys(student, struggling).join(u", ").toStdString(),
               "Genomförda övningar, Start, Till träning");
 
-    student.openPage(QStringLiteral("Till träning"));
+    if (struggling)
+        student.pageByKeys(QStringLiteral("Till träning"));
+    else
+        student.openPage(QStringLiteral("Till träning"));
     auto *page = student.find<QWidget>("TAttGoraFrame");
     auto *messages = student.find<QListWidget>("MeddelListBox", page);
     const auto shows = [&](const QString &text) {
@@ -342,9 +396,15 @@ TEST(Actor, StudentTrainsTheDay)
     EXPECT_TRUE(shows(kMessage)) << "the teacher's message is not shown";
     Actor::picture(&student.window(), QStringLiteral("student-to-do-") + name.left(4));
     if (struggling) {
-        // She answers her teacher.
-        Actor::type(student.find<QPlainTextEdit>("MedTextMemo", page), answerOf(name));
-        Actor::click(student.find<QToolButton>("SkickaBtn", page));
+        // She goes to the message with Tab and answers her teacher, keys only.
+        Actor::tabTo(messages, "the messages");
+        auto *memo = student.find<QPlainTextEdit>("MedTextMemo", page);
+        Actor::tabTo(memo, "the answer field");
+        Actor::hands().type(answerOf(name));
+        Actor::waitUntil([&] { return memo->toPlainText() == answerOf(name); },
+                         "the answer to be typed", 5000);
+        Actor::tabTo(student.find<QToolButton>("SkickaBtn", page), "the send arrow");
+        Actor::press(Qt::Key_Space);
         Actor::waitUntil([&] { return shows(answerOf(name)); }, "the answer to be sent", 10000);
     }
 
@@ -373,8 +433,13 @@ TEST(Actor, StudentTrainsTheDay)
         ASSERT_TRUE(Actor::exchange().put(QStringLiteral("missed-reading"), reading.missed));
     }
 
-    student.openPage(QStringLiteral("Genomförda övningar"));
     auto *done = student.find<QAbstractItemView>("LoggDBGrid");
+    if (struggling) {
+        student.pageByKeys(QStringLiteral("Genomförda övningar"));
+        Actor::tabTo(done, "the completed exercises");
+    } else {
+        student.openPage(QStringLiteral("Genomförda övningar"));
+    }
     // Each once: nothing was stored twice on the way.
     for (const QString &heading : {kSpellingHeading, kReadingHeading}) {
         int rows = 0;

@@ -234,31 +234,6 @@ void planTraining(Actor &teacher, const QString &name)
     Actor::picture(&teacher.window(), QStringLiteral("teacher-training-setup"));
 }
 
-// The keyboard, Tab after Tab (Shift+Tab with `back`), onto `widget`, its focus seen each step.
-void tabTo(QWidget *widget, const char *what, bool back = false)
-{
-    Actor::pressUntil(
-        Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier,
-        [&] {
-            QWidget *focused = QApplication::focusWidget();
-            return focused == widget || widget->isAncestorOf(focused);
-        },
-        what, 80);
-}
-
-// Ctrl+Tab from page to page until `caption` shows.
-void pageByKeys(Actor &teacher, const QString &caption)
-{
-    QTabWidget *pages = teacher.window().pages();
-    Actor::requireKeyboardIn(&teacher.window());
-    if (!QApplication::focusWidget())
-        Actor::press(Qt::Key_Tab);
-    Actor::pressUntil(
-        Qt::Key_Tab, Qt::ControlModifier,
-        [&] { return pages->tabText(pages->currentIndex()) == caption; }, qPrintable(caption),
-        2 * pages->count());
-}
-
 // The student chosen in a closed list box with the arrows, as they go from name to name.
 void chooseByKeys(QComboBox *combo, const QString &name)
 {
@@ -287,12 +262,12 @@ void rowByKeys(QAbstractItemView *grid, const QString &text)
 // student's list and a message sent, every step with the focus in sight.
 void planTrainingWithKeys(Actor &teacher, const QString &name)
 {
-    pageByKeys(teacher, QStringLiteral("Upplägg träning"));
+    teacher.pageByKeys(QStringLiteral("Upplägg träning"));
     auto *page = teacher.find<QWidget>("TUpplaggFrame");
     auto *students = teacher.find<QComboBox>("ElevLookupCombo", page);
-    tabTo(students, "the student list");
+    Actor::tabTo(students, "the student list");
     chooseByKeys(students, name);
-    tabTo(teacher.find<QPushButton>("ListaUrvalBtn", page), "Lista utvalda övningar", true);
+    Actor::tabTo(teacher.find<QPushButton>("ListaUrvalBtn", page), "Lista utvalda övningar", true);
     Actor::press(Qt::Key_Space);
     auto *all = teacher.find<QAbstractItemView>("AllOvnRubGrid", page);
     Actor::waitUntil([&] { return all->model()->rowCount() > 0; }, "the listed exercises");
@@ -300,17 +275,17 @@ void planTrainingWithKeys(Actor &teacher, const QString &name)
     auto *toDo = teacher.find<QAbstractItemView>("ElevToDoDBGrid", page);
     for (const QString &heading : {kSpellingHeading, kReadingHeading}) {
         const int before = toDo->model()->rowCount();
-        tabTo(all, "the exercises", true);
+        Actor::tabTo(all, "the exercises", true);
         rowByKeys(all, heading);
-        tabTo(toStudent, "the arrow to the student");
+        Actor::tabTo(toStudent, "the arrow to the student");
         Actor::press(Qt::Key_Space);
         Actor::waitUntil([&] { return toDo->model()->rowCount() == before + 1; },
                          qPrintable(heading + QStringLiteral(" on the list")));
     }
     auto *memo = teacher.find<QPlainTextEdit>("MedTextMemo", page);
-    tabTo(memo, "the message");
+    Actor::tabTo(memo, "the message");
     Actor::type(memo, kMessage);
-    tabTo(teacher.find<QToolButton>("SkickaBtn", page), "the send arrow");
+    Actor::tabTo(teacher.find<QToolButton>("SkickaBtn", page), "the send arrow");
     Actor::press(Qt::Key_Space);
     Actor::waitUntil([&] { return memo->toPlainText().isEmpty(); }, "the message to be sent");
 }
@@ -382,14 +357,14 @@ TEST(Actor, TeacherFollowsUpAndHandsAStudentOver)
     Actor::picture(&teacher.window(), QStringLiteral("teacher-messages"));
 
     // The logs read with the keyboard alone: the page, the student, into the logs.
-    pageByKeys(teacher, QStringLiteral("Resultatloggar"));
+    teacher.pageByKeys(QStringLiteral("Resultatloggar"));
     auto *page = teacher.find<TElevLoggarFrame>("TElevLoggarFrame");
     ui::StyledGrid *grid = page->grid();
     auto *logStudents = teacher.find<QComboBox>("ElevComboBox", page);
-    tabTo(logStudents, "the student list of the logs");
+    Actor::tabTo(logStudents, "the student list of the logs");
     chooseByKeys(logStudents, kStruggling);
     Actor::waitUntil([&] { return grid->model()->rowCount() == 2; }, "the student's logs");
-    tabTo(grid, "the logs");
+    Actor::tabTo(grid, "the logs");
     rowByKeys(grid, kReadingHeading);
     rowByKeys(grid, kSpellingHeading);
     Actor::chooseFromContextMenu(grid->viewport(), grid->viewport()->rect().center(),
