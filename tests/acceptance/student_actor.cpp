@@ -81,12 +81,15 @@ void startExerciseWithKeys(Actor &student, QWidget *page, const QString &heading
     Actor::pressUntil(
         from < row ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier,
         [&] { return list->currentIndex().row() == row; }, "the exercise's row");
-    const auto ready = Actor::whenModal<TInfoDlgForm>([](TInfoDlgForm *dialog) {
+    const QString first = heading.section(u' ', 0, 0);
+    const auto ready = Actor::whenModal<TInfoDlgForm>([&](TInfoDlgForm *dialog) {
         Actor::requireKeyboardIn(dialog);
         Actor::requireVisibleFocus();
+        Actor::picture(dialog, QStringLiteral("keys-ready-") + first);
         Actor::press(Qt::Key_Return);
     });
     student.dialogs.answerNext(texts::runner::closingQuestion, true);
+    Actor::picture(&student.window(), QStringLiteral("keys-start-") + first);
     Actor::press(Qt::Key_Return);
     ready->check("Är du beredd? (keys)");
 }
@@ -108,8 +111,10 @@ QStringList pagesByKeys(Actor &person, bool keysOnly)
             Actor::press(Qt::Key_Tab, modifiers);
             QTest::qWait(30);
             const QString caption = pages->tabText(pages->currentIndex());
-            if (!seen.contains(caption))
+            if (!seen.contains(caption)) {
                 seen << caption;
+                Actor::picture(&person.window(), QStringLiteral("ctrl-tab-") + caption);
+            }
         }
     }
     seen.sort();
@@ -326,6 +331,7 @@ TEST(Actor, StudentTrainsTheDay)
     std::unique_ptr<ModalStep> notMe;
     if (shared)
         notMe = Actor::whenModal<TValjLoginForm>([](TValjLoginForm *chooser) {
+            Actor::picture(chooser, QStringLiteral("chooser-at-start"));
             Actor::click(Actor::find<QPushButton>("AvbrytBtn", chooser));
         });
     student.start();
