@@ -6,6 +6,7 @@
 #include "server/db/schema.h"
 #include "server/http/httpfront.h"
 #include "server/ops/accounts.h"
+#include "server/ops/backup.h"
 #include "server/ops/demodata.h"
 #include "server/servercontext.h"
 
@@ -90,6 +91,37 @@ std::map<QString, Command> commands()
                   << (context.config().plainHttp ? " (plain HTTP)" : "") << "\n";
             out().flush();
             return QCoreApplication::exec();
+        }};
+    c[QStringLiteral("backup")] = {
+        QStringLiteral("Write the whole database, as of one moment, to a backup file; the server "
+                       "may go on serving meanwhile."),
+        [](QCommandLineParser &p) {
+            p.addOption({QStringLiteral("out"), QStringLiteral("The backup file to write."),
+                         QStringLiteral("FILE")});
+        },
+        [](QCommandLineParser &p) {
+            if (!p.isSet(QStringLiteral("out")))
+                throw Error(QStringLiteral("--out FILE is required"));
+            Database db(configOf(p).database);
+            const BackupSummary s = DatabaseBackup(db).write(p.value(QStringLiteral("out")));
+            out() << "wrote " << p.value(QStringLiteral("out")) << ": " << s.totalRows()
+                  << " rows of " << s.rows.size() << " tables, schema version " << s.schemaVersion
+                  << "\n";
+            return 0;
+        }};
+    c[QStringLiteral("restore")] = {
+        QStringLiteral("Fill an empty database from a backup file."),
+        [](QCommandLineParser &p) {
+            p.addOption({QStringLiteral("from"), QStringLiteral("The backup file to read."),
+                         QStringLiteral("FILE")});
+        },
+        [](QCommandLineParser &p) {
+            if (!p.isSet(QStringLiteral("from")))
+                throw Error(QStringLiteral("--from FILE is required"));
+            Database db(configOf(p).database);
+            const BackupSummary s = DatabaseBackup(db).restore(p.value(QStringLiteral("from")));
+            out() << "restored " << s.totalRows() << " rows of " << s.rows.size() << " tables\n";
+            return 0;
         }};
     c[QStringLiteral("add-org")] = {
         QStringLiteral("Add an organisation (a school) with its licence number."),

@@ -317,6 +317,53 @@ void ensureVersionTable(QSqlDatabase db)
 
 } // namespace
 
+const QList<TableShape> &Schema::tables()
+{
+    static const QList<TableShape> all = [] {
+        QList<TableShape> shapes;
+        const auto shapeOf = [&](const QString &table) -> TableShape & {
+            for (TableShape &t : shapes) {
+                if (t.name == table)
+                    return t;
+            }
+            Q_ASSERT_X(false, "Schema::tables", "a column added to a table never created");
+            return shapes.first();
+        };
+        static const QRegularExpression create(QStringLiteral(R"(CREATE TABLE (\w+) \((.*?)\n\))"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression alter(
+            QStringLiteral(R"(ALTER TABLE (\w+) ADD COLUMN (\w+) ([^;\n]*))"));
+        static const QRegularExpression column(QStringLiteral(R"((?:^|,)\s*(\w+) ([^,]*))"));
+        const auto describe = [](TableShape &t, const QString &name, const QString &type) {
+            if (type.startsWith(QLatin1String("{ID}")))
+                t.identity = name;
+            if (type.startsWith(QLatin1String("{TS}")))
+                t.dateTimes.insert(name);
+            if (type.contains(QStringLiteral("REFERENCES %1(").arg(t.name)))
+                t.selfReferences.insert(name);
+        };
+        for (const char *migration : migrations()) {
+            const QString sql = QString::fromUtf8(migration);
+            for (auto m = create.globalMatch(sql); m.hasNext();) {
+                const auto table = m.next();
+                shapes.append(TableShape{table.captured(1), {}, {}, {}});
+                TableShape &t = shapes.last();
+                for (auto c = column.globalMatch(table.captured(2)); c.hasNext();) {
+                    const auto def = c.next();
+                    if (def.captured(1) != QLatin1String("UNIQUE"))
+                        describe(t, def.captured(1), def.captured(2));
+                }
+            }
+            for (auto m = alter.globalMatch(sql); m.hasNext();) {
+                const auto added = m.next();
+                describe(shapeOf(added.captured(1)), added.captured(2), added.captured(3));
+            }
+        }
+        return shapes;
+    }();
+    return all;
+}
+
 int Schema::latestVersion()
 {
     return static_cast<int>(migrations().size());

@@ -60,9 +60,9 @@ TestServer::TestServer(Options options) : m_certificate(m_dir.path()), m_port(fr
                 .toUtf8());
     f.close();
     QString output;
-    if (!run({QStringLiteral("demo"), QStringLiteral("--config"), m_config, QStringLiteral("--out"),
-              m_dir.filePath(QStringLiteral("idf"))},
-             m_dir.path(), &output)) {
+    if (options.demo && !run({QStringLiteral("demo"), QStringLiteral("--config"), m_config,
+                              QStringLiteral("--out"), m_dir.filePath(QStringLiteral("idf"))},
+                             m_dir.path(), &output)) {
         m_error = QStringLiteral("demo failed: ") + output;
         return;
     }

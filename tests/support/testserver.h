@@ -23,6 +23,8 @@ public:
         QString extraConfig; // more settings lines, appended as they are
         // A whole [database] section in place of the SQLite file in the server's folder.
         QString databaseSection;
+        // The demonstration school made first; without it the database is served as it is.
+        bool demo = true;
     };
 
     TestServer() : TestServer(Options{}) {}
@@ -36,6 +38,7 @@ public:
     void stop();
 
     quint16 port() const { return m_port; }
+    QString configFile() const { return m_config; }
     QString caFile() const { return m_certificate.cert; }
     // The SQLite file, when the server uses its own.
     QString databasePath() const { return m_dir.filePath(QStringLiteral("orvia.db")); }
