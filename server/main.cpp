@@ -8,6 +8,9 @@
 #include "server/ops/accounts.h"
 #include "server/ops/backup.h"
 #include "server/ops/demodata.h"
+#include "server/ops/retention.h"
+#include "server/ops/studentexport.h"
+#include "server/ops/studentrecords.h"
 #include "server/servercontext.h"
 
 #include <QCommandLineParser>
@@ -15,6 +18,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
@@ -57,6 +61,14 @@ int requireInt(QCommandLineParser &p, const QString &name)
     if (!ok)
         throw Error(QStringLiteral("--%1 must be a whole number").arg(name));
     return v;
+}
+
+QString organisationOf(Database &db, int account)
+{
+    Sql q(db.connection(), QStringLiteral("SELECT l.markn FROM anvandare a JOIN licens l ON "
+                                          "l.licid = a.licid WHERE a.anvid = :a"));
+    q.bind(QStringLiteral(":a"), account).exec();
+    return q.next() ? q.value(0).toString() : QString();
 }
 
 void requireCurrentSchema(Database &db)
@@ -121,6 +133,84 @@ std::map<QString, Command> commands()
             Database db(configOf(p).database);
             const BackupSummary s = DatabaseBackup(db).restore(p.value(QStringLiteral("from")));
             out() << "restored " << s.totalRows() << " rows of " << s.rows.size() << " tables\n";
+            return 0;
+        }};
+    c[QStringLiteral("export-student")] = {
+        QStringLiteral("Write everything the server holds about one student into a folder: "
+                       "student.json, README.md and results.pdf."),
+        [](QCommandLineParser &p) {
+            p.addOption({QStringLiteral("student"), QStringLiteral("The student's account id."),
+                         QStringLiteral("ID")});
+            p.addOption({QStringLiteral("out"),
+                         QStringLiteral("The folder to write (made if "
+                                        "missing)."),
+                         QStringLiteral("DIR")});
+        },
+        [](QCommandLineParser &p) {
+            if (!p.isSet(QStringLiteral("out")))
+                throw Error(QStringLiteral("--out DIR is required"));
+            Database db(configOf(p).database);
+            requireCurrentSchema(db);
+            StudentRecords records(db, requireInt(p, QStringLiteral("student")));
+            const StudentExport e = exportStudent(records, p.value(QStringLiteral("out")),
+                                                  organisationOf(db, records.id()));
+            out() << "wrote " << e.json << ", " << e.readme << " and " << e.pdf << "\n";
+            return 0;
+        }};
+    c[QStringLiteral("erase-student")] = {
+        QStringLiteral("Remove a student and everything about them, and the files behind their "
+                       "login codes; the login accounts they held get new secrets."),
+        [](QCommandLineParser &p) {
+            p.addOption({QStringLiteral("student"), QStringLiteral("The student's account id."),
+                         QStringLiteral("ID")});
+        },
+        [](QCommandLineParser &p) {
+            const ServerConfig config = configOf(p);
+            Database db(config.database);
+            requireCurrentSchema(db);
+            StudentRecords records(db, requireInt(p, QStringLiteral("student")));
+            const QString name = records.name();
+            const StudentRecords::Erased erased = records.erase();
+            out() << "erased " << name << ": " << erased.rows << " rows, " << erased.loginAccounts
+                  << " login accounts freed\n";
+            // Without a store the server granted no uploads, so no code file can be there.
+            BlobAdmin blobs(config.blob);
+            QStringList left;
+            for (const QString &file : erased.codeFiles) {
+                if (blobs.configured() &&
+                    !blobs.removeBlob(file.section(u'/', 0, 0), file.section(u'/', 1)))
+                    left << file;
+            }
+            if (!left.isEmpty()) {
+                // The codes no longer log in (the secrets changed), but the files name the student.
+                fprintf(stderr,
+                        "orvia-server erase-student: the blob store kept these login code files; "
+                        "remove them by hand: %s\n",
+                        qPrintable(left.join(QStringLiteral(", "))));
+                return 1;
+            }
+            return 0;
+        }};
+    c[QStringLiteral("purge")] = {
+        QStringLiteral("Remove result logs and their answers older than a limit."),
+        [](QCommandLineParser &p) {
+            p.addOption({QStringLiteral("results-older-than"),
+                         QStringLiteral("The limit: days (400d), weeks (60w), months (13m) or "
+                                        "years (2y)."),
+                         QStringLiteral("DURATION")});
+            p.addOption({QStringLiteral("dry-run"),
+                         QStringLiteral("Count what would go, remove nothing.")});
+        },
+        [](QCommandLineParser &p) {
+            Database db(configOf(p).database);
+            requireCurrentSchema(db);
+            const QDateTime before = retentionLimit(p.value(QStringLiteral("results-older-than")),
+                                                    QDateTime::currentDateTime());
+            const bool dry = p.isSet(QStringLiteral("dry-run"));
+            const Purged purged = purgeResults(db, before, dry);
+            out() << (dry ? "would remove " : "removed ") << purged.logs << " result logs and "
+                  << purged.answers << " answers from before "
+                  << before.toString(QStringLiteral("yyyy-MM-dd HH:mm")) << "\n";
             return 0;
         }};
     c[QStringLiteral("add-org")] = {
@@ -382,7 +472,12 @@ int main(int argc, char *argv[])
     // a server does thousands a second. The same zone, named once.
     if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
         qputenv("TZ", ":/etc/localtime");
-    QCoreApplication app(argc, argv);
+    // Only an export paints (its PDF), on no screen.
+    const bool paints = argc > 1 && qstrcmp(argv[1], "export-student") == 0;
+    if (paints && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app = paints ? std::make_unique<QGuiApplication>(argc, argv)
+                                                   : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvia-server"));
     const auto all = commands();
     const QStringList args = QCoreApplication::arguments();

@@ -1,5 +1,6 @@
 #include "student/tattgoraframe.h"
 
+#include "common/programnames.h"
 #include "data/tclientmodule1.h"
 #include "platform/dataset/fieldbinding.h"
 #include "platform/dataset/tablemodel.h"
@@ -15,7 +16,6 @@
 #include "student/tvisatidform.h"
 #include "training/displaysettings.h"
 #include "training/exercisestart.h"
-#include "training/programnames.h"
 #include "training/resultlogs/loglist.h"
 #include "training/trainingsession.h"
 

@@ -1,6 +1,7 @@
 #include "server/blob/blobadmin.h"
 
 #include "common/blob/blobsigning.h"
+#include "common/error.h"
 #include "common/wire/remoteerror.h"
 
 #include <QEventLoop>
@@ -9,12 +10,13 @@
 #include <QNetworkReply>
 #include <QSslConfiguration>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 namespace orvia::server {
 
 int BlobAdmin::send(const QByteArray &verb, const QString &path, const QString &query,
                     const QByteArray &body, QList<QPair<QByteArray, QByteArray>> headers,
-                    QString *error)
+                    QString *error, QByteArray *answer)
 {
     QUrl url(m_settings.endpoint + QLatin1Char('/') +
              QString::fromLatin1(QUrl::toPercentEncoding(path, "/")));
@@ -47,6 +49,8 @@ int BlobAdmin::send(const QByteArray &verb, const QString &path, const QString &
     loop.exec();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     *error = reply->errorString();
+    if (answer)
+        *answer = reply->readAll();
     delete reply;
     return status;
 }
@@ -90,6 +94,74 @@ void BlobAdmin::deleteBlob(const QString &container, const QString &name)
     if (status != 202 && status != 404)
         qWarning("blob store: cannot delete a file in %s: HTTP %d %s", qPrintable(container),
                  status, qPrintable(error));
+}
+
+bool BlobAdmin::removeBlob(const QString &container, const QString &name)
+{
+    QString error;
+    const int status =
+        send(QByteArrayLiteral("DELETE"), container + QLatin1Char('/') + name, {}, {}, {}, &error);
+    return status == 202 || status == 404;
+}
+
+QStringList BlobAdmin::names(const QString &path, const QString &query, const QString &element)
+{
+    QStringList found;
+    QString marker;
+    do {
+        QString error;
+        QByteArray answer;
+        const QString page = marker.isEmpty() ? query : query + QStringLiteral("&marker=") + marker;
+        const int status = send(QByteArrayLiteral("GET"), path, page, {}, {}, &error, &answer);
+        if (status != 200)
+            throw Error(QStringLiteral("The blob store does not list %1: HTTP %2 %3")
+                            .arg(path.isEmpty() ? QStringLiteral("its containers") : path)
+                            .arg(status)
+                            .arg(error));
+        marker.clear();
+        QXmlStreamReader xml(answer);
+        QStringList open;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement())
+                open.append(xml.name().toString());
+            else if (xml.isEndElement())
+                open.removeLast();
+            else if (xml.isCharacters() && open.size() >= 2 && open.last() == u"Name" &&
+                     open[open.size() - 2] == element)
+                found.append(xml.text().toString());
+            else if (xml.isCharacters() && !open.isEmpty() && open.last() == u"NextMarker")
+                marker = QString::fromLatin1(QUrl::toPercentEncoding(xml.text().toString()));
+        }
+        if (xml.hasError())
+            throw Error(
+                QStringLiteral("The blob store's list is not readable: %1").arg(xml.errorString()));
+    } while (!marker.isEmpty());
+    return found;
+}
+
+QStringList BlobAdmin::containers()
+{
+    return names(QString(), QStringLiteral("comp=list"), QStringLiteral("Container"));
+}
+
+QStringList BlobAdmin::blobs(const QString &container)
+{
+    return names(container, QStringLiteral("restype=container&comp=list"), QStringLiteral("Blob"));
+}
+
+QByteArray BlobAdmin::blob(const QString &container, const QString &name)
+{
+    QString error;
+    QByteArray answer;
+    const int status = send(QByteArrayLiteral("GET"), container + QLatin1Char('/') + name, {}, {},
+                            {}, &error, &answer);
+    if (status != 200)
+        throw Error(QStringLiteral("Cannot read %1/%2: HTTP %3 %4")
+                        .arg(container, name)
+                        .arg(status)
+                        .arg(error));
+    return answer;
 }
 
 } // namespace orvia::server

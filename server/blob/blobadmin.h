@@ -24,10 +24,20 @@ public:
                  const QByteArray &contentType);
     // Deletes the blob if it is there; a failure is only logged (without the blob's name).
     void deleteBlob(const QString &container, const QString &name);
+    // The same for the operator, who is told: false when the store did not delete it.
+    bool removeBlob(const QString &container, const QString &name);
+    // Every container of the account, and every blob of one, page after page; what a blob
+    // holds. Throw when the store does not answer.
+    QStringList containers();
+    QStringList blobs(const QString &container);
+    QByteArray blob(const QString &container, const QString &name);
 
 private:
     int send(const QByteArray &verb, const QString &path, const QString &query,
-             const QByteArray &body, QList<QPair<QByteArray, QByteArray>> headers, QString *error);
+             const QByteArray &body, QList<QPair<QByteArray, QByteArray>> headers, QString *error,
+             QByteArray *answer = nullptr);
+    // The names of an enumeration (`path` "" for containers), following its markers.
+    QStringList names(const QString &path, const QString &query, const QString &element);
 
     BlobSettings m_settings;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/programnames.h"
 #include "teacher/exercisefields.h"
-#include "training/programnames.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,6 @@
 #include "teacher/classroom/tupplaggframe.h"
 
+#include "common/programnames.h"
 #include "data/tclientmodule1.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/fieldbinding.h"
@@ -11,7 +12,6 @@
 #include "student/messagelist.h"
 #include "teacher/classroom/classroomtexts.h"
 #include "teacher/classroom/tpaketnamndlg.h"
-#include "training/programnames.h"
 #include "training/resultlogs/loglist.h"
 
 #include <QCheckBox>

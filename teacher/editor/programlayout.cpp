@@ -1,8 +1,8 @@
 #include "teacher/editor/programlayout.h"
 
 #include "common/columnheadings.h"
+#include "common/programnames.h"
 #include "training/errortypes.h"
-#include "training/programnames.h"
 
 namespace orvia::editor {
 

@@ -1,5 +1,6 @@
 #include "teacher/editor/tredovnframe.h"
 
+#include "common/programnames.h"
 #include "data/tclientmodule1.h"
 #include "platform/dataset/fieldbinding.h"
 #include "platform/dataset/tablemodel.h"
@@ -13,7 +14,6 @@
 #include "teacher/editor/programlayout.h"
 #include "teacher/exercisefields.h"
 #include "training/errortypes.h"
-#include "training/programnames.h"
 #include "training/recordings/soundnames.h"
 #include "training/resultlogs/loglist.h"
 #include "training/wordvoice.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "training/programnames.h"
+#include "common/programnames.h"
 
 #include <QString>
 #include <QStringList>

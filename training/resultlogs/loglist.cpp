@@ -1,10 +1,10 @@
 #include "training/resultlogs/loglist.h"
 
+#include "common/programnames.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/tablemodel.h"
 #include "platform/ui/styledgrid.h"
 #include "platform/ui/waitcursor.h"
-#include "training/programnames.h"
 #include "training/resultlogs/errorlistwindow.h"
 #include "training/resultlogs/progresschart.h"
 #include "training/resultlogs/resultlogtexts.h"
