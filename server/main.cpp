@@ -192,7 +192,8 @@ std::map<QString, Command> commands()
             return 0;
         }};
     c[QStringLiteral("purge")] = {
-        QStringLiteral("Remove result logs and their answers older than a limit."),
+        QStringLiteral("Remove result logs and their answers older than a limit (by default "
+                       "[retention] ResultsOlderThan of the settings)."),
         [](QCommandLineParser &p) {
             p.addOption({QStringLiteral("results-older-than"),
                          QStringLiteral("The limit: days (400d), weeks (60w), months (13m) or "
@@ -202,10 +203,18 @@ std::map<QString, Command> commands()
                          QStringLiteral("Count what would go, remove nothing.")});
         },
         [](QCommandLineParser &p) {
-            Database db(configOf(p).database);
+            const ServerConfig config = configOf(p);
+            const QString limit = p.isSet(QStringLiteral("results-older-than"))
+                                      ? p.value(QStringLiteral("results-older-than"))
+                                      : config.resultsKeptFor;
+            if (limit.isEmpty()) {
+                out() << "no retention limit is set ([retention] ResultsOlderThan): nothing "
+                         "removed\n";
+                return 0;
+            }
+            Database db(config.database);
             requireCurrentSchema(db);
-            const QDateTime before = retentionLimit(p.value(QStringLiteral("results-older-than")),
-                                                    QDateTime::currentDateTime());
+            const QDateTime before = retentionLimit(limit, QDateTime::currentDateTime());
             const bool dry = p.isSet(QStringLiteral("dry-run"));
             const Purged purged = purgeResults(db, before, dry);
             out() << (dry ? "would remove " : "removed ") << purged.logs << " result logs and "

@@ -66,6 +66,7 @@ ServerConfig fromIni(const IniFile &ini)
         ini.integer(QStringLiteral("sessions/IdleSeconds"), c.sessionIdleSeconds);
     c.sessionExpirySeconds =
         ini.integer(QStringLiteral("sessions/ExpirySeconds"), c.sessionExpirySeconds);
+    c.resultsKeptFor = ini.text(QStringLiteral("retention/ResultsOlderThan"), QString()).trimmed();
 
     DatabaseSettings &db = c.database;
     const QString driver =

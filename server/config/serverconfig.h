@@ -48,6 +48,7 @@ struct ServerConfig {
     HttpLimits http;
     int sessionIdleSeconds = 90; // a session unseen this long no longer counts as connected
     int sessionExpirySeconds = 12 * 3600; // a token unused this long is refused
+    QString resultsKeptFor; // "purge" without a limit of its own: "400d", "2y"; empty: off
     DatabaseSettings database;
     BlobSettings blob;
 

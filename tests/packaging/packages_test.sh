@@ -60,12 +60,27 @@ done
 ! grep -qE '^(StandardOutput|StandardError)=' "$UNIT" || fail "the journal is the log"
 dpkg-deb -I "$SERVER" postinst | grep -q 'orvia-server init --config /etc/orvia/server.ini' ||
     fail "init on install"
+# The weekly purge: a timer and its service under the server's user, enabled on install, with
+# no limit in the packaged settings, so that it removes nothing until the school sets one.
+TIMER="$ROOT/lib/systemd/system/orvia-server-purge.timer"
+PURGE="$ROOT/lib/systemd/system/orvia-server-purge.service"
+grep -qxF 'OnCalendar=weekly' "$TIMER" || fail "the purge timer is not weekly"
+grep -qxF 'WantedBy=timers.target' "$TIMER" || fail "the purge timer is not installable"
+for line in User=orvia-server Type=oneshot ProtectSystem=strict \
+    'ExecStart=/usr/bin/orvia-server purge --config /etc/orvia/server.ini'; do
+    grep -qxF "$line" "$PURGE" || fail "purge service lacks $line"
+done
+grep -qx 'ResultsOlderThan=' "$ROOT/etc/orvia/server.ini" || fail "a retention limit by default"
+dpkg-deb -I "$SERVER" postinst | grep -q 'enable orvia-server-purge.timer' ||
+    fail "the purge timer is not enabled on install"
 
 # The packaged server runs: it creates a database and lists its commands.
 "$ROOT/usr/bin/orvia-server" --help | grep -q '^  serve' || fail "orvia-server --help"
 printf '[database]\nDriver=sqlite\nPath=%s/orvia.db\n' "$WORK" >"$WORK/server.ini"
 "$ROOT/usr/bin/orvia-server" init --config "$WORK/server.ini" >/dev/null || fail "orvia-server init"
 [ -s "$WORK/orvia.db" ] || fail "init made no database"
+"$ROOT/usr/bin/orvia-server" purge --config "$WORK/server.ini" | grep -q 'nothing removed' ||
+    fail "a purge without a limit"
 
 # The packaged program starts, with the packaged settings, and keeps running.
 export HOME="$WORK/home" XDG_DATA_HOME="$WORK/home/data" XDG_RUNTIME_DIR="$WORK/run"

@@ -282,14 +282,23 @@ TEST_P(StudentData, APurgeRemovesOnlyWhatIsOlderThanTheLimitAndADryRunNothing)
     const int answersBefore = scalar(*db, answers).toInt();
 
     QString output;
-    const QStringList purge{QStringLiteral("purge"), QStringLiteral("--config"), config(),
-                            QStringLiteral("--results-older-than"), QStringLiteral("14d")};
-    ASSERT_EQ(run(purge + QStringList{QStringLiteral("--dry-run")}, &output), 0);
+    ASSERT_EQ(run({QStringLiteral("purge"), QStringLiteral("--config"), config()}, &output), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("nothing removed"))) << output.toStdString();
+    const QStringList purge{QStringLiteral("purge"), QStringLiteral("--config"), config()};
+    ASSERT_EQ(run(purge + QStringList{QStringLiteral("--results-older-than"), QStringLiteral("14d"),
+                                      QStringLiteral("--dry-run")},
+                  &output),
+              0);
     EXPECT_TRUE(output.contains(QStringLiteral("would remove %1 result logs").arg(old)))
         << output.toStdString();
     EXPECT_EQ(scalar(*db, QStringLiteral("SELECT COUNT(*) FROM resloggar")).toInt(), all);
 
-    ASSERT_EQ(run(purge, &output), 0) << output.toStdString();
+    // The weekly timer's run: the limit from the settings.
+    ASSERT_EQ(run({QStringLiteral("purge"), QStringLiteral("--config"),
+                   config(QStringLiteral("[retention]\nResultsOlderThan=14d\n"))},
+                  &output),
+              0)
+        << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("removed %1 result logs").arg(old)));
     EXPECT_EQ(scalar(*db, older).toInt(), 0);
     EXPECT_EQ(scalar(*db, QStringLiteral("SELECT COUNT(*) FROM resloggar")).toInt(), all - old);
