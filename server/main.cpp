@@ -7,6 +7,7 @@
 #include "server/http/httpfront.h"
 #include "server/ops/accounts.h"
 #include "server/ops/backup.h"
+#include "server/ops/blobcopy.h"
 #include "server/ops/demodata.h"
 #include "server/ops/retention.h"
 #include "server/ops/studentexport.h"
@@ -133,6 +134,41 @@ std::map<QString, Command> commands()
             Database db(configOf(p).database);
             const BackupSummary s = DatabaseBackup(db).restore(p.value(QStringLiteral("from")));
             out() << "restored " << s.totalRows() << " rows of " << s.rows.size() << " tables\n";
+            return 0;
+        }};
+    c[QStringLiteral("backup-blobs")] = {
+        QStringLiteral("Copy every container of the blob store (recordings, login codes, "
+                       "published files) into a folder."),
+        [](QCommandLineParser &p) {
+            p.addOption({QStringLiteral("out"), QStringLiteral("The folder to write."),
+                         QStringLiteral("DIR")});
+        },
+        [](QCommandLineParser &p) {
+            if (!p.isSet(QStringLiteral("out")))
+                throw Error(QStringLiteral("--out DIR is required"));
+            BlobAdmin store(configOf(p).blob);
+            if (!store.configured())
+                throw Error(QStringLiteral("The settings file has no [blob] store"));
+            const BlobCopy c = copyBlobsToFolder(store, p.value(QStringLiteral("out")));
+            out() << "copied " << c.blobs << " files (" << c.bytes << " bytes) of " << c.containers
+                  << " containers\n";
+            return 0;
+        }};
+    c[QStringLiteral("restore-blobs")] = {
+        QStringLiteral("Put a folder written by backup-blobs back into the blob store."),
+        [](QCommandLineParser &p) {
+            p.addOption({QStringLiteral("from"), QStringLiteral("The folder to read."),
+                         QStringLiteral("DIR")});
+        },
+        [](QCommandLineParser &p) {
+            if (!p.isSet(QStringLiteral("from")))
+                throw Error(QStringLiteral("--from DIR is required"));
+            BlobAdmin store(configOf(p).blob);
+            if (!store.configured())
+                throw Error(QStringLiteral("The settings file has no [blob] store"));
+            const BlobCopy c = copyFolderToBlobs(p.value(QStringLiteral("from")), store);
+            out() << "put back " << c.blobs << " files (" << c.bytes << " bytes) into "
+                  << c.containers << " containers\n";
             return 0;
         }};
     c[QStringLiteral("export-student")] = {

@@ -1,7 +1,9 @@
 // The operator's backup taken from a running server while students save, restored into a fresh
 // database that another server then serves.
+#include "azurite.h"
 #include "common/checkvalue.h"
 #include "data/tclientmodule1.h"
+#include "server/blob/blobadmin.h"
 #include "server/db/database.h"
 #include "server/db/schema.h"
 #include "server/ops/accounts.h"
@@ -260,6 +262,57 @@ TEST(Backup, ACutOffOrForeignFileRestoresNothing)
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM licens")) && q.next());
         EXPECT_EQ(q.value(0).toInt(), 0);
     }
+}
+
+TEST(Backup, TheBlobStoreGoesIntoAFolderAndBackIntoAnotherStore)
+{
+    QTemporaryDir dir;
+    orvia::testing::Azurite from, to;
+    ASSERT_TRUE(from.started() && to.started()) << from.error().toStdString();
+    const QMap<QString, QByteArray> files{
+        {QStringLiteral("ljud2-1234/skola.wav"), QByteArray("RIFF\0\1", 6)},
+        {QStringLiteral("ljud2-1234/idf_orvabc_55.idf"), "kod"},
+        {QStringLiteral("update/orvia/1.4/orvia"), "program"},
+        {QStringLiteral("orviainfo/OrviaInfo.rte"), "<p>Hej</p>"}};
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        ASSERT_TRUE(
+            from.publish(it.key().section(u'/', 0, 0), it.key().section(u'/', 1), it.value()));
+    const auto configOf = [&](const orvia::testing::Azurite &store, const QString &name) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("[database]\nDriver=sqlite\nPath=orvia.db\n"
+                               "[blob]\nEndpoint=%1\nAccount=%2\nAccountKey=%3\n")
+                    .arg(store.endpoint(), orvia::testing::Azurite::account(),
+                         QString::fromLatin1(orvia::testing::Azurite::key()))
+                    .toUtf8());
+        return path;
+    };
+    const QString folder = dir.filePath(QStringLiteral("blobs"));
+    QString output;
+    ASSERT_EQ(run({QStringLiteral("backup-blobs"), QStringLiteral("--config"),
+                   configOf(from, QStringLiteral("from.ini")), QStringLiteral("--out"), folder},
+                  &output),
+              0)
+        << output.toStdString();
+    EXPECT_EQ(QFile::permissions(folder) & (QFile::ReadOther | QFile::ReadGroup), 0);
+    ASSERT_EQ(run({QStringLiteral("restore-blobs"), QStringLiteral("--config"),
+                   configOf(to, QStringLiteral("to.ini")), QStringLiteral("--from"), folder},
+                  &output),
+              0)
+        << output.toStdString();
+
+    BlobSettings settings;
+    settings.endpoint = to.endpoint();
+    settings.account = orvia::testing::Azurite::account();
+    settings.accountKey = QString::fromLatin1(orvia::testing::Azurite::key());
+    BlobAdmin restored(settings);
+    QMap<QString, QByteArray> found;
+    for (const QString &container : restored.containers()) {
+        for (const QString &name : restored.blobs(container))
+            found.insert(container + u'/' + name, restored.blob(container, name));
+    }
+    EXPECT_EQ(found, files);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Backup, ::testing::Values(Backend::Sqlite, Backend::Postgres),
