@@ -97,6 +97,26 @@ inline const QString saveTeacherFile = QStringLiteral("Spara lärarens inloggnin
 inline const QString lockHintAdminTeacher =
     QStringLiteral("Skriv spärrkoden för att aktivera knappen Byta aktiveringsfil");
 inline const QString renewTeacherFile = QStringLiteral("Byt inloggningsfil för läraren");
+inline const QString newTeacher = QStringLiteral("&Ny lärare...");
+inline const QString retireTeacher = QStringLiteral("&Avsluta lärare...");
+inline const QString newTeacherCaption = QStringLiteral("Ny lärare");
+inline const QString newTeacherName = QStringLiteral("&Namn *");
+inline const QString newTeacherUnit = QStringLiteral("&Org/enhet");
+inline const QString newTeacherMail = QStringLiteral("&E-post");
+inline const QString addTeacherButton = QStringLiteral("Lägg upp");
+inline const QString cancelButton = QStringLiteral("Avbryt");
+inline QString teacherAdded(const QString &name)
+{
+    return QStringLiteral("%1 är upplagd med ett eget inloggningskonto. Spara lärarens "
+                          "inloggningsfil och lämna den till läraren.")
+        .arg(name);
+}
+inline QString retireQuestion(const QString &name)
+{
+    return QStringLiteral("Vill du avsluta %1? Läraren kan inte längre logga in och räknas inte "
+                          "in i licensen. Övningarna läraren gjort finns kvar.")
+        .arg(name);
+}
 inline QString count(int n)
 {
     return QStringLiteral("Antal: ") + QString::number(n);

@@ -4,6 +4,7 @@
 #include "admin/admintexts.h"
 #include "admin/credentialissuer.h"
 #include "admin/lockfield.h"
+#include "common/error.h"
 #include "data/tclientmodule1.h"
 #include "platform/dataset/fieldbinding.h"
 #include "platform/speech/alertsound.h"
@@ -246,6 +247,19 @@ void THanteraLarareFrame::buildTeacherSide(QWidget *side)
     layout->addLayout(renew);
     connect(m_teacherLock, &LockField::unlockedChanged, m_renewTeacher, &QWidget::setEnabled);
 
+    // The school's own teachers: added within the licence, retired once their students are
+    // handed over; the server holds both rules.
+    auto *manage = new QHBoxLayout;
+    auto *add = button(t::newTeacher, "NyLarareBtn", side);
+    m_retireTeacher = button(t::retireTeacher, "AvslutaLarareBtn", side);
+    manage->addWidget(add);
+    manage->addWidget(m_retireTeacher);
+    manage->addStretch(1);
+    layout->addLayout(manage);
+    connect(add, &QPushButton::clicked, this, &THanteraLarareFrame::NyLarareBtnClick);
+    connect(m_retireTeacher, &QPushButton::clicked, this,
+            &THanteraLarareFrame::AvslutaLarareBtnClick);
+
     connect(m_saveTeacher, &QPushButton::clicked, this, &THanteraLarareFrame::SparaCDSBtnClick);
     connect(m_teacherFile, &QPushButton::clicked, this,
             &THanteraLarareFrame::LarareSparaFilBtnClick);
@@ -280,6 +294,7 @@ void THanteraLarareFrame::onTeacherScrolled()
     // Edits and files would go to whichever teacher the record was left on.
     m_teacherFields->setEnabled(inStep);
     m_saveTeacher->setEnabled(inStep);
+    m_retireTeacher->setEnabled(inStep);
     m_teacherFile->setEnabled(inStep);
 }
 
@@ -395,6 +410,64 @@ void THanteraLarareFrame::SparaCDSBtnClick()
     if (teachers->changeCount() == 0)
         return;
     teachers->applyUpdates(0);
+    for (const char *name :
+         {"AdmLicLarareCDS", "AdmLararInloggCDS", "AdmGetLicLarareCDS", "AdmElevInloggCDS"})
+        refreshIfOpen(m_d.module->dataset(QString::fromLatin1(name)));
+}
+
+void THanteraLarareFrame::NyLarareBtnClick()
+{
+    const std::optional<NewTeacher> details =
+        m_d.askNewTeacher ? m_d.askNewTeacher(this) : NewTeacherDialog::ask(this);
+    if (!details)
+        return;
+    Dataset *teachers = m_d.module->dataset(u"AdmLicLarareCDS");
+    ui::WaitCursor wait;
+    if (teachers->state() == Dataset::State::Edit)
+        teachers->post();
+    teachers->append();
+    teachers->setValue(u"namn", details->name);
+    teachers->setValue(u"orgavd", details->unit);
+    teachers->setValue(u"epost", details->email);
+    teachers->post();
+    try {
+        teachers->applyUpdates(0);
+    } catch (const Error &refused) {
+        // Past the licence, say: the row goes, the server's reason is shown.
+        teachers->cancelUpdates();
+        wait.restore();
+        m_d.dialogs->notify(refused.message(), ui::DialogIcon::Warning);
+        return;
+    }
+    const QVariant added = teachers->value(u"anvid");
+    for (const char *name : {"AdmLicLarareCDS", "AdmLararInloggCDS", "AdmGetLicLarareCDS"})
+        refreshIfOpen(m_d.module->dataset(QString::fromLatin1(name)));
+    m_d.module->dataset(u"AdmLararInloggCDS")->locate(u"anvid", added);
+    wait.restore();
+    m_d.dialogs->notify(t::teacherAdded(details->name), ui::DialogIcon::Information);
+}
+
+void THanteraLarareFrame::AvslutaLarareBtnClick()
+{
+    if (!requireTeacherInStep())
+        return;
+    Dataset *teachers = m_d.module->dataset(u"AdmLicLarareCDS");
+    const QString name = teachers->text(u"namn");
+    if (!m_d.dialogs->askYesNo(t::retireQuestion(name), ui::DialogIcon::Question))
+        return;
+    ui::WaitCursor wait;
+    if (teachers->state() == Dataset::State::Edit)
+        teachers->cancel();
+    teachers->remove();
+    try {
+        teachers->applyUpdates(0);
+    } catch (const Error &refused) {
+        // Students still with the teacher: the teacher stays.
+        teachers->cancelUpdates();
+        wait.restore();
+        m_d.dialogs->notify(refused.message(), ui::DialogIcon::Warning);
+        return;
+    }
     for (const char *name :
          {"AdmLicLarareCDS", "AdmLararInloggCDS", "AdmGetLicLarareCDS", "AdmElevInloggCDS"})
         refreshIfOpen(m_d.module->dataset(QString::fromLatin1(name)));

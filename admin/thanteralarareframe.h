@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/newteacherdialog.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -39,6 +41,8 @@ public:
         QString lockCode;
         std::function<QString()> organisation;
         std::function<QString(QWidget *parent, const QString &suggestedName)> chooseSaveFile;
+        // The new teacher's details, or nothing; NewTeacherDialog when not given.
+        std::function<std::optional<NewTeacher>(QWidget *parent)> askNewTeacher;
     };
 
     explicit THanteraLarareFrame(Dependencies dependencies, QWidget *parent = nullptr);
@@ -50,6 +54,8 @@ public:
     void SparaCDSBtnClick();
     void LarareSparaFilBtnClick();
     void LarareBytaAktFilBtnClick();
+    void NyLarareBtnClick();
+    void AvslutaLarareBtnClick();
 
     ui::StyledGrid *studentGrid() const { return m_studentGrid; }
     ui::StyledGrid *teacherGrid() const { return m_teacherGrid; }
@@ -85,6 +91,7 @@ private:
     QPushButton *m_teacherFile = nullptr;
     LockField *m_teacherLock = nullptr;
     QPushButton *m_renewTeacher = nullptr;
+    QPushButton *m_retireTeacher = nullptr;
 };
 
 } // namespace admin

@@ -269,6 +269,10 @@ std::map<QString, Command> commands()
                          QStringLiteral("TEXT")});
             p.addOption({QStringLiteral("valid-until"), QStringLiteral("Last day of the licence."),
                          QStringLiteral("YYYY-MM-DD")});
+            p.addOption({QStringLiteral("teachers"),
+                         QStringLiteral("How many teachers the licence is for (no limit when "
+                                        "left out)."),
+                         QStringLiteral("N")});
         },
         [](QCommandLineParser &p) {
             Database db(configOf(p).database);
@@ -279,9 +283,15 @@ std::map<QString, Command> commands()
                 if (!until->isValid())
                     throw Error(QStringLiteral("--valid-until must be YYYY-MM-DD"));
             }
+            std::optional<int> teachers;
+            if (p.isSet(QStringLiteral("teachers"))) {
+                teachers = requireInt(p, QStringLiteral("teachers"));
+                if (*teachers < 1)
+                    throw Error(QStringLiteral("--teachers must be at least 1"));
+            }
             Accounts(db).addOrganisation(requireInt(p, QStringLiteral("licid")),
                                          p.value(QStringLiteral("name")),
-                                         p.value(QStringLiteral("town")), until);
+                                         p.value(QStringLiteral("town")), until, teachers);
             out() << "organisation " << p.value(QStringLiteral("licid")) << " added\n";
             return 0;
         }};

@@ -287,10 +287,17 @@ ALTER TABLE platberdef ADD COLUMN radavst INTEGER;
 ALTER TABLE platberdef ADD COLUMN kontrast INTEGER
 )SQL";
 
+// Teachers the administrator adds and retires, within the licence's number of teachers (null:
+// no limit). A retired teacher keeps the exercises others may use, but counts no more.
+const char *const kMigration6 = R"SQL(
+ALTER TABLE licens ADD COLUMN maxlarare INTEGER;
+ALTER TABLE anvandare ADD COLUMN avslutad {BOOL} NOT NULL DEFAULT 0
+)SQL";
+
 const QList<const char *> &migrations()
 {
-    static const QList<const char *> all{kMigration1, kMigration2, kMigration3, kMigration4,
-                                         kMigration5};
+    static const QList<const char *> all{kMigration1, kMigration2, kMigration3,
+                                         kMigration4, kMigration5, kMigration6};
     return all;
 }
 

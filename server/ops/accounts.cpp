@@ -25,11 +25,13 @@ QString Accounts::newLoginId()
 }
 
 void Accounts::addOrganisation(int licid, const QString &name, const QString &town,
-                               const std::optional<QDate> &validUntil)
+                               const std::optional<QDate> &validUntil, std::optional<int> teachers)
 {
     Sql(m_database.connection(),
-        QStringLiteral(
-            "INSERT INTO licens (licid, markn, markort, giltigtom) VALUES (:l, :n, :t, :g)"))
+        QStringLiteral("INSERT INTO licens (licid, markn, markort, giltigtom, maxlarare) VALUES "
+                       "(:l, :n, :t, :g, :m)"))
+        .bind(QStringLiteral(":m"),
+              teachers ? QVariant(*teachers) : QVariant(QMetaType::fromType<int>()))
         .bind(QStringLiteral(":l"), licid)
         .bind(QStringLiteral(":n"), name)
         .bind(QStringLiteral(":t"), town)

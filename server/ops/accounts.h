@@ -22,8 +22,10 @@ class Accounts {
 public:
     explicit Accounts(Database &database) : m_database(database) {}
 
+    // teachers: how many teachers the licence is for (none: no limit).
     void addOrganisation(int licid, const QString &name, const QString &town,
-                         const std::optional<QDate> &validUntil = std::nullopt);
+                         const std::optional<QDate> &validUntil = std::nullopt,
+                         std::optional<int> teachers = std::nullopt);
     // role: 0 student, 1 teacher, 2 administrator; teacherId is a student's responsible teacher.
     int addAccount(int licid, int role, const QString &name,
                    std::optional<int> teacherId = std::nullopt, const QString &orgavd = {});

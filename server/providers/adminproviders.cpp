@@ -1,4 +1,5 @@
 // The administrator's page: the organisation's teachers and every login account of it.
+#include "server/ops/accounts.h"
 #include "server/providers/registry.h"
 #include "server/providers/scoped.h"
 
@@ -29,10 +30,10 @@ public:
     {
         if (!isAdmin(s))
             return empty();
-        return select(
-            QStringLiteral("SELECT %1 FROM anvandare WHERE roll = 1 AND licid = :lic ORDER BY %2")
-                .arg(columns(), m_order),
-            {{":lic", s.licid}});
+        return select(QStringLiteral("SELECT %1 FROM anvandare WHERE roll = 1 AND licid = :lic AND "
+                                     "avslutad = 0 ORDER BY %2")
+                          .arg(columns(), m_order),
+                      {{":lic", s.licid}});
     }
 
 protected:
@@ -41,12 +42,15 @@ protected:
         if (!m_editable)
             return AdminProvider::applyChange(s, change);
         requireRole(s, role::Administrator);
-        if (change.state != RowState::Modified)
-            throw Refusal{
-                QStringLiteral("Lärare läggs upp och tas bort av den som driver servern.")};
+        if (change.state == RowState::Inserted)
+            return addTeacher(s, change);
         const int id = original(change, "anvid").toInt();
         if (!isTeacherOfOrganisation(s, id))
             throw Refusal{QStringLiteral("Läraren hör inte till din organisation.")};
+        if (change.state == RowState::Deleted) {
+            retireTeacher(id);
+            return {};
+        }
         const QStringList fields{QStringLiteral("namn"), QStringLiteral("orgavd"),
                                  QStringLiteral("epost")};
         allowOnly(change, fields);
@@ -59,6 +63,68 @@ protected:
     }
 
 private:
+    static void checkName(const QString &name)
+    {
+        if (name.trimmed().size() < 3)
+            throw Refusal{QStringLiteral("Användarnamnet ska innehålla minst tre tecken.")};
+    }
+
+    // A teacher with a login account of their own, as long as the licence has room.
+    RowValues addTeacher(const SessionContext &s, const Record &change)
+    {
+        const QString name = value(change, "namn").toString();
+        checkName(name);
+        Sql limit(db(), QStringLiteral("SELECT maxlarare FROM licens WHERE licid = :lic"));
+        const QVariant most = limit.bind(QStringLiteral(":lic"), s.licid).scalar();
+        limit.finish();
+        if (!most.isNull()) {
+            const int now = Sql(db(), QStringLiteral("SELECT COUNT(*) FROM anvandare WHERE "
+                                                     "roll = 1 AND licid = :lic AND avslutad = 0"))
+                                .bind(QStringLiteral(":lic"), s.licid)
+                                .scalar()
+                                .toInt();
+            if (now >= most.toInt())
+                throw Refusal{QStringLiteral("Licensen gäller för %1 lärare och så många är redan "
+                                             "upplagda. Avsluta en lärare eller utöka licensen.")
+                                  .arg(most.toInt())};
+        }
+        const int id =
+            insert(QStringLiteral("anvandare"), QStringLiteral("anvid"), change,
+                   {QStringLiteral("namn"), QStringLiteral("orgavd"), QStringLiteral("epost")},
+                   {{QStringLiteral("licid"), s.licid},
+                    {QStringLiteral("roll"), 1},
+                    {QStringLiteral("skapad"), toDatabase(now())},
+                    {QStringLiteral("anvguid"), Accounts::newSecret()}});
+        Sql(db(), QStringLiteral("INSERT INTO inloggning (inloggid, loginguid, licid, anvid, "
+                                 "andringstid) VALUES (:i, :g, :lic, :a, :t)"))
+            .bind(QStringLiteral(":i"), Accounts::newLoginId())
+            .bind(QStringLiteral(":g"), Accounts::newSecret())
+            .bind(QStringLiteral(":lic"), s.licid)
+            .bind(QStringLiteral(":a"), id)
+            .bind(QStringLiteral(":t"), toDatabase(now()))
+            .exec();
+        return selectOne(QStringLiteral("SELECT %1 FROM anvandare WHERE anvid = :k").arg(columns()),
+                         {{":k", id}});
+    }
+
+    // Retired, not deleted: the exercises the teacher wrote stay for the colleagues who use
+    // them. The teacher's login accounts and sessions go, so nobody logs in as them again.
+    void retireTeacher(int id)
+    {
+        if (exists(QStringLiteral("SELECT 1 FROM anvandare WHERE roll = 0 AND overordnadanv = :t"),
+                   {{":t", id}}))
+            throw Refusal{QStringLiteral("Läraren har fortfarande elever. Lämna över dem till en "
+                                         "annan lärare innan läraren avslutas.")};
+        for (const QString &sql :
+             {QStringLiteral("DELETE FROM sessioner WHERE anvid = :t OR inloggningid IN (SELECT "
+                             "inloggningid FROM inloggning WHERE anvid = :t)"),
+              QStringLiteral("DELETE FROM inloggning WHERE anvid = :t"),
+              QStringLiteral("UPDATE inloggning SET tillhorlarare = NULL WHERE tillhorlarare = :t"),
+              QStringLiteral("UPDATE anvandare SET avslutad = 1 WHERE anvid = :t")})
+            Sql(db(), sql).bind(QStringLiteral(":t"), id).exec();
+        sessionsChangedByThisApply();
+    }
+
     bool m_editable;
     QString m_order;
 };

@@ -70,7 +70,8 @@ bool ScopedProvider::isTeacherOfOrganisation(const SessionContext &s, const QVar
     if (teacher.isNull())
         return false;
     return exists(
-        QStringLiteral("SELECT 1 FROM anvandare WHERE anvid = :a AND roll = 1 AND licid = :lic"),
+        QStringLiteral("SELECT 1 FROM anvandare WHERE anvid = :a AND roll = 1 AND licid = :lic "
+                       "AND avslutad = 0"),
         {{":a", teacher.toInt()}, {":lic", s.licid}});
 }
 

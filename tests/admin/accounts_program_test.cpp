@@ -1,5 +1,6 @@
 #include "admin/admintexts.h"
 #include "admin/credentialissuer.h"
+#include "admin/newteacherdialog.h"
 #include "admin/televkontonframe.h"
 #include "admin/thanteralarareframe.h"
 #include "admin/tsparaelevinloggform.h"
@@ -15,12 +16,15 @@
 #include "testserver.h"
 #include "training/recordings/soundnames.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -386,4 +390,90 @@ TEST(LoginAccounts, TheAdministratorIssuesATeacherFileThatLogsIn)
     EXPECT_EQ(teachers->changeCount(), 0);
     ASSERT_TRUE(logins->locate(u"namn", QStringLiteral("Per")));
     EXPECT_EQ(teachers->text(u"namn"), QStringLiteral("Per"));
+}
+
+// The administrator adds a teacher from the page, within the licence, hands over her file, and
+// retires her again; a teacher who still has students stays.
+TEST(Teachers, TheAdministratorAddsATeacherWhoLogsInAndRetiresHerWithinTheLicence)
+{
+    TestServer server;
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    const auto adjust = [&](ClientSettings &s) { s.lockCode = kLock; };
+    TestProgram administrator(server, adjust);
+    ASSERT_TRUE(administrator.logIn(server.credentialFile(QStringLiteral("administrator.idf"))));
+    OrviaProgram &program = administrator.program();
+    QTemporaryDir files;
+    program.setLoginFileDialogs(std::make_unique<SaveInto>(files.path()));
+    THuvudForm &window = program.mainWindow();
+    window.pages()->setCurrentWidget(window.page(QStringLiteral("LararInloggPage")));
+    admin::THanteraLarareFrame &page = program.teachersPage();
+    Dataset *logins = program.clientModule().dataset(u"AdmLararInloggCDS");
+    const int teachersBefore = logins->recordCount();
+    {
+        // The licence has room for one more.
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("licence"));
+        db.setDatabaseName(server.databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("UPDATE licens SET maxlarare = %1").arg(teachersBefore + 1)));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("licence"));
+
+    const auto addTeacher = [&](const QString &name) {
+        QTimer::singleShot(0, [name] {
+            auto *dialog =
+                qobject_cast<admin::NewTeacherDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog) << "no Ny lärare dialog";
+            EXPECT_FALSE(dialog->addButton()->isEnabled()) << "a nameless teacher can be added";
+            QTest::keyClicks(dialog->nameEdit(), name);
+            QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QPushButton>(&page, "NyLarareBtn"), Qt::LeftButton);
+    };
+    administrator.dialogs.clear();
+    addTeacher(QStringLiteral("Nora Ny"));
+    EXPECT_EQ(administrator.dialogs.texts(),
+              QStringList{texts::admin::teacherAdded(QStringLiteral("Nora Ny"))});
+    EXPECT_EQ(logins->recordCount(), teachersBefore + 1);
+    ASSERT_EQ(logins->text(u"namn"), QStringLiteral("Nora Ny")) << "the grid is not on her";
+    EXPECT_EQ(child<QLabel>(&page, "AntLarareLabel")->text(),
+              texts::admin::count(teachersBefore + 1));
+    QTest::mouseClick(child<QPushButton>(&page, "LarareSparaFilBtn"), Qt::LeftButton);
+    const QStringList saved = QDir(files.path()).entryList({QStringLiteral("*.idf")}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    const QString noraFile = QDir(files.path()).filePath(saved[0]);
+    EXPECT_EQ(roleAfterLogin(server, noraFile, adjust), 1);
+
+    // Past the licence the server's reason is shown and nobody is added.
+    administrator.dialogs.clear();
+    addTeacher(QStringLiteral("Per Till"));
+    ASSERT_EQ(administrator.dialogs.texts().size(), 1);
+    EXPECT_TRUE(administrator.dialogs.texts()[0].startsWith(QStringLiteral("Licensen gäller för")))
+        << administrator.dialogs.texts()[0].toStdString();
+    EXPECT_EQ(logins->recordCount(), teachersBefore + 1);
+    EXPECT_EQ(program.clientModule().dataset(u"AdmLicLarareCDS")->changeCount(), 0);
+
+    // A teacher with students stays; Nora, who has none, goes.
+    ASSERT_TRUE(logins->locate(u"namn", QStringLiteral("Lena Lärare")));
+    administrator.dialogs.clear();
+    administrator.dialogs.answerNext(true);
+    QTest::mouseClick(child<QPushButton>(&page, "AvslutaLarareBtn"), Qt::LeftButton);
+    ASSERT_EQ(administrator.dialogs.texts().size(), 2);
+    EXPECT_TRUE(administrator.dialogs.texts()[1].contains(QStringLiteral("fortfarande elever")));
+    EXPECT_EQ(logins->recordCount(), teachersBefore + 1);
+
+    ASSERT_TRUE(logins->locate(u"namn", QStringLiteral("Nora Ny")));
+    administrator.dialogs.clear();
+    administrator.dialogs.answerNext(true);
+    QTest::mouseClick(child<QPushButton>(&page, "AvslutaLarareBtn"), Qt::LeftButton);
+    EXPECT_EQ(administrator.dialogs.texts(),
+              QStringList{texts::admin::retireQuestion(QStringLiteral("Nora Ny"))});
+    EXPECT_EQ(logins->recordCount(), teachersBefore);
+    EXPECT_FALSE(logins->locate(u"namn", QStringLiteral("Nora Ny")));
+    EXPECT_EQ(roleAfterLogin(server, noraFile, adjust), -1);
+    // Her place in the licence is free again.
+    addTeacher(QStringLiteral("Per Till"));
+    EXPECT_EQ(logins->recordCount(), teachersBefore + 1);
 }

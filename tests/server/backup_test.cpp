@@ -237,7 +237,9 @@ TEST(Backup, ACutOffOrForeignFileRestoresNothing)
          "no table"},
         {"a column of no such name", QByteArray(bytes).replace("\"markort\"", "\"x\""),
          "no column"},
-        {"another schema", QByteArray(bytes).replace("\"schema\":5", "\"schema\":4"),
+        {"another schema",
+         QByteArray(bytes).replace("\"schema\":" + QByteArray::number(Schema::latestVersion()),
+                                   "\"schema\":" + QByteArray::number(Schema::latestVersion() - 1)),
          "schema version"},
         {"not a backup", QByteArrayLiteral("hello\n"), "line 1"},
     };
