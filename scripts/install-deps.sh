@@ -35,8 +35,9 @@ PACKAGES=(
     xdg-utils
     # servers and certificates; Node.js runs the blob store emulator
     postgresql openssl curl nodejs
-    # several servers behind a TLS load balancer, as a district runs them
-    haproxy
+    # several servers behind a TLS load balancer, as a district runs them; the monitoring that
+    # scrapes the server's metrics
+    haproxy prometheus
     # Debian packages and their checks
     lintian desktop-file-utils appstream
 )
@@ -58,6 +59,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     "${SUDO[@]}" apt-get update -qq
     "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # The tests run a Prometheus of their own on loopback; the packaged service would listen on
+    # every address of this machine.
+    if [[ " ${missing[*]} " == *" prometheus "* ]] && [ -d /run/systemd/system ]; then
+        "${SUDO[@]}" systemctl disable --now prometheus.service >/dev/null 2>&1 || true
+    fi
 fi
 
 # The Swedish locale the school's day runs in on its desktops.

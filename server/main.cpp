@@ -5,6 +5,7 @@
 #include "server/blob/blobadmin.h"
 #include "server/db/schema.h"
 #include "server/http/httpfront.h"
+#include "server/http/operationsfront.h"
 #include "server/ops/accounts.h"
 #include "server/ops/backup.h"
 #include "server/ops/blobcopy.h"
@@ -98,8 +99,14 @@ std::map<QString, Command> commands()
         [](QCommandLineParser &p) {
             ServerContext context(configOf(p));
             requireCurrentSchema(context.database());
-            HttpFront front(context.config(), context.handler());
+            ServerMetrics metrics;
+            HttpFront front(context.config(), context.handler(), metrics);
             const quint16 port = front.listen();
+            OperationsFront operations(context.config(), metrics, context.database(),
+                                       [&front] { return front.openConnections(); });
+            if (context.config().metricsPort != 0)
+                out() << "metrics and health on " << context.config().metricsAddress.toString()
+                      << ":" << operations.listen() << "\n";
             out() << "listening on " << context.config().listenAddress.toString() << ":" << port
                   << (context.config().plainHttp ? " (plain HTTP)" : "") << "\n";
             out().flush();

@@ -67,6 +67,14 @@ ServerConfig fromIni(const IniFile &ini)
     c.sessionExpirySeconds =
         ini.integer(QStringLiteral("sessions/ExpirySeconds"), c.sessionExpirySeconds);
     c.resultsKeptFor = ini.text(QStringLiteral("retention/ResultsOlderThan"), QString()).trimmed();
+    const QString metrics =
+        ini.text(QStringLiteral("metrics/Address"), QStringLiteral("127.0.0.1"));
+    if (!c.metricsAddress.setAddress(metrics))
+        ini.fail(QStringLiteral("metrics/Address"), QStringLiteral("not an IP address"));
+    const int metricsPort = ini.integer(QStringLiteral("metrics/Port"), 0);
+    if (metricsPort < 0 || metricsPort > 65535)
+        ini.fail(QStringLiteral("metrics/Port"), QStringLiteral("not a port number"));
+    c.metricsPort = quint16(metricsPort);
 
     DatabaseSettings &db = c.database;
     const QString driver =

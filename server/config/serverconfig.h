@@ -49,6 +49,9 @@ struct ServerConfig {
     int sessionIdleSeconds = 90; // a session unseen this long no longer counts as connected
     int sessionExpirySeconds = 12 * 3600; // a token unused this long is refused
     QString resultsKeptFor; // "purge" without a limit of its own: "400d", "2y"; empty: off
+    // /metrics and /health, over plain HTTP on this address only; port 0: not served.
+    QHostAddress metricsAddress = QHostAddress::LocalHost;
+    quint16 metricsPort = 0;
     DatabaseSettings database;
     BlobSettings blob;
 

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,12 +71,13 @@ HttpResponse refusal(int status, const QString &message)
 class Connection final : public QObject {
 public:
     using Dispatch = std::function<void(HttpRequest, QPointer<Connection>)>;
+    using Refused = std::function<void(int status)>;
 
     // `bodyBudget` is what all connections together may still hold of request bodies.
     Connection(QTcpSocket *socket, const HttpLimits &limits, qint64 &bodyBudget, Dispatch dispatch,
-               QObject *parent)
+               Refused refused, QObject *parent)
         : QObject(parent), m_socket(socket), m_limits(limits), m_bodyBudget(bodyBudget),
-          m_dispatch(std::move(dispatch))
+          m_dispatch(std::move(dispatch)), m_refused(std::move(refused))
     {
         m_socket->setParent(this);
         // The socket reads no further ahead than one piece: a large body stays on the wire
@@ -139,6 +141,7 @@ private:
 
     void refuse(int status, const QString &message)
     {
+        m_refused(status);
         m_closeAfter = true;
         m_unreadBody = true;
         m_busy = true;
@@ -260,6 +263,7 @@ private:
             m_closeAfter = true;
             m_unreadBody = true;
             m_busy = true;
+            m_refused(503);
             answer(refusal(503, QStringLiteral("Remote error: the server is busy")));
             return false;
         }
@@ -286,6 +290,7 @@ private:
     qint64 &m_bodyBudget;
     qint64 m_heldBody = 0;
     Dispatch m_dispatch;
+    Refused m_refused;
     QTimer m_deadline;
     QByteArray m_buffer;
     HttpRequest m_request;
@@ -302,9 +307,10 @@ private:
 
 } // namespace
 
-HttpFront::HttpFront(const ServerConfig &config, RequestHandler &handler, QObject *parent)
-    : QObject(parent), m_config(config), m_handler(handler), m_limits(config.http),
-      m_bodyBudget(config.http.maxHeldBodyBytes)
+HttpFront::HttpFront(const ServerConfig &config, RequestHandler &handler, ServerMetrics &metrics,
+                     QObject *parent)
+    : QObject(parent), m_config(config), m_handler(handler), m_metrics(metrics),
+      m_limits(config.http), m_bodyBudget(config.http.maxHeldBodyBytes)
 {
     m_pool.setMaxThreadCount(config.workerThreads);
     m_pool.setExpiryTimeout(-1); // keep threads, and with them their database connections
@@ -334,7 +340,11 @@ void HttpFront::accept()
                 // The answer goes back through the front, which outlives every worker; the
                 // connection may have gone meanwhile.
                 QtConcurrent::run(&m_pool, [this, request = std::move(request), to] {
+                    QElapsedTimer took;
+                    took.start();
                     const HttpResponse response = m_handler.handle(request);
+                    m_metrics.recordRequest(request.method, ServerMetrics::kindOf(request.path),
+                                            response.status, took.nsecsElapsed() / 1e9);
                     QMetaObject::invokeMethod(
                         this,
                         [to, response] {
@@ -344,7 +354,7 @@ void HttpFront::accept()
                         Qt::QueuedConnection);
                 });
             },
-            this);
+            [this](int status) { m_metrics.recordRefusal(status); }, this);
         connect(connection, &QObject::destroyed, this, [this] { --m_connections; });
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/config/serverconfig.h"
+#include "server/http/metrics.h"
 #include "server/http/requesthandler.h"
 
 #include <QObject>
@@ -20,7 +21,8 @@ namespace orvia::server {
 class HttpFront : public QObject {
     Q_OBJECT
 public:
-    HttpFront(const ServerConfig &config, RequestHandler &handler, QObject *parent = nullptr);
+    HttpFront(const ServerConfig &config, RequestHandler &handler, ServerMetrics &metrics,
+              QObject *parent = nullptr);
     ~HttpFront() override;
 
     // Throws orvia::Error when the certificate cannot be read or the port is taken.
@@ -32,6 +34,7 @@ private:
 
     const ServerConfig &m_config;
     RequestHandler &m_handler;
+    ServerMetrics &m_metrics;
     HttpLimits m_limits;
     QThreadPool m_pool;
     std::unique_ptr<QTcpServer> m_server;
