@@ -234,6 +234,36 @@ std::map<QString, Command> commands()
             }
             return 0;
         }};
+    c[QStringLiteral("audit")] = {
+        QStringLiteral("Print who read a student's results, messages or details, and when."),
+        [](QCommandLineParser &p) {
+            p.addOption({QStringLiteral("student"), QStringLiteral("The student's account id."),
+                         QStringLiteral("ID")});
+        },
+        [](QCommandLineParser &p) {
+            Database db(configOf(p).database);
+            requireCurrentSchema(db);
+            const int student = requireInt(p, QStringLiteral("student"));
+            Sql q(db.connection(),
+                  QStringLiteral("SELECT g.tid, g.lasare, a.namn, g.lasarroll, g.dataset FROM "
+                                 "granskning g LEFT JOIN anvandare a ON a.anvid = g.lasare "
+                                 "WHERE g.elev = :s ORDER BY g.tid, g.granskningid"));
+            q.bind(QStringLiteral(":s"), student).exec();
+            int n = 0;
+            while (q.next()) {
+                const QString who = q.value(2).isNull()
+                                        ? QStringLiteral("account %1").arg(q.value(1).toInt())
+                                        : q.value(2).toString();
+                out() << dateTimeFromDatabase(q.value(0))
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                      << "  " << who << " ("
+                      << (q.value(3).toInt() == 2 ? "administrator" : "teacher") << ")  "
+                      << q.value(4).toString() << "\n";
+                ++n;
+            }
+            out() << n << " reads\n";
+            return 0;
+        }};
     c[QStringLiteral("purge")] = {
         QStringLiteral("Remove result logs and their answers older than a limit (by default "
                        "[retention] ResultsOlderThan of the settings)."),

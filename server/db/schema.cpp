@@ -294,10 +294,24 @@ ALTER TABLE licens ADD COLUMN maxlarare INTEGER;
 ALTER TABLE anvandare ADD COLUMN avslutad {BOOL} NOT NULL DEFAULT 0
 )SQL";
 
+// Who read which student's data (the reader's account and role, the dataset, when); kept
+// without references, so that it outlives the readers' accounts.
+const char *const kMigration7 = R"SQL(
+CREATE TABLE granskning (
+    granskningid {ID},
+    tid {TS} NOT NULL,
+    lasare INTEGER NOT NULL,
+    lasarroll INTEGER NOT NULL,
+    elev INTEGER NOT NULL,
+    dataset VARCHAR(40) NOT NULL
+);
+CREATE INDEX granskning_elev ON granskning(elev, tid)
+)SQL";
+
 const QList<const char *> &migrations()
 {
-    static const QList<const char *> all{kMigration1, kMigration2, kMigration3,
-                                         kMigration4, kMigration5, kMigration6};
+    static const QList<const char *> all{kMigration1, kMigration2, kMigration3, kMigration4,
+                                         kMigration5, kMigration6, kMigration7};
     return all;
 }
 

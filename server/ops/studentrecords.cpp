@@ -133,6 +133,8 @@ QJsonObject StudentRecords::collect()
                rows(db, QStringLiteral("oberplatini"), QStringLiteral("anvid = :id"), m_id));
     all.insert(QStringLiteral("displaySettings"),
                rows(db, QStringLiteral("platberini"), QStringLiteral("anvid = :id"), m_id));
+    all.insert(QStringLiteral("readBy"),
+               rows(db, QStringLiteral("granskning"), QStringLiteral("elev = :id"), m_id));
     return all;
 }
 
@@ -192,6 +194,7 @@ StudentRecords::Erased StudentRecords::erase()
     erased.rows += remove(db, QStringLiteral("DELETE FROM ljudini WHERE anvid = :id"), m_id);
     erased.rows += remove(db, QStringLiteral("DELETE FROM oberplatini WHERE anvid = :id"), m_id);
     erased.rows += remove(db, QStringLiteral("DELETE FROM platberini WHERE anvid = :id"), m_id);
+    erased.rows += remove(db, QStringLiteral("DELETE FROM granskning WHERE elev = :id"), m_id);
     erased.rows += remove(
         db, QStringLiteral("DELETE FROM sessioner WHERE anvid = :id OR ") + kOwnLogins, m_id);
     {
@@ -253,6 +256,8 @@ when it was exported (`exported`, UTC). Times are local to the school unless the
 - `speechSettings` (`ljudini`), `presentationSettings` (`oberplatini`) and `displaySettings`
   (`platberini`): rows made under the student's login — voice, speed and volume; presentation
   times and time pressure; fonts, colours, spacing and contrast per program.
+- `readBy`: who read the student's data (`granskning`): `tid` when, `lasare` the reader's
+  account number, `lasarroll` 1 teacher or 2 administrator, `dataset` what was read.
 )");
 }
 

@@ -8,7 +8,7 @@
 
 namespace orvia::server {
 
-ProviderRegistry::ProviderRegistry(Database &database, Clock clock)
+ProviderRegistry::ProviderRegistry(Database &database, Clock clock) : m_audit(database, clock)
 {
     std::vector<std::unique_ptr<Provider>> all;
     addSessionProviders(database, all);
@@ -54,7 +54,9 @@ Provider &ProviderRegistry::require(const QString &provider) const
 dataset::Table ProviderRegistry::open(const SessionContext &session, const QString &provider,
                                       const dataset::Params &params)
 {
-    return require(provider).open(session, params);
+    dataset::Table table = require(provider).open(session, params);
+    m_audit.recordRead(session, provider, table);
+    return table;
 }
 
 dataset::ApplyResult ProviderRegistry::apply(const SessionContext &session, const QString &provider,
@@ -90,7 +92,9 @@ QJsonObject ProviderRegistry::open(const SessionContext &session, const QString 
         if (!fits)
             badRequest(QStringLiteral("parameter %1 has the wrong type").arg(it.key()));
     }
-    return wire::tableToJson(p.open(session, wire::paramsFromJson(request)));
+    const dataset::Table table = p.open(session, wire::paramsFromJson(request));
+    m_audit.recordRead(session, provider, table);
+    return wire::tableToJson(table);
 }
 
 QJsonObject ProviderRegistry::apply(const SessionContext &session, const QString &provider,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/http/requesthandler.h"
+#include "server/providers/auditlog.h"
 #include "server/providers/provider.h"
 
 #include <QHash>
@@ -37,6 +38,7 @@ private:
     void add(std::unique_ptr<Provider> provider);
 
     QHash<QString, std::shared_ptr<Provider>> m_providers;
+    AuditLog m_audit;
 };
 
 // Each group of providers adds itself.

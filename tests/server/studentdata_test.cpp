@@ -214,6 +214,21 @@ TEST_P(StudentData, AnErasedStudentIsFoundNowhereAndTheOthersStatisticsStay)
         s.bindValue(QStringLiteral(":teacher"), teacher);
         ASSERT_TRUE(s.exec());
     }
+    // The teacher read her logs: the audit says so, until she is erased.
+    execDirect(
+        db->connection(),
+        QStringLiteral("INSERT INTO granskning (tid, lasare, lasarroll, elev, dataset) VALUES "
+                       "('2027-01-02 10:00:00.000', %1, 1, %2, 'ElevResLoggarDSP')")
+            .arg(teacher)
+            .arg(student));
+    QString audit;
+    ASSERT_EQ(run({QStringLiteral("audit"), QStringLiteral("--config"), config(),
+                   QStringLiteral("--student"), QString::number(student)},
+                  &audit),
+              0);
+    EXPECT_TRUE(audit.contains(QStringLiteral("2027-01-02 10:00:00  Lena Lärare (teacher)  "
+                                              "ElevResLoggarDSP")))
+        << audit.toStdString();
     const QString before = statisticsOf(*db, student);
 
     QString output;
