@@ -3,7 +3,8 @@
 // PostgreSQL of scripts/lib/postgres.sh is running) PostgreSQL. Beside it, the same query run
 // directly through Qt SQL, so the server's overhead shows as a ratio.
 //
-//   server_load [--seconds N]     (run from scripts/bench.sh, which starts PostgreSQL)
+//   server_load [--seconds N] [--audit-only]   (run from scripts/bench.sh, which starts
+//                                               PostgreSQL)
 #include "common/checkvalue.h"
 #include "common/wire/typedvalue.h"
 #include "server/db/database.h"
@@ -242,14 +243,112 @@ void againstTheFloor(const char *backend, const QString &root, const QString &to
     floor.waitForFinished(3000);
 }
 
+// A server of its own on the database, with the settings' extra lines; stopped with the object.
+struct Served {
+    QProcess process;
+    QString root;
+    Served(const QString &folder, const QString &name, const QString &databaseSection,
+           const QString &extra)
+    {
+        const quint16 port = freePort();
+        const QString config = QDir(folder).filePath(name + QStringLiteral(".ini"));
+        QFile f(config);
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral(
+                    "[listen]\nAddress=127.0.0.1\nPort=%1\nPlainHttp=true\nWorkerThreads=4\n%2\n%3")
+                    .arg(port)
+                    .arg(databaseSection, extra)
+                    .toUtf8());
+        f.close();
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(ORVIA_SERVER_BINARY),
+                      {QStringLiteral("serve"), QStringLiteral("--config"), config});
+        QByteArray out;
+        while (process.waitForReadyRead(10000) && !(out += process.readAll()).contains("listening"))
+            ;
+        root = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    }
+    ~Served()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+};
+
+// What writing down who read what costs: a teacher's open of the own students' details (one
+// audit row per student) at 1 and 32 connections, on a server that writes the audit log and on
+// one that does not, in turns on the same database.
+void auditCost(const char *backend, const QString &databaseSection, Database &db, double seconds,
+               const QString &folder)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("wrk")).isEmpty())
+        return;
+    const QString secret =
+        Sql(db.connection(),
+            QStringLiteral("SELECT loginguid FROM inloggning WHERE inloggid = 'demo-larare'"))
+            .scalar()
+            .toString();
+    Served off(folder, QStringLiteral("unaudited"), databaseSection,
+               QStringLiteral("[audit]\nReads=false\n"));
+    Served on(folder, QStringLiteral("audited"), databaseSection, QString());
+    QNetworkAccessManager n;
+    const auto tokenOf = [&](const Served &s) {
+        return QJsonDocument::fromJson(
+                   post(n, QUrl(s.root + kBase + QStringLiteral("session")),
+                        {{QStringLiteral("user"), QStringLiteral("demo-larare")},
+                         {QStringLiteral("password"), derivedPasswordText(secret)}}))
+            .object()
+            .value(QStringLiteral("token"))
+            .toString();
+    };
+    const QString offToken = tokenOf(off), onToken = tokenOf(on);
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("params"),
+                                   QJsonObject{{QStringLiteral("LARARID"), QJsonValue::Null}}}})
+            .toJson(QJsonDocument::Compact);
+    const QString path = kBase + QStringLiteral("dataset/RedMinaEleverDSP/open");
+    std::printf("\n%s: the audit log's cost, a teacher opening RedMinaEleverCDS (wrk, %.0f s a "
+                "row, two turns each)\n",
+                backend, seconds);
+    std::printf("%6s %14s %14s %7s %18s %8s\n", "conns", "unaudited/s", "audited/s", "ratio",
+                "audited p50/p99 ms", "non-2xx");
+    for (int connections : {1, 32}) {
+        double offRate = 0, onRate = 0, p50 = 0, p99 = 0;
+        qint64 failed = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const WrkResult o = wrk(off.root + path, body, offToken, connections, seconds, folder);
+            offRate += o.perSecond;
+            const WrkResult r = wrk(on.root + path, body, onToken, connections, seconds, folder);
+            onRate += r.perSecond;
+            p50 = r.p50;
+            p99 = r.p99;
+            failed += o.non2xx + r.non2xx;
+        }
+        std::printf("%6d %14.0f %14.0f %7.3f %8.2f/%-8.2f %8lld\n", connections, offRate / 2,
+                    onRate / 2, offRate > 0 ? onRate / offRate : 0.0, p50, p99,
+                    static_cast<long long>(failed));
+    }
+    Sql written(db.connection(), QStringLiteral("SELECT COUNT(*), SUM(antal) FROM granskning"));
+    written.exec();
+    written.next();
+    std::printf("audit: %lld reads of a student written in %lld rows\n",
+                static_cast<long long>(written.value(1).toLongLong()),
+                static_cast<long long>(written.value(0).toLongLong()));
+}
+
 void run(const char *backend, const QString &databaseSection, const DatabaseSettings &settings,
-         double seconds)
+         double seconds, bool auditOnly)
 {
     QTemporaryDir dir;
     {
         Database db(settings);
         Schema::migrate(db);
         createDemoSchool(db, dir.filePath(QStringLiteral("idf")));
+    }
+    if (auditOnly) {
+        Database db(settings);
+        auditCost(backend, databaseSection, db, seconds, dir.path());
+        return;
     }
     const quint16 port = freePort();
     const QString config = dir.filePath(QStringLiteral("server.ini"));
@@ -325,6 +424,7 @@ void run(const char *backend, const QString &databaseSection, const DatabaseSett
     againstTheFloor(backend, root, token, echo, open, seconds, dir.path());
     server.terminate();
     server.waitForFinished(5000);
+    auditCost(backend, databaseSection, db, seconds, dir.path());
 }
 
 } // namespace
@@ -337,12 +437,13 @@ int main(int argc, char **argv)
     if (const qsizetype i = args.indexOf(QStringLiteral("--seconds"));
         i >= 0 && i + 1 < args.size())
         seconds = args[i + 1].toDouble();
+    const bool auditOnly = args.contains(QStringLiteral("--audit-only"));
 
     QTemporaryDir dir;
     DatabaseSettings sqlite;
     sqlite.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
     run("SQLite", QStringLiteral("[database]\nDriver=sqlite\nPath=%1\n").arg(sqlite.sqlitePath),
-        sqlite, seconds);
+        sqlite, seconds, auditOnly);
 
     if (qEnvironmentVariableIsEmpty("ORVIA_TEST_PG_HOST")) {
         std::printf("\nPostgreSQL: not measured (start it as scripts/bench.sh does)\n");
@@ -368,6 +469,6 @@ int main(int argc, char **argv)
             .arg(pg.host)
             .arg(pg.port)
             .arg(pg.name, pg.user, pg.password),
-        pg, seconds);
+        pg, seconds, auditOnly);
     return 0;
 }

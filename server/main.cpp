@@ -245,9 +245,10 @@ std::map<QString, Command> commands()
             requireCurrentSchema(db);
             const int student = requireInt(p, QStringLiteral("student"));
             Sql q(db.connection(),
-                  QStringLiteral("SELECT g.tid, g.lasare, a.namn, g.lasarroll, g.dataset FROM "
-                                 "granskning g LEFT JOIN anvandare a ON a.anvid = g.lasare "
-                                 "WHERE g.elev = :s ORDER BY g.tid, g.granskningid"));
+                  QStringLiteral(
+                      "SELECT g.tid, g.lasare, a.namn, g.lasarroll, g.dataset, g.antal FROM "
+                      "granskning g LEFT JOIN anvandare a ON a.anvid = g.lasare "
+                      "WHERE g.elev = :s ORDER BY g.tid, g.granskningid"));
             q.bind(QStringLiteral(":s"), student).exec();
             int n = 0;
             while (q.next()) {
@@ -258,8 +259,11 @@ std::map<QString, Command> commands()
                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                       << "  " << who << " ("
                       << (q.value(3).toInt() == 2 ? "administrator" : "teacher") << ")  "
-                      << q.value(4).toString() << "\n";
-                ++n;
+                      << q.value(4).toString();
+                if (q.value(5).toInt() > 1)
+                    out() << " (" << q.value(5).toInt() << " times)";
+                out() << "\n";
+                n += q.value(5).toInt();
             }
             out() << n << " reads\n";
             return 0;

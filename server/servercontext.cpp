@@ -14,6 +14,7 @@ ServerContext::ServerContext(ServerConfig config, Clock clock)
 {
     // Providers keep time by the same clock as the sessions.
     auto registry = std::make_unique<ProviderRegistry>(m_database, clock);
+    registry->setAuditReads(m_config.auditReads);
     m_blobAdmin = std::make_unique<BlobAdmin>(m_config.blob);
     if (m_blobAdmin->configured()) {
         registry->setBlobRemoval([admin = m_blobAdmin.get()](const QString &c, const QString &n) {

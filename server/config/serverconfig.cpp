@@ -75,6 +75,7 @@ ServerConfig fromIni(const IniFile &ini)
     if (metricsPort < 0 || metricsPort > 65535)
         ini.fail(QStringLiteral("metrics/Port"), QStringLiteral("not a port number"));
     c.metricsPort = quint16(metricsPort);
+    c.auditReads = ini.boolean(QStringLiteral("audit/Reads"), true);
 
     DatabaseSettings &db = c.database;
     const QString driver =

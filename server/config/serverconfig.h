@@ -52,6 +52,7 @@ struct ServerConfig {
     // /metrics and /health, over plain HTTP on this address only; port 0: not served.
     QHostAddress metricsAddress = QHostAddress::LocalHost;
     quint16 metricsPort = 0;
+    bool auditReads = true; // teachers' and administrators' reads of students written down
     DatabaseSettings database;
     BlobSettings blob;
 

@@ -294,8 +294,8 @@ ALTER TABLE licens ADD COLUMN maxlarare INTEGER;
 ALTER TABLE anvandare ADD COLUMN avslutad {BOOL} NOT NULL DEFAULT 0
 )SQL";
 
-// Who read which student's data (the reader's account and role, the dataset, when); kept
-// without references, so that it outlives the readers' accounts.
+// Who read which student's data (the reader's account and role, the dataset, when, and how many
+// times in a moment); kept without references, so that it outlives the readers' accounts.
 const char *const kMigration7 = R"SQL(
 CREATE TABLE granskning (
     granskningid {ID},
@@ -303,7 +303,8 @@ CREATE TABLE granskning (
     lasare INTEGER NOT NULL,
     lasarroll INTEGER NOT NULL,
     elev INTEGER NOT NULL,
-    dataset VARCHAR(40) NOT NULL
+    dataset VARCHAR(40) NOT NULL,
+    antal INTEGER NOT NULL DEFAULT 1
 );
 CREATE INDEX granskning_elev ON granskning(elev, tid)
 )SQL";

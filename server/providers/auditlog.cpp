@@ -47,15 +47,96 @@ QString placeholders(qsizetype n, const QString &prefix)
 
 } // namespace
 
+AuditLog::AuditLog(Database &database, Clock clock)
+    : m_database(database), m_clock(std::move(clock)), m_writer([this] { run(); })
+{}
+
+AuditLog::~AuditLog()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_writer.join();
+}
+
 bool AuditLog::audits(const QString &provider)
 {
     return audited().contains(provider);
 }
 
+void AuditLog::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait_for(lock, std::chrono::milliseconds(200), [this] { return m_stopping; });
+        std::vector<Entry> batch = std::exchange(m_waiting, {});
+        m_waitingIndex.clear();
+        const bool last = m_stopping;
+        lock.unlock();
+        if (!batch.empty()) {
+            const std::size_t reads = batch.size();
+            try {
+                write(std::move(batch));
+            } catch (const std::exception &e) {
+                // The database said why in the log; the reads themselves were served.
+                qWarning("audit log: %zu reads not written: %s", reads, e.what());
+            }
+        }
+        if (last)
+            return;
+        lock.lock();
+    }
+}
+
+void AuditLog::flush()
+{
+    std::vector<Entry> batch;
+    {
+        std::lock_guard lock(m_mutex);
+        batch = std::exchange(m_waiting, {});
+        m_waitingIndex.clear();
+    }
+    write(std::move(batch));
+}
+
+void AuditLog::write(std::vector<Entry> entries)
+{
+    std::lock_guard writing(m_writing);
+    if (entries.empty())
+        return;
+    QSqlDatabase db = m_database.connection();
+    Transaction tx(db);
+    // At most 200 rows a statement: both databases cap the placeholders of one statement.
+    constexpr std::size_t kRows = 200;
+    for (std::size_t from = 0; from < entries.size(); from += kRows) {
+        const std::size_t n = std::min(kRows, entries.size() - from);
+        QStringList rows;
+        for (std::size_t i = 0; i < n; ++i)
+            rows << QStringLiteral("(:t%1, :r%1, :o%1, :s%1, :d%1, :n%1)").arg(i);
+        Sql insert(db, QStringLiteral("INSERT INTO granskning (tid, lasare, lasarroll, elev, "
+                                      "dataset, antal) VALUES %1")
+                           .arg(rows.join(u',')));
+        for (std::size_t i = 0; i < n; ++i) {
+            const Entry &e = entries[from + i];
+            const QString k = QString::number(i);
+            insert.bind(QStringLiteral(":t") + k, toDatabase(e.when))
+                .bind(QStringLiteral(":r") + k, e.reader)
+                .bind(QStringLiteral(":o") + k, e.role)
+                .bind(QStringLiteral(":s") + k, e.student)
+                .bind(QStringLiteral(":d") + k, e.dataset)
+                .bind(QStringLiteral(":n") + k, e.times);
+        }
+        insert.exec();
+    }
+    tx.commit();
+}
+
 void AuditLog::recordRead(const SessionContext &session, const QString &provider,
                           const dataset::Table &table)
 {
-    if (session.role != 1 && session.role != 2)
+    if (!m_enabled || (session.role != 1 && session.role != 2))
         return;
     const auto how = audited().constFind(provider);
     if (how == audited().constEnd() || table.records.isEmpty())
@@ -63,20 +144,20 @@ void AuditLog::recordRead(const SessionContext &session, const QString &provider
     const int column = dataset::fieldIndex(table.fields, QString::fromLatin1(how->field));
     if (column < 0)
         return;
+    QSet<int> accounts;
     QSet<QString> values;
     for (const dataset::Record &r : table.records) {
         const QVariant v = r.values.value(column);
-        if (!v.isNull())
+        if (v.isNull())
+            continue;
+        if (how->names == Names::Account)
+            accounts.insert(v.toInt());
+        else
             values.insert(v.toString());
     }
-    if (values.isEmpty())
-        return;
-    QSqlDatabase db = m_database.connection();
-    QList<int> students;
-    if (how->names == Names::Account) {
-        for (const QString &v : values)
-            students.append(v.toInt());
-    } else {
+    QList<int> students = accounts.values();
+    if (how->names != Names::Account && !values.isEmpty()) {
+        QSqlDatabase db = m_database.connection();
         const QStringList keys = values.values();
         const QString sql =
             how->names == Names::ResultLog
@@ -97,23 +178,19 @@ void AuditLog::recordRead(const SessionContext &session, const QString &provider
     }
     if (students.isEmpty())
         return;
-    // One statement for the whole read, whatever the number of students in it.
-    QStringList rows;
-    for (qsizetype i = 0; i < students.size(); ++i)
-        rows << QStringLiteral("(:t%1, :r%1, :o%1, :s%1, :d%1)").arg(i);
-    Sql insert(db, QStringLiteral("INSERT INTO granskning (tid, lasare, lasarroll, elev, dataset) "
-                                  "VALUES %1")
-                       .arg(rows.join(u',')));
-    const QVariant when = toDatabase(m_clock ? m_clock() : QDateTime::currentDateTime());
-    for (qsizetype i = 0; i < students.size(); ++i) {
-        const QString n = QString::number(i);
-        insert.bind(QStringLiteral(":t") + n, when)
-            .bind(QStringLiteral(":r") + n, session.anvid)
-            .bind(QStringLiteral(":o") + n, session.role)
-            .bind(QStringLiteral(":s") + n, students[i])
-            .bind(QStringLiteral(":d") + n, provider);
+    const QDateTime when = m_clock ? m_clock() : QDateTime::currentDateTime();
+    std::lock_guard lock(m_mutex);
+    QHash<quint64, std::size_t> &index = m_waitingIndex[provider];
+    for (const int student : students) {
+        const quint64 key = (quint64(quint32(session.anvid)) << 32) | quint32(student);
+        const auto seen = index.constFind(key);
+        if (seen != index.constEnd()) {
+            ++m_waiting[*seen].times;
+            continue;
+        }
+        index.insert(key, m_waiting.size());
+        m_waiting.push_back({when, session.anvid, session.role, student, provider});
     }
-    insert.exec();
 }
 
 } // namespace orvia::server

@@ -30,6 +30,9 @@ public:
     QJsonObject apply(const SessionContext &session, const QString &provider,
                       const QJsonObject &request) override;
 
+    void setAuditReads(bool enabled) { m_audit.setEnabled(enabled); }
+    // The audit log's waiting rows written now.
+    void flushAuditLog() { m_audit.flush(); }
     // Where the providers remove files that a committed change made worthless.
     void setBlobRemoval(const Provider::BlobRemoval &removal);
 

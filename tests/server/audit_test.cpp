@@ -17,6 +17,7 @@ protected:
     // "reader|role|student|dataset" of every row, in order.
     QStringList entries()
     {
+        world->registry.flushAuditLog();
         Sql q(world->database.connection(),
               QStringLiteral("SELECT lasare, lasarroll, elev, dataset FROM granskning ORDER BY "
                              "granskningid"));
