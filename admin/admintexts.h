@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 // Texts of the account pages and the issuing dialog.
@@ -105,6 +106,19 @@ inline const QString newTeacherUnit = QStringLiteral("&Org/enhet");
 inline const QString newTeacherMail = QStringLiteral("&E-post");
 inline const QString addTeacherButton = QStringLiteral("Lägg upp");
 inline const QString cancelButton = QStringLiteral("Avbryt");
+inline const QString exportStudent = QStringLiteral("&Ta ut elevens data...");
+inline const QString exportFolderTitle = QStringLiteral("Välj mappen för elevens data");
+inline QString exportFolderName(const QString &name, const QDate &day)
+{
+    return QStringLiteral("Elevdata %1 %2").arg(name, day.toString(Qt::ISODate));
+}
+inline QString studentExported(const QString &name, const QString &folder)
+{
+    return QStringLiteral("Allt Orvia har sparat om %1 finns nu i mappen %2 (student.json, "
+                          "README.md och results.pdf). Filerna innehåller personuppgifter: lämna "
+                          "dem bara till eleven eller vårdnadshavaren.")
+        .arg(name, folder);
+}
 inline QString teacherAdded(const QString &name)
 {
     return QStringLiteral("%1 är upplagd med ett eget inloggningskonto. Spara lärarens "

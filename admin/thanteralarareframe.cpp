@@ -6,15 +6,21 @@
 #include "admin/lockfield.h"
 #include "common/error.h"
 #include "data/tclientmodule1.h"
+#include "exports/studentexport.h"
 #include "platform/dataset/fieldbinding.h"
+#include "platform/net/servermethodsclient.h"
 #include "platform/speech/alertsound.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/styledgrid.h"
 #include "platform/ui/waitcursor.h"
 
 #include <QComboBox>
+#include <QDate>
+#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -176,6 +182,13 @@ void THanteraLarareFrame::buildStudentSide(QWidget *side)
         actions->addWidget(b);
     }
     layout->addLayout(actions);
+    // What the school keeps about the student, for the student or their guardian.
+    auto *out = new QHBoxLayout;
+    m_exportStudent = button(t::exportStudent, "ElevExportBtn", side);
+    out->addWidget(m_exportStudent);
+    out->addStretch(1);
+    layout->addLayout(out);
+    connect(m_exportStudent, &QPushButton::clicked, this, &THanteraLarareFrame::ElevExportBtnClick);
     connect(m_studentLock, &LockField::unlockedChanged, this, [this](bool unlocked) {
         m_renewStudent->setEnabled(unlocked);
         m_freeStudent->setEnabled(unlocked);
@@ -276,6 +289,7 @@ void THanteraLarareFrame::onStudentAccountScrolled()
     m_accountStudent->setText(row ? accounts->text(u"namn") : QString());
     m_teachersCombo->parentWidget()->setEnabled(free);
     m_studentFile->setEnabled(row && !free);
+    m_exportStudent->setEnabled(row && !free);
 }
 
 bool THanteraLarareFrame::teacherInStep() const
@@ -471,6 +485,27 @@ void THanteraLarareFrame::AvslutaLarareBtnClick()
     for (const char *name :
          {"AdmLicLarareCDS", "AdmLararInloggCDS", "AdmGetLicLarareCDS", "AdmElevInloggCDS"})
         refreshIfOpen(m_d.module->dataset(QString::fromLatin1(name)));
+}
+
+void THanteraLarareFrame::ElevExportBtnClick()
+{
+    Dataset *accounts = m_d.module->dataset(u"AdmElevInloggCDS");
+    if (!onRow(accounts) || accounts->isNull(u"anvid"))
+        return;
+    const QString name = accounts->text(u"namn");
+    const int student = accounts->integer(u"anvid");
+    const QString parent =
+        m_d.chooseFolder ? m_d.chooseFolder(this, t::exportFolderTitle) : QString();
+    if (parent.isEmpty())
+        return;
+    ui::WaitCursor wait;
+    const QJsonObject data =
+        QJsonDocument::fromJson(m_d.module->serverMethods().ElevExport(student).toUtf8()).object();
+    const QString folder = QDir(parent).filePath(t::exportFolderName(name, QDate::currentDate()));
+    exports::writeStudentExport(data, folder, m_d.organisation ? m_d.organisation() : QString());
+    wait.restore();
+    m_d.dialogs->notify(t::studentExported(name, QDir::toNativeSeparators(folder)),
+                        ui::DialogIcon::Information);
 }
 
 void THanteraLarareFrame::LarareSparaFilBtnClick()

@@ -43,6 +43,8 @@ public:
         std::function<QString(QWidget *parent, const QString &suggestedName)> chooseSaveFile;
         // The new teacher's details, or nothing; NewTeacherDialog when not given.
         std::function<std::optional<NewTeacher>(QWidget *parent)> askNewTeacher;
+        // Where a student's data goes, or empty.
+        std::function<QString(QWidget *parent, const QString &title)> chooseFolder;
     };
 
     explicit THanteraLarareFrame(Dependencies dependencies, QWidget *parent = nullptr);
@@ -56,6 +58,7 @@ public:
     void LarareBytaAktFilBtnClick();
     void NyLarareBtnClick();
     void AvslutaLarareBtnClick();
+    void ElevExportBtnClick();
 
     ui::StyledGrid *studentGrid() const { return m_studentGrid; }
     ui::StyledGrid *teacherGrid() const { return m_teacherGrid; }
@@ -81,6 +84,7 @@ private:
     LockField *m_studentLock = nullptr;
     QPushButton *m_renewStudent = nullptr;
     QPushButton *m_freeStudent = nullptr;
+    QPushButton *m_exportStudent = nullptr;
 
     ui::StyledGrid *m_teacherGrid = nullptr;
     QLabel *m_teacherCount = nullptr;

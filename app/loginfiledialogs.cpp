@@ -32,4 +32,15 @@ QString LoginFileDialogs::chooseFileToSave(QWidget *parent, const QString &sugge
     return dialog.selectedFiles().first();
 }
 
+QString LoginFileDialogs::chooseFolder(QWidget *parent, const QString &title)
+{
+    QFileDialog dialog(parent, title, m_folder);
+    ui::fitFileDialog(dialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
 } // namespace orvia

@@ -6,7 +6,8 @@ class QWidget;
 
 namespace orvia {
 
-// The shared open and save dialogs for credential files; both start in the home folder.
+// The shared open and save dialogs for credential files, and the folder a student's data is
+// exported into; all start in the home folder.
 class LoginFileDialogs {
 public:
     virtual ~LoginFileDialogs() = default;
@@ -16,6 +17,8 @@ public:
     virtual QString chooseFileToOpen(QWidget *parent);
     // Where to save a credential file, or empty when cancelled.
     virtual QString chooseFileToSave(QWidget *parent, const QString &suggestedName);
+    // An existing folder, or empty when cancelled.
+    virtual QString chooseFolder(QWidget *parent, const QString &title);
 
 private:
     QString m_folder;

@@ -299,9 +299,18 @@ void OrviaProgram::wireAccounts()
          m_settings.lockCode, [this] { return m_session.markn; }, chooseSaveFile,
          [this] { m_trainingSetupPage->studentsChanged(); }});
     m_mainWindow->setFrame(QStringLiteral("ElevInloggPage"), m_studentAccountsPage);
-    m_teachersPage = new admin::THanteraLarareFrame(
-        {m_clientModule.get(), m_credentialIssuer.get(), &m_dialogs, m_alertSound.get(),
-         m_settings.lockCode, [this] { return m_session.markn; }, chooseSaveFile});
+    m_teachersPage =
+        new admin::THanteraLarareFrame({m_clientModule.get(),
+                                        m_credentialIssuer.get(),
+                                        &m_dialogs,
+                                        m_alertSound.get(),
+                                        m_settings.lockCode,
+                                        [this] { return m_session.markn; },
+                                        chooseSaveFile,
+                                        {},
+                                        [this](QWidget *parent, const QString &title) {
+                                            return m_loginFileDialogs->chooseFolder(parent, title);
+                                        }});
     m_mainWindow->setFrame(QStringLiteral("LararInloggPage"), m_teachersPage);
 }
 

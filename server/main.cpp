@@ -2,6 +2,7 @@
 #include "common/dataset/datapacket.h"
 #include "common/error.h"
 #include "common/signing.h"
+#include "exports/studentexport.h"
 #include "server/blob/blobadmin.h"
 #include "server/db/schema.h"
 #include "server/http/httpfront.h"
@@ -11,7 +12,6 @@
 #include "server/ops/blobcopy.h"
 #include "server/ops/demodata.h"
 #include "server/ops/retention.h"
-#include "server/ops/studentexport.h"
 #include "server/ops/studentrecords.h"
 #include "server/servercontext.h"
 
@@ -195,8 +195,9 @@ std::map<QString, Command> commands()
             Database db(configOf(p).database);
             requireCurrentSchema(db);
             StudentRecords records(db, requireInt(p, QStringLiteral("student")));
-            const StudentExport e = exportStudent(records, p.value(QStringLiteral("out")),
-                                                  organisationOf(db, records.id()));
+            const exports::StudentExportFiles e =
+                exports::writeStudentExport(records.collect(), p.value(QStringLiteral("out")),
+                                            organisationOf(db, records.id()));
             out() << "wrote " << e.json << ", " << e.readme << " and " << e.pdf << "\n";
             return 0;
         }};

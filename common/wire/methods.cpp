@@ -44,6 +44,9 @@ const QList<MethodSignature> &serverMethods()
         {QStringLiteral("UrvalElevResloggar"), selectionParameters(), std::nullopt},
         {QStringLiteral("UrvalFelstavade"), selectionParameters(), std::nullopt},
         {QStringLiteral("UrvalFelZervaSvar"), selectionParameters(), std::nullopt},
+        // Everything the server holds about one student of the administrator's organisation,
+        // as the JSON of the operator's export-student.
+        {QStringLiteral("ElevExport"), {in("elevid", T::Int32)}, T::Text},
     };
     return methods;
 }

@@ -68,6 +68,14 @@ QString TServerMethods1Client::EchoString(const QString &value, QDateTime *serve
     return c.result().value.toString();
 }
 
+QString TServerMethods1Client::ElevExport(int elevid)
+{
+    ServerMethodCommand &c = command(QStringLiteral("ElevExport"));
+    c.setInput(0, TypedValue::int32(elevid));
+    c.execute();
+    return c.result().value.toString();
+}
+
 LoginFacts TServerMethods1Client::GetLoginUppg(const LoginEnvironment &e)
 {
     ServerMethodCommand &c = command(QStringLiteral("GetLoginUppg"));

@@ -56,6 +56,8 @@ public:
     void UrvalElevResloggar(int uelevid, int uprogram, int ugenomford);
     void UrvalFelstavade(int uelevid, int uprogram, int ugenomford);
     void UrvalFelZervaSvar(int uelevid, int uprogram, int ugenomford);
+    // The JSON of everything the server holds about the student.
+    QString ElevExport(int elevid);
 
     int preparedCommands() const { return int(m_commands.size()); }
 

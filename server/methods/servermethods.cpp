@@ -73,6 +73,11 @@ MethodResult ServerMethods::call(const SessionContext &session, const QString &n
         getLoginUppg(session, r.parameters);
     } else if (name == u"StangDubbConn") {
         m_sessions.endOtherSessions(session);
+    } else if (name == u"ElevExport") {
+        if (!m_studentExport)
+            throw RemoteError(ErrorKind::NotFound,
+                              QStringLiteral("Remote error: unknown method %1").arg(name));
+        r.result = TypedValue::text(m_studentExport(session, intIn(parameters, 0)));
     } else {
         storeSelection(session, name, parameters);
     }

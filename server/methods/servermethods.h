@@ -30,6 +30,13 @@ public:
         : m_database(database), m_sessions(sessions), m_grants(grants)
     {}
 
+    // What ElevExport answers for a session and a student; throws RemoteError when it may not.
+    using StudentExport = std::function<QString(const SessionContext &, int student)>;
+    void setStudentExport(StudentExport studentExport)
+    {
+        m_studentExport = std::move(studentExport);
+    }
+
     // parameters: one value per ordinal (outputs may be null). Throws RemoteError.
     MethodResult call(const SessionContext &session, const QString &name,
                       const QList<wire::TypedValue> &parameters);
@@ -44,6 +51,7 @@ private:
     Database &m_database;
     SessionStore &m_sessions;
     SoundStoreGrants *m_grants;
+    StudentExport m_studentExport;
 };
 
 } // namespace orvia::server

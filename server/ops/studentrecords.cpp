@@ -224,41 +224,4 @@ StudentRecords::Erased StudentRecords::erase()
     return erased;
 }
 
-QString studentExportReadme()
-{
-    return QStringLiteral(R"(# A student's data from Orvia
-
-`student.json` holds everything the school's Orvia server keeps about one student, as it was
-when it was exported (`exported`, UTC). Times are local to the school unless they end in `Z`.
-`results.pdf` lists the same result logs as the program's "Resultatloggar" printout.
-
-- `student`: the account (`anvandare`): `anvid` its number, `namn` name, `orgavd` class,
-  `fodelsear` year of birth, `epost` e-mail, `overordnadanv` the responsible teacher's number,
-  `overlamnadav` who last handed the student over, `skapad` created, `senastinloggad` last
-  login, `anvguid` the account's identifier, `licid` the school's licence, `roll` 0 (student).
-- `loginAccounts`: the login accounts the student holds (`inloggning`): `inloggid` the login
-  name, `beskrivning` a description, `tillhorlarare` the teacher who manages it, `andringstid`
-  last changed, `misslyckade` failed logins since the last good one. The secret is left out.
-- `sessions`: the student's logins to the server (`sessioner`): when (`skapad`, `senast`), from
-  which computer (`compname`, `winver`, `appdata`, `klientver`, `scrw`, `scrh`). The session
-  token is left out.
-- `messages`: messages to and from the student (`meddelanden`): `frananv` the sender's number,
-  `medtext` the text, `skickatnar` sent, `visat` 1 once the other side saw it.
-- `toDo`: the to-do list (`elevtodo`): `ovnid` the exercise, `ordning` its place.
-- `results`: every result log (`resloggar`): `datum` when trained, `pgm` the program (1 spelling,
-  2 reading, 3–6 the other exercise types), `rubrik` the exercise, `gjorda` answers, `antratt`
-  right answers, `medtid` mean display time (ms), `totbestid` total decision time (ms), `point`
-  the score, `rattat` corrected, `f4`–`f6` key presses, `kommentar`, `presval` presentation. Each
-  log carries its answers: `spellingAnswers` (`vksvar`: `rattsvar` the right spelling, `elevsvar`
-  the student's, `vistid` display time, and one 0/1 column per error category, e.g.
-  `dubbelteckning`, `omkastning`) or `readingAnswers` (`zesvar`: `visat` the word shown,
-  `rattsvar`/`elevsvar`, their positions, `beslutstid` decision time, and the categories).
-- `speechSettings` (`ljudini`), `presentationSettings` (`oberplatini`) and `displaySettings`
-  (`platberini`): rows made under the student's login — voice, speed and volume; presentation
-  times and time pressure; fonts, colours, spacing and contrast per program.
-- `readBy`: who read the student's data (`granskning`): `tid` when, `lasare` the reader's
-  account number, `lasarroll` 1 teacher or 2 administrator, `dataset` what was read.
-)");
-}
-
 } // namespace orvia::server

@@ -44,7 +44,4 @@ private:
     QString m_name;
 };
 
-// The README that goes with an export, in Swedish and English field by field.
-QString studentExportReadme();
-
 } // namespace orvia::server

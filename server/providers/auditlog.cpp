@@ -176,6 +176,18 @@ void AuditLog::recordRead(const SessionContext &session, const QString &provider
         while (q.next())
             students.append(q.value(0).toInt());
     }
+    enqueue(session, provider, students);
+}
+
+void AuditLog::recordStudentRead(const SessionContext &session, const QString &what, int student)
+{
+    if (m_enabled && (session.role == 1 || session.role == 2))
+        enqueue(session, what, {student});
+}
+
+void AuditLog::enqueue(const SessionContext &session, const QString &provider,
+                       const QList<int> &students)
+{
     if (students.isEmpty())
         return;
     const QDateTime when = m_clock ? m_clock() : QDateTime::currentDateTime();

@@ -32,6 +32,7 @@ public:
 
     void recordRead(const SessionContext &session, const QString &provider,
                     const dataset::Table &table);
+    void recordStudentRead(const SessionContext &session, const QString &what, int student);
     // Writes what is waiting now (tests, and the end).
     void flush();
     // Off only to measure what the log costs.
@@ -48,6 +49,7 @@ private:
         int times = 1;
     };
     void write(std::vector<Entry> entries);
+    void enqueue(const SessionContext &session, const QString &what, const QList<int> &students);
     void run();
 
     Database &m_database;

@@ -31,6 +31,11 @@ public:
                       const QJsonObject &request) override;
 
     void setAuditReads(bool enabled) { m_audit.setEnabled(enabled); }
+    // A read of one student's data outside the datasets, for the audit log.
+    void recordStudentRead(const SessionContext &session, const QString &what, int student)
+    {
+        m_audit.recordStudentRead(session, what, student);
+    }
     // The audit log's waiting rows written now.
     void flushAuditLog() { m_audit.flush(); }
     // Where the providers remove files that a committed change made worthless.

@@ -11,14 +11,20 @@
 #include "azurite.h"
 #include "common/logincode.h"
 #include "data/tclientmodule1.h"
+#include "pdftext.h"
 #include "platform/blob/blobclient.h"
+#include "platform/net/servermethodsclient.h"
 #include "testprogram.h"
 #include "testserver.h"
 #include "training/recordings/soundnames.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -50,6 +56,7 @@ public:
     {
         return QDir(m_folder).filePath(suggestedName);
     }
+    QString chooseFolder(QWidget *, const QString &) override { return m_folder; }
 
 private:
     QString m_folder;
@@ -476,4 +483,72 @@ TEST(Teachers, TheAdministratorAddsATeacherWhoLogsInAndRetiresHerWithinTheLicenc
     // Her place in the licence is free again.
     addTeacher(QStringLiteral("Per Till"));
     EXPECT_EQ(logins->recordCount(), teachersBefore + 1);
+}
+
+// The administrator takes a student's data out from the page: the same three files as the
+// operator's command; a teacher may not.
+TEST(StudentData, TheAdministratorTakesAStudentsDataOutFromThePage)
+{
+    TestServer server;
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    const auto adjust = [&](ClientSettings &s) { s.lockCode = kLock; };
+    TestProgram administrator(server, adjust);
+    ASSERT_TRUE(administrator.logIn(server.credentialFile(QStringLiteral("administrator.idf"))));
+    OrviaProgram &program = administrator.program();
+    QTemporaryDir files;
+    program.setLoginFileDialogs(std::make_unique<SaveInto>(files.path()));
+    THuvudForm &window = program.mainWindow();
+    window.pages()->setCurrentWidget(window.page(QStringLiteral("LararInloggPage")));
+    admin::THanteraLarareFrame &page = program.teachersPage();
+    Dataset *accounts = program.clientModule().dataset(u"AdmElevInloggCDS");
+    ASSERT_TRUE(accounts->locate(u"namn", QStringLiteral("Alva Andersson")));
+    const int alva = accounts->integer(u"anvid");
+    administrator.dialogs.clear();
+    QTest::mouseClick(child<QPushButton>(&page, "ElevExportBtn"), Qt::LeftButton);
+
+    const QString folder = QDir(files.path())
+                               .filePath(texts::admin::exportFolderName(
+                                   QStringLiteral("Alva Andersson"), QDate::currentDate()));
+    EXPECT_EQ(administrator.dialogs.texts(),
+              QStringList{texts::admin::studentExported(QStringLiteral("Alva Andersson"),
+                                                        QDir::toNativeSeparators(folder))});
+    QFile json(QDir(folder).filePath(QStringLiteral("student.json")));
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    const QJsonObject data = QJsonDocument::fromJson(json.readAll()).object();
+    EXPECT_EQ(data[QStringLiteral("student")][QStringLiteral("anvid")].toInt(), alva);
+    EXPECT_FALSE(data[QStringLiteral("results")].toArray().isEmpty());
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("README.md"))));
+    EXPECT_TRUE(orvia::testing::pdfText(QDir(folder).filePath(QStringLiteral("results.pdf")))
+                    .contains(QStringLiteral("Resultatloggar - Alva Andersson")));
+    // A free account has nobody to export.
+    ASSERT_TRUE(accounts->locate(u"beskrivning", QStringLiteral("Reservkonto")));
+    EXPECT_FALSE(child<QPushButton>(&page, "ElevExportBtn")->isEnabled());
+
+    // The export is a read of her data in the audit log (written within 200 ms).
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("audit"));
+        db.setDatabaseName(server.databasePath());
+        ASSERT_TRUE(db.open());
+        const auto logged = [&] {
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("SELECT COUNT(*) FROM granskning WHERE dataset = "
+                                         "'ElevExport' AND elev = %1")
+                              .arg(alva)) &&
+                   q.next() && q.value(0).toInt() == 1;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(logged, 5000));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("audit"));
+
+    // A teacher may not.
+    TestProgram teacher(server, adjust);
+    ASSERT_TRUE(teacher.logIn(server.credentialFile(QStringLiteral("larare.idf"))));
+    try {
+        teacher.program().clientModule().serverMethods().ElevExport(alva);
+        ADD_FAILURE() << "a teacher took a student's data out";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("administratör")))
+            << e.what();
+    }
 }

@@ -7,6 +7,15 @@
 
 namespace orvia::testing {
 
+// The text of a PDF file, as pdftotext lays it out.
+inline QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 // The report exported as a PDF with the program's properties and read back with pdftotext;
 // with ORVIA_SCREENSHOTS set its first page is also saved there as <pngStem>-1.png.
 inline QString exportedPdfText(const report::Report &r, const QString &pngStem)
@@ -21,10 +30,7 @@ inline QString exportedPdfText(const report::Report &r, const QString &pngStem)
                           {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
                            QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                            QStringLiteral("1"), pdf, shots + u'/' + pngStem});
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return pdfText(pdf);
 }
 
 } // namespace orvia::testing
