@@ -15,3 +15,6 @@ echo "== dataset engine"; "$BUILD/bin/dataset_bench"
 echo "== runner display and decision timing"; "$BUILD/bin/runner_timing"
 echo "== server under load"; "$BUILD/bin/server_load" --seconds "${ORVIA_BENCH_SECONDS:-3}"
 echo "== class overview against one student's logs"; "$BUILD/bin/classoverview_bench"
+echo "== a browser's presentation timing (headless Chromium) beside the desktop runners'"
+# runner_timing ran above, in the same run.
+node "$ROOT/bench/browser/run.js"

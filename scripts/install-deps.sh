@@ -40,6 +40,8 @@ PACKAGES=(
     haproxy prometheus
     # Debian packages and their checks
     lintian desktop-file-utils appstream
+    # a browser's presentation timing (bench/browser), driven headless over the DevTools protocol
+    chromium
 )
 
 missing=()
@@ -82,4 +84,12 @@ BLOBSTORE="$ROOT/tools/blobstore"
 if [ ! -x "$BLOBSTORE/node_modules/.bin/azurite-blob" ]; then
     echo "Installing the blob store emulator (npm)"
     npm ci --prefix "$BLOBSTORE" --no-audit --no-fund --loglevel=error
+fi
+
+# The DevTools client of the browser timing bench, pinned in its lock file; it downloads no
+# browser (Debian's chromium above is the one driven).
+BROWSERBENCH="$ROOT/bench/browser"
+if [ ! -d "$BROWSERBENCH/node_modules/puppeteer-core" ]; then
+    echo "Installing the browser timing bench's DevTools client (npm)"
+    npm ci --prefix "$BROWSERBENCH" --no-audit --no-fund --loglevel=error
 fi
