@@ -4,7 +4,7 @@
 // drawn frames after each change. Beside it, the desktop runners' figures from runner_timing in
 // the same run.
 //
-//   node run.js [--chromium PATH] [--repeats N] [--runner-timing PATH]
+//   node run.js [--chromium PATH] [--repeats N] [--runner-timing PATH] [--runner-words N]
 'use strict';
 const puppeteer = require('puppeteer-core');
 const { spawn, spawnSync } = require('child_process');
@@ -18,6 +18,7 @@ const option = (name, fallback) => {
 const chromium = option('--chromium', '/usr/bin/chromium');
 const repeats = Number(option('--repeats', '30'));
 const runnerTiming = option('--runner-timing', '');
+const runnerWords = option('--runner-words', '6');
 const targets = [50, 100, 250, 500, 1000];
 
 // One busy process per core, as runner_timing loads the machine.
@@ -119,7 +120,7 @@ function print(m) {
   if (runnerTiming) {
     console.log('\nThe desktop runners in the same run (runner_timing):');
     // Its own output as it comes; Qt's offscreen notices on standard error are left out.
-    spawnSync(runnerTiming, ['--modes', 'idle,load', '--words', String(repeats)],
+    spawnSync(runnerTiming, ['--modes', 'idle,load', '--words', runnerWords],
               { stdio: ['ignore', 'inherit', 'ignore'],
                 env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } });
   }
