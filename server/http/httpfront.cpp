@@ -18,8 +18,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <malloc.h>
+
 namespace orvia::server {
 namespace {
+
+constexpr qsizetype kLargeAnswerBytes = 1 << 20;
 
 QByteArray readFile(const QString &path, const char *what)
 {
@@ -314,6 +318,11 @@ HttpFront::HttpFront(const ServerConfig &config, RequestHandler &handler, Server
 {
     m_pool.setMaxThreadCount(config.workerThreads);
     m_pool.setExpiryTimeout(-1); // keep threads, and with them their database connections
+    // The allocator keeps what a large answer freed for the next one, in every worker's arena;
+    // once the large answers stop, it goes back to the system.
+    m_trim.setSingleShot(true);
+    m_trim.setInterval(1000);
+    connect(&m_trim, &QTimer::timeout, this, [] { ::malloc_trim(0); });
 }
 
 HttpFront::~HttpFront()
@@ -347,9 +356,11 @@ void HttpFront::accept()
                                             response.status, took.nsecsElapsed() / 1e9);
                     QMetaObject::invokeMethod(
                         this,
-                        [to, response] {
+                        [this, to, response] {
                             if (to)
                                 to->answer(response);
+                            if (response.body.size() >= kLargeAnswerBytes)
+                                m_trim.start();
                         },
                         Qt::QueuedConnection);
                 });

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <memory>
 
@@ -41,6 +42,7 @@ private:
     int m_connections = 0;
     QSet<QObject *> m_handshaking; // encrypted sockets not yet announced
     qint64 m_bodyBudget;           // what all connections may still hold of bodies
+    QTimer m_trim;                 // gives memory back a moment after large answers
 };
 
 } // namespace orvia::server

@@ -38,6 +38,7 @@ public:
     void stop();
 
     quint16 port() const { return m_port; }
+    qint64 processId() const { return m_process.processId(); }
     QString configFile() const { return m_config; }
     QString caFile() const { return m_certificate.cert; }
     // The SQLite file, when the server uses its own.

@@ -1,0 +1,145 @@
+// What the server keeps of memory once large answers are done.
+#include "common/checkvalue.h"
+#include "common/credentials.h"
+#include "common/dataset/datapacket.h"
+#include "testserver.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSslConfiguration>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+using namespace orvia;
+
+namespace {
+
+const QString kBase = QStringLiteral("/datasnap/D10RestISAPI.dll/datasnap/");
+
+qint64 residentKilobytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+QNetworkRequest request(const orvia::testing::TestServer &server, const QString &path,
+                        const QString &token = {})
+{
+    QNetworkRequest r(
+        QUrl(QStringLiteral("https://127.0.0.1:%1").arg(server.port()) + kBase + path));
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.addCaCertificates(server.caFile());
+    r.setSslConfiguration(ssl);
+    r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    if (!token.isEmpty())
+        r.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+    return r;
+}
+
+} // namespace
+
+TEST(Memory, WhatLargeAnswersTookGoesBackOnceTheyAreDone)
+{
+    orvia::testing::TestServer server;
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    const Credential student = Credential::fromRow(
+        dataset::loadDataPacketFile(server.credentialFile(QStringLiteral("elev.idf")))
+            .records.value(0)
+            .values);
+    {
+        // A student with 20 000 result logs: each open of them answers a few megabytes.
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
+        db.setDatabaseName(server.databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery who(db);
+        ASSERT_TRUE(who.exec(QStringLiteral("SELECT anvid FROM inloggning WHERE inloggid = '%1'")
+                                 .arg(student.loginid)) &&
+                    who.next());
+        const int anvid = who.value(0).toInt();
+        who.finish();
+        db.transaction();
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral(
+            "INSERT INTO resloggar (datum, anvid, pgm, rubrik, gjorda, antratt, medtid, "
+            "totbestid, point, kommentar) VALUES (:d, :a, 1, :r, 20, 17, 450, 9000, 55, :k)"));
+        for (int i = 0; i < 20000; ++i) {
+            insert.bindValue(
+                QStringLiteral(":d"),
+                QStringLiteral("2026-%1-10 10:00:00.000").arg(1 + i % 12, 2, 10, QLatin1Char('0')));
+            insert.bindValue(QStringLiteral(":a"), anvid);
+            insert.bindValue(QStringLiteral(":r"),
+                             QStringLiteral("Övning %1 med ett långt namn").arg(i));
+            insert.bindValue(QStringLiteral(":k"), QStringLiteral("Bra jobbat, fortsätt så här!"));
+            ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(db.commit());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("seed"));
+
+    QNetworkAccessManager login;
+    QNetworkReply *in = login.post(
+        request(server, QStringLiteral("session")),
+        QJsonDocument(QJsonObject{{QStringLiteral("user"), student.loginid},
+                                  {QStringLiteral("password"), derivedPasswordText(student.guid)}})
+            .toJson());
+    QEventLoop wait;
+    QObject::connect(in, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+    wait.exec();
+    const QString token =
+        QJsonDocument::fromJson(in->readAll()).object().value(QStringLiteral("token")).toString();
+    delete in;
+    ASSERT_FALSE(token.isEmpty());
+
+    const qint64 pid = server.processId();
+    const qint64 before = residentKilobytes(pid);
+    ASSERT_GT(before, 0);
+    // Sixteen at once, on connections of their own.
+    std::vector<std::unique_ptr<QNetworkAccessManager>> clients;
+    int pending = 0, large = 0;
+    qint64 peak = before;
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("params"),
+                                                       QJsonObject{{QStringLiteral("PGMID"), 0}}}})
+                                .toJson(QJsonDocument::Compact);
+    for (int i = 0; i < 16; ++i) {
+        clients.push_back(std::make_unique<QNetworkAccessManager>());
+        QNetworkReply *reply = clients.back()->post(
+            request(server, QStringLiteral("dataset/MinResLogDSP/open"), token), body);
+        ++pending;
+        QObject::connect(reply, &QNetworkReply::finished, [&, reply] {
+            large += reply->readAll().size() > (1 << 20);
+            reply->deleteLater();
+            --pending;
+        });
+    }
+    while (pending > 0) {
+        QTest::qWait(20);
+        peak = std::max(peak, residentKilobytes(pid));
+    }
+    ASSERT_EQ(large, 16) << "the answers were not large";
+    peak = std::max(peak, residentKilobytes(pid));
+    // Idle again, a few seconds on.
+    QTest::qWait(3000);
+    const qint64 after = residentKilobytes(pid);
+    std::printf("server resident: %lld kB before, %lld kB at the peak, %lld kB idle after\n",
+                static_cast<long long>(before), static_cast<long long>(peak),
+                static_cast<long long>(after));
+    ASSERT_GT(peak - before, 20 * 1024) << "the answers took too little to tell";
+    EXPECT_LT(after - before, (peak - before) / 2) << "the memory of the answers is still held";
+}
