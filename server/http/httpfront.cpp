@@ -18,7 +18,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <malloc.h>
+#include <memory>
 
 namespace orvia::server {
 namespace {
@@ -90,7 +92,10 @@ public:
         m_deadline.setSingleShot(true);
         connect(&m_deadline, &QTimer::timeout, this, [this] { closeNow(); });
         connect(m_socket, &QTcpSocket::readyRead, this, &Connection::read);
-        connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+            m_gone->store(true);
+            deleteLater();
+        });
         // An answer still going out on a slow line is no idle connection: its clock starts
         // again with every piece written.
         connect(m_socket, &QIODevice::bytesWritten, this, [this] {
@@ -100,7 +105,14 @@ public:
         m_deadline.start(m_limits.idleMs);
     }
 
-    ~Connection() override { releaseBody(); }
+    ~Connection() override
+    {
+        m_gone->store(true);
+        releaseBody();
+    }
+
+    // Set once the client has gone: a request of it still waiting for a worker is not done.
+    std::shared_ptr<const std::atomic_bool> gone() const { return m_gone; }
 
     void answer(const HttpResponse &response)
     {
@@ -295,6 +307,7 @@ private:
     qint64 m_heldBody = 0;
     Dispatch m_dispatch;
     Refused m_refused;
+    std::shared_ptr<std::atomic_bool> m_gone = std::make_shared<std::atomic_bool>(false);
     QTimer m_deadline;
     QByteArray m_buffer;
     HttpRequest m_request;
@@ -348,22 +361,28 @@ void HttpFront::accept()
             [this](HttpRequest request, QPointer<Connection> to) {
                 // The answer goes back through the front, which outlives every worker; the
                 // connection may have gone meanwhile.
-                QtConcurrent::run(&m_pool, [this, request = std::move(request), to] {
-                    QElapsedTimer took;
-                    took.start();
-                    const HttpResponse response = m_handler.handle(request);
-                    m_metrics.recordRequest(request.method, ServerMetrics::kindOf(request.path),
-                                            response.status, took.nsecsElapsed() / 1e9);
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, to, response] {
-                            if (to)
-                                to->answer(response);
-                            if (response.body.size() >= kLargeAnswerBytes)
-                                m_trim.start();
-                        },
-                        Qt::QueuedConnection);
-                });
+                QtConcurrent::run(
+                    &m_pool, [this, request = std::move(request), to, gone = to->gone()] {
+                        if (gone->load()) {
+                            // Nobody waits for it any more: the worker goes to the next client.
+                            m_metrics.recordAbandoned();
+                            return;
+                        }
+                        QElapsedTimer took;
+                        took.start();
+                        const HttpResponse response = m_handler.handle(request);
+                        m_metrics.recordRequest(request.method, ServerMetrics::kindOf(request.path),
+                                                response.status, took.nsecsElapsed() / 1e9);
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, to, response] {
+                                if (to)
+                                    to->answer(response);
+                                if (response.body.size() >= kLargeAnswerBytes)
+                                    m_trim.start();
+                            },
+                            Qt::QueuedConnection);
+                    });
             },
             [this](int status) { m_metrics.recordRefusal(status); }, this);
         connect(connection, &QObject::destroyed, this, [this] { --m_connections; });

@@ -51,6 +51,12 @@ void ServerMetrics::recordRefusal(int status)
     ++m_refused[status];
 }
 
+void ServerMetrics::recordAbandoned()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_abandoned;
+}
+
 QByteArray ServerMetrics::exposition(const Gauges &gauges) const
 {
     QByteArray out;
@@ -103,6 +109,10 @@ QByteArray ServerMetrics::exposition(const Gauges &gauges) const
                  .arg(it.key())
                  .arg(it.value())
                  .toUtf8());
+    line("# HELP orvia_requests_abandoned_total Requests left undone because their client went "
+         "away before a worker took them up.");
+    line("# TYPE orvia_requests_abandoned_total counter");
+    line("orvia_requests_abandoned_total " + QByteArray::number(m_abandoned));
     line("# HELP orvia_sessions_open Sessions seen within the idle time.");
     line("# TYPE orvia_sessions_open gauge");
     line("orvia_sessions_open " + QByteArray::number(gauges.openSessions));

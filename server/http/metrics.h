@@ -21,6 +21,8 @@ public:
 
     void recordRequest(const QByteArray &method, const QString &kind, int status, double seconds);
     void recordRefusal(int status);
+    // A request whose client went away before a worker took it up.
+    void recordAbandoned();
 
     struct Gauges {
         qint64 openSessions = 0;
@@ -43,6 +45,7 @@ private:
     QMap<QString, Latency> m_latency;  // by kind
     QMap<int, quint64> m_refused;      // by status
     quint64 m_busy = 0;
+    quint64 m_abandoned = 0;
     quint64 m_failed = 0;
 };
 

@@ -14,7 +14,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -52,24 +55,21 @@ QNetworkRequest request(const orvia::testing::TestServer &server, const QString 
     return r;
 }
 
-} // namespace
-
-TEST(Memory, WhatLargeAnswersTookGoesBackOnceTheyAreDone)
+// A student with 20 000 result logs, so that each open of them answers a few megabytes; the
+// student's session token.
+QString studentWithManyLogs(const orvia::testing::TestServer &server)
 {
-    orvia::testing::TestServer server;
-    ASSERT_TRUE(server.running()) << server.error().toStdString();
     const Credential student = Credential::fromRow(
         dataset::loadDataPacketFile(server.credentialFile(QStringLiteral("elev.idf")))
             .records.value(0)
             .values);
     {
-        // A student with 20 000 result logs: each open of them answers a few megabytes.
         QSqlDatabase db =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
         db.setDatabaseName(server.databasePath());
-        ASSERT_TRUE(db.open());
+        EXPECT_TRUE(db.open());
         QSqlQuery who(db);
-        ASSERT_TRUE(who.exec(QStringLiteral("SELECT anvid FROM inloggning WHERE inloggid = '%1'")
+        EXPECT_TRUE(who.exec(QStringLiteral("SELECT anvid FROM inloggning WHERE inloggid = '%1'")
                                  .arg(student.loginid)) &&
                     who.next());
         const int anvid = who.value(0).toInt();
@@ -87,9 +87,9 @@ TEST(Memory, WhatLargeAnswersTookGoesBackOnceTheyAreDone)
             insert.bindValue(QStringLiteral(":r"),
                              QStringLiteral("Övning %1 med ett långt namn").arg(i));
             insert.bindValue(QStringLiteral(":k"), QStringLiteral("Bra jobbat, fortsätt så här!"));
-            ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+            EXPECT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
         }
-        ASSERT_TRUE(db.commit());
+        EXPECT_TRUE(db.commit());
     }
     QSqlDatabase::removeDatabase(QStringLiteral("seed"));
 
@@ -105,6 +105,20 @@ TEST(Memory, WhatLargeAnswersTookGoesBackOnceTheyAreDone)
     const QString token =
         QJsonDocument::fromJson(in->readAll()).object().value(QStringLiteral("token")).toString();
     delete in;
+    return token;
+}
+
+const QByteArray kAllLogs = QJsonDocument(QJsonObject{{QStringLiteral("params"),
+                                                       QJsonObject{{QStringLiteral("PGMID"), 0}}}})
+                                .toJson(QJsonDocument::Compact);
+
+} // namespace
+
+TEST(Memory, WhatLargeAnswersTookGoesBackOnceTheyAreDone)
+{
+    orvia::testing::TestServer server;
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    const QString token = studentWithManyLogs(server);
     ASSERT_FALSE(token.isEmpty());
 
     const qint64 pid = server.processId();
@@ -114,9 +128,7 @@ TEST(Memory, WhatLargeAnswersTookGoesBackOnceTheyAreDone)
     std::vector<std::unique_ptr<QNetworkAccessManager>> clients;
     int pending = 0, large = 0;
     qint64 peak = before;
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("params"),
-                                                       QJsonObject{{QStringLiteral("PGMID"), 0}}}})
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray &body = kAllLogs;
     for (int i = 0; i < 16; ++i) {
         clients.push_back(std::make_unique<QNetworkAccessManager>());
         QNetworkReply *reply = clients.back()->post(
@@ -142,4 +154,66 @@ TEST(Memory, WhatLargeAnswersTookGoesBackOnceTheyAreDone)
                 static_cast<long long>(after));
     ASSERT_GT(peak - before, 20 * 1024) << "the answers took too little to tell";
     EXPECT_LT(after - before, (peak - before) / 2) << "the memory of the answers is still held";
+}
+
+TEST(Memory, AClientThatHasGoneHasItsWaitingRequestsLeftUndone)
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 metricsPort = probe.serverPort();
+    probe.close();
+    orvia::testing::TestServer::Options options;
+    options.extraConfig = QStringLiteral("[metrics]\nPort=%1\n").arg(metricsPort);
+    orvia::testing::TestServer server(options);
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    const QString token = studentWithManyLogs(server);
+    ASSERT_FALSE(token.isEmpty());
+
+    // Twenty-four opens sent, and every client gone as soon as its request is out: far more
+    // than the four workers take up at once.
+    std::vector<std::unique_ptr<QNetworkAccessManager>> clients;
+    int sent = 0;
+    for (int i = 0; i < 24; ++i) {
+        clients.push_back(std::make_unique<QNetworkAccessManager>());
+        QNetworkReply *reply = clients.back()->post(
+            request(server, QStringLiteral("dataset/MinResLogDSP/open"), token), kAllLogs);
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                         [&sent, reply](qint64 done, qint64 total) {
+                             if (total > 0 && done == total) {
+                                 ++sent;
+                                 QTimer::singleShot(50, reply, &QNetworkReply::abort);
+                             }
+                         });
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent == 24; }, 20000));
+    // The server is soon free for the next client, and says what it left undone.
+    QByteArray metrics;
+    const auto abandoned = [&] {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, metricsPort);
+        if (!s.waitForConnected(2000))
+            return -1;
+        s.write("GET /metrics HTTP/1.1\r\n\r\n");
+        metrics.clear();
+        while (s.waitForReadyRead(2000))
+            metrics += s.readAll();
+        for (const QByteArray &line : metrics.split('\n')) {
+            if (line.startsWith("orvia_requests_abandoned_total "))
+                return line.mid(31).toInt();
+        }
+        return -1;
+    };
+    const auto answered = [&] {
+        int n = 0;
+        for (const QByteArray &line : metrics.split('\n')) {
+            if (line.startsWith("orvia_requests_total{method=\"POST\",kind=\"open\""))
+                n += line.mid(line.lastIndexOf(' ') + 1).toInt();
+        }
+        return n;
+    };
+    // Every request is accounted for once the workers are done: answered, or left undone.
+    int left = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (left = abandoned()) + answered() == 24; }, 60000))
+        << metrics.toStdString();
+    EXPECT_GT(left, 0) << "every open of a client that had gone was done";
 }
