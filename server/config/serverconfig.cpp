@@ -59,6 +59,9 @@ ServerConfig fromIni(const IniFile &ini)
     c.urlPath = ini.text(QStringLiteral("listen/URLPath"), c.urlPath);
     c.datasnapContext = ini.text(QStringLiteral("listen/DatasnapContext"), c.datasnapContext);
     c.workerThreads = ini.integer(QStringLiteral("listen/WorkerThreads"), c.workerThreads);
+    c.changeThreads = ini.integer(QStringLiteral("listen/ChangeThreads"), c.changeThreads);
+    if (c.changeThreads < 1)
+        ini.fail(QStringLiteral("listen/ChangeThreads"), QStringLiteral("must be at least 1"));
     if (c.workerThreads < 1)
         ini.fail(QStringLiteral("listen/WorkerThreads"), QStringLiteral("must be at least 1"));
 

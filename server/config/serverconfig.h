@@ -44,7 +44,8 @@ struct ServerConfig {
     bool plainHttp = false;  // only accepted on a loopback address
     QString urlPath = QStringLiteral("datasnap/D10RestISAPI.dll");
     QString datasnapContext = QStringLiteral("datasnap/");
-    int workerThreads = 4;
+    int workerThreads = 4; // dataset opens
+    int changeThreads = 2; // everything else: saves, method calls, logins
     HttpLimits http;
     int sessionIdleSeconds = 90; // a session unseen this long no longer counts as connected
     int sessionExpirySeconds = 12 * 3600; // a token unused this long is refused

@@ -331,6 +331,8 @@ HttpFront::HttpFront(const ServerConfig &config, RequestHandler &handler, Server
 {
     m_pool.setMaxThreadCount(config.workerThreads);
     m_pool.setExpiryTimeout(-1); // keep threads, and with them their database connections
+    m_changes.setMaxThreadCount(config.changeThreads);
+    m_changes.setExpiryTimeout(-1);
     // The allocator keeps what a large answer freed for the next one, in every worker's arena;
     // once the large answers stop, it goes back to the system.
     m_trim.setSingleShot(true);
@@ -342,6 +344,7 @@ HttpFront::~HttpFront()
 {
     m_server.reset();
     m_pool.waitForDone();
+    m_changes.waitForDone();
 }
 
 void HttpFront::accept()
@@ -361,8 +364,12 @@ void HttpFront::accept()
             [this](HttpRequest request, QPointer<Connection> to) {
                 // The answer goes back through the front, which outlives every worker; the
                 // connection may have gone meanwhile.
+                // A whole school year's list takes its time; a student's save must not wait
+                // behind it.
+                QThreadPool *pool =
+                    request.path.endsWith(QLatin1String("/open")) ? &m_pool : &m_changes;
                 QtConcurrent::run(
-                    &m_pool, [this, request = std::move(request), to, gone = to->gone()] {
+                    pool, [this, request = std::move(request), to, gone = to->gone()] {
                         if (gone->load()) {
                             // Nobody waits for it any more: the worker goes to the next client.
                             m_metrics.recordAbandoned();

@@ -37,7 +37,8 @@ private:
     RequestHandler &m_handler;
     ServerMetrics &m_metrics;
     HttpLimits m_limits;
-    QThreadPool m_pool;
+    QThreadPool m_pool;    // dataset opens, which may be large
+    QThreadPool m_changes; // saves, method calls and logins: never behind an open
     std::unique_ptr<QTcpServer> m_server;
     int m_connections = 0;
     QSet<QObject *> m_handshaking; // encrypted sockets not yet announced

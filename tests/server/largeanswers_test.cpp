@@ -1,11 +1,14 @@
-// What the server keeps of memory once large answers are done.
+// Large answers: what the server keeps of their memory, what it does for clients that have gone,
+// and that other requests do not wait behind them.
 #include "common/checkvalue.h"
 #include "common/credentials.h"
 #include "common/dataset/datapacket.h"
+#include "common/wire/typedvalue.h"
 #include "testserver.h"
 
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -114,7 +117,7 @@ const QByteArray kAllLogs = QJsonDocument(QJsonObject{{QStringLiteral("params"),
 
 } // namespace
 
-TEST(Memory, WhatLargeAnswersTookGoesBackOnceTheyAreDone)
+TEST(LargeAnswers, TheirMemoryGoesBackOnceTheyAreDone)
 {
     orvia::testing::TestServer server;
     ASSERT_TRUE(server.running()) << server.error().toStdString();
@@ -156,7 +159,7 @@ TEST(Memory, WhatLargeAnswersTookGoesBackOnceTheyAreDone)
     EXPECT_LT(after - before, (peak - before) / 2) << "the memory of the answers is still held";
 }
 
-TEST(Memory, AClientThatHasGoneHasItsWaitingRequestsLeftUndone)
+TEST(LargeAnswers, AClientThatHasGoneHasItsWaitingRequestsLeftUndone)
 {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
@@ -216,4 +219,44 @@ TEST(Memory, AClientThatHasGoneHasItsWaitingRequestsLeftUndone)
     ASSERT_TRUE(QTest::qWaitFor([&] { return (left = abandoned()) + answered() == 24; }, 60000))
         << metrics.toStdString();
     EXPECT_GT(left, 0) << "every open of a client that had gone was done";
+}
+
+TEST(LargeAnswers, AMethodCallDoesNotWaitBehindThem)
+{
+    orvia::testing::TestServer server;
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    const QString token = studentWithManyLogs(server);
+    ASSERT_FALSE(token.isEmpty());
+
+    // Sixteen large opens, four times the workers for opens, then a method call.
+    std::vector<std::unique_ptr<QNetworkAccessManager>> clients;
+    int opened = 0, openedWhenAnswered = -1;
+    for (int i = 0; i < 16; ++i) {
+        clients.push_back(std::make_unique<QNetworkAccessManager>());
+        QNetworkReply *reply = clients.back()->post(
+            request(server, QStringLiteral("dataset/MinResLogDSP/open"), token), kAllLogs);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&opened, reply] {
+            ++opened;
+            reply->deleteLater();
+        });
+    }
+    QTest::qWait(200); // the opens are in
+    QNetworkAccessManager caller;
+    const QByteArray echo =
+        QJsonDocument(
+            QJsonObject{
+                {QStringLiteral("params"),
+                 QJsonArray{wire::toJson(wire::TypedValue::text(QStringLiteral("x"))),
+                            wire::toJson(wire::TypedValue::null(wire::ValueType::DateTime))}}})
+            .toJson(QJsonDocument::Compact);
+    QNetworkReply *call =
+        caller.post(request(server, QStringLiteral("method/EchoString"), token), echo);
+    QObject::connect(call, &QNetworkReply::finished, call, [&] {
+        EXPECT_EQ(call->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        openedWhenAnswered = opened;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened == 16 && openedWhenAnswered >= 0; }, 60000));
+    delete call;
+    std::printf("the method call was answered when %d of 16 opens were\n", openedWhenAnswered);
+    EXPECT_LT(openedWhenAnswered, 8) << "the call waited behind the opens";
 }
