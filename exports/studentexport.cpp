@@ -4,6 +4,7 @@
 #include "common/programnames.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -71,9 +72,12 @@ report::Report studentResultsReport(const QJsonObject &all, const QString &organ
 StudentExportFiles writeStudentExport(const QJsonObject &all, const QString &folder,
                                       const QString &organisation)
 {
+    // A folder made here is private; one that was there keeps the owner's permissions.
+    const bool made = !QFileInfo::exists(folder);
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("Cannot make the folder %1").arg(folder));
-    ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
+    if (made)
+        ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
     const QDir dir(folder);
     StudentExportFiles e{dir.filePath(QStringLiteral("student.json")),
                          dir.filePath(QStringLiteral("README.md")),

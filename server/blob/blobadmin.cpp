@@ -47,8 +47,20 @@ int BlobAdmin::send(const QByteArray &verb, const QString &path, const QString &
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(15000, &loop, &QEventLoop::quit);
     loop.exec();
+    if (!reply->isFinished()) {
+        // Out of time: whatever came of the body is not the blob.
+        reply->abort();
+        *error = QStringLiteral("no answer within 15 s");
+        delete reply;
+        return 0;
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     *error = reply->errorString();
+    if (answer && reply->error() != QNetworkReply::NoError && status >= 200 && status < 300) {
+        // A body cut off on its way is not the blob either.
+        delete reply;
+        return 0;
+    }
     if (answer)
         *answer = reply->readAll();
     delete reply;

@@ -125,6 +125,9 @@ QSqlDatabase Database::open(const QString &name)
         db.setDatabaseName(m_settings.name);
         db.setUserName(m_settings.user);
         db.setPassword(m_settings.password);
+        // A database that does not answer must not hold a thread (the health check's too) for
+        // the system's TCP time-out.
+        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
     }
     threadConnections.names.push_back(name);
     if (!db.open()) {

@@ -28,8 +28,11 @@ QString ServerMetrics::kindOf(const QString &path)
 void ServerMetrics::recordRequest(const QByteArray &method, const QString &kind, int status,
                                   double seconds)
 {
-    // Only the methods HTTP has reach here; anything else the parser refused.
-    const QString label = QString::fromLatin1(method.size() <= 8 ? method : QByteArray("OTHER"));
+    // The client names the method: only the protocol's own make labels of their own, so that no
+    // request can break the exposition or grow it without end.
+    const QString label = method == "GET" || method == "HEAD" || method == "POST"
+                              ? QString::fromLatin1(method)
+                              : QStringLiteral("OTHER");
     QMutexLocker lock(&m_mutex);
     ++m_requests[label + u'|' + kind + u'|' + QString::number(status)];
     Latency &l = m_latency[kind];

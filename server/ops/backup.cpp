@@ -26,8 +26,10 @@ QJsonValue toJson(const QVariant &value, bool dateTime)
 {
     if (value.isNull() || !value.isValid())
         return QJsonValue::Null;
-    if (dateTime) // one text form for both databases
-        return toDatabase(dateTimeFromDatabase(value)).toString();
+    if (dateTime) { // one text form for both databases; what does not read as one stays as it is
+        const QDateTime read = dateTimeFromDatabase(value);
+        return read.isValid() ? toDatabase(read).toString() : value.toString();
+    }
     switch (value.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::UInt:

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -34,9 +35,12 @@ bool plainBlob(const QString &name)
 
 BlobCopy copyBlobsToFolder(BlobAdmin &store, const QString &folder)
 {
+    // A folder made here is private; one that was there keeps the owner's permissions.
+    const bool made = !QFileInfo::exists(folder);
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("Cannot make the folder %1").arg(folder));
-    ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
+    if (made)
+        ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
     BlobCopy copy;
     for (const QString &container : store.containers()) {
         if (!plainContainer(container))
@@ -67,13 +71,14 @@ BlobCopy copyFolderToBlobs(const QString &folder, BlobAdmin &store)
     if (!root.exists())
         throw Error(QStringLiteral("There is no folder %1").arg(folder));
     BlobCopy copy;
-    for (const QString &container : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString &container :
+         root.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         if (!plainContainer(container))
             throw Error(QStringLiteral("%1 is not a container's name").arg(container));
         store.ensureContainer(container);
         ++copy.containers;
         const QDir inside(root.filePath(container));
-        QDirIterator files(inside.path(), QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator files(inside.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
             QFile file(path);

@@ -191,6 +191,13 @@ StudentRecords::Erased StudentRecords::erase()
     erased.rows += remove(
         db, QStringLiteral("DELETE FROM meddelanden WHERE elevid = :id OR frananv = :id"), m_id);
     erased.rows += remove(db, QStringLiteral("DELETE FROM elevtodo WHERE elevid = :id"), m_id);
+    // A computer's speech settings serve everyone at it: they stay, made over to the student's
+    // teacher; only with no teacher to take them do they go.
+    Sql(db, QStringLiteral("UPDATE ljudini SET anvid = (SELECT overordnadanv FROM anvandare WHERE "
+                           "anvid = :id) WHERE anvid = :id AND (SELECT overordnadanv FROM "
+                           "anvandare WHERE anvid = :id) IS NOT NULL"))
+        .bind(QStringLiteral(":id"), m_id)
+        .exec();
     erased.rows += remove(db, QStringLiteral("DELETE FROM ljudini WHERE anvid = :id"), m_id);
     erased.rows += remove(db, QStringLiteral("DELETE FROM oberplatini WHERE anvid = :id"), m_id);
     erased.rows += remove(db, QStringLiteral("DELETE FROM platberini WHERE anvid = :id"), m_id);

@@ -74,7 +74,12 @@ private:
     {
         const QString name = value(change, "namn").toString();
         checkName(name);
-        Sql limit(db(), QStringLiteral("SELECT maxlarare FROM licens WHERE licid = :lic"));
+        // PostgreSQL: the licence row locked, so that two administrators adding at once cannot
+        // both see the last place (SQLite's write lock is taken for the whole apply already).
+        Sql limit(db(), dialect() == Dialect::Postgres
+                            ? QStringLiteral("SELECT maxlarare FROM licens WHERE licid = :lic "
+                                             "FOR UPDATE")
+                            : QStringLiteral("SELECT maxlarare FROM licens WHERE licid = :lic"));
         const QVariant most = limit.bind(QStringLiteral(":lic"), s.licid).scalar();
         limit.finish();
         if (!most.isNull()) {

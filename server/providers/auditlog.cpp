@@ -76,12 +76,17 @@ void AuditLog::run()
         const bool last = m_stopping;
         lock.unlock();
         if (!batch.empty()) {
-            const std::size_t reads = batch.size();
             try {
-                write(std::move(batch));
+                write(batch);
             } catch (const std::exception &e) {
-                // The database said why in the log; the reads themselves were served.
-                qWarning("audit log: %zu reads not written: %s", reads, e.what());
+                // A busy or unreachable database: the rows wait for the next round, ahead of
+                // what came meanwhile, so none is lost while the server runs.
+                qWarning("audit log: %zu rows wait to be written: %s", batch.size(), e.what());
+                std::lock_guard back(m_mutex);
+                std::vector<Entry> later = std::exchange(m_waiting, std::move(batch));
+                m_waitingIndex.clear();
+                for (Entry &e : later)
+                    m_waiting.push_back(std::move(e));
             }
         }
         if (last)
@@ -98,10 +103,10 @@ void AuditLog::flush()
         batch = std::exchange(m_waiting, {});
         m_waitingIndex.clear();
     }
-    write(std::move(batch));
+    write(batch);
 }
 
-void AuditLog::write(std::vector<Entry> entries)
+void AuditLog::write(const std::vector<Entry> &entries)
 {
     std::lock_guard writing(m_writing);
     if (entries.empty())

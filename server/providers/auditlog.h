@@ -48,7 +48,7 @@ private:
         QString dataset;
         int times = 1;
     };
-    void write(std::vector<Entry> entries);
+    void write(const std::vector<Entry> &entries);
     void enqueue(const SessionContext &session, const QString &what, const QList<int> &students);
     void run();
 

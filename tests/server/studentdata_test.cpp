@@ -229,6 +229,11 @@ TEST_P(StudentData, AnErasedStudentIsFoundNowhereAndTheOthersStatisticsStay)
     EXPECT_TRUE(audit.contains(QStringLiteral("2027-01-02 10:00:00  Lena Lärare (teacher)  "
                                               "ElevResLoggarDSP")))
         << audit.toStdString();
+    // The classroom computer's speech settings, first made under her login, serve everyone.
+    execDirect(db->connection(),
+               QStringLiteral("INSERT INTO ljudini (clientident, anvid, licid, ttshast) VALUES "
+                              "(777, %1, 1001, 3)")
+                   .arg(student));
     const QString before = statisticsOf(*db, student);
 
     QString output;
@@ -264,6 +269,10 @@ TEST_P(StudentData, AnErasedStudentIsFoundNowhereAndTheOthersStatisticsStay)
             << table << "." << column;
     EXPECT_FALSE(dump.contains(QStringLiteral("\"uelevid\":%1,").arg(student)));
     EXPECT_EQ(statisticsOf(*db, student), before);
+    EXPECT_EQ(
+        scalar(*db, QStringLiteral("SELECT anvid FROM ljudini WHERE clientident = 777")).toInt(),
+        teacher)
+        << "the computer's speech settings went with her";
 
     BlobSettings settings;
     settings.endpoint = store.endpoint();
