@@ -19,6 +19,7 @@
 #include "app/update/updatecontrol.h"
 #include "app/update/updatelog.h"
 #include "app/update/updatewindow.h"
+#include "common/soundcontainer.h"
 #include "data/tclientmodule1.h"
 #include "platform/audio/audiodevice.h"
 #include "platform/report/reportpreview.h"
@@ -521,7 +522,7 @@ QString OrviaProgram::whyTheExerciseCannotBeHeard()
         return {};
     // Without speech every word needs its recording, in its teacher's container.
     const QString container =
-        recordings::soundContainerOf(m_clientModule->dataset(u"AttGoraCDS")->integer(u"anvid"));
+        soundContainerOf(m_clientModule->dataset(u"AttGoraCDS")->integer(u"anvid"));
     const dataset::Dataset *table = m_clientModule->dataset(u"TraningTable");
     const int word = table->fieldIndex(u"helord");
     for (int row = 0; row < table->recordCount(); ++row) {

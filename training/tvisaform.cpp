@@ -1,5 +1,6 @@
 #include "training/tvisaform.h"
 
+#include "common/soundcontainer.h"
 #include "data/tclientmodule1.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focusframe.h"
@@ -294,7 +295,7 @@ void TVisaForm::setUp()
     m_bokOvn->setText(rt::exercise + rt::colon + rubrik);
     m_tidstyr->setText(rt::pressure(m_settings.pressFactor));
     m_tidsval->setText(rt::displayTimeText(m_settings.startTime));
-    m_container = recordings::soundContainerOf(toDo->integer(u"anvid"));
+    m_container = soundContainerOf(toDo->integer(u"anvid"));
 
     for (QWidget *w : m_speechControls)
         w->setVisible(speechOn());

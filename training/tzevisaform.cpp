@@ -1,5 +1,6 @@
 #include "training/tzevisaform.h"
 
+#include "common/soundcontainer.h"
 #include "data/tclientmodule1.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focusframe.h"
@@ -323,7 +324,7 @@ void TZeVisaForm::setUp()
     setWindowTitle(rt::captionPrefix + rubrik);
     m_bokOvn->setText(rt::exercise + rt::colon + rubrik);
     m_tidstyr->setText(rt::pressure(m_settings.pressFactor));
-    m_container = recordings::soundContainerOf(toDo->integer(u"anvid"));
+    m_container = soundContainerOf(toDo->integer(u"anvid"));
     for (int i = 0; i < 4; ++i)
         m_codes[i] = toDo->value(QStringLiteral("zefeltyp%1").arg(i + 1));
 

@@ -1,6 +1,7 @@
 #include "server/methods/servermethods.h"
 
 #include "common/checkvalue.h"
+#include "common/soundcontainer.h"
 #include "common/wire/remoteerror.h"
 
 #include <QJsonObject>
@@ -39,12 +40,6 @@ void checkRange(int value, int low, int high, const char *name)
 }
 
 } // namespace
-
-QString ServerMethods::soundContainerOf(int anvid)
-{
-    const QString base = QStringLiteral("ljud%1").arg(anvid);
-    return base + checkValueText(base);
-}
 
 MethodResult ServerMethods::call(const SessionContext &session, const QString &name,
                                  const QList<TypedValue> &parameters)

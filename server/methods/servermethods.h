@@ -41,8 +41,6 @@ public:
     MethodResult call(const SessionContext &session, const QString &name,
                       const QList<wire::TypedValue> &parameters);
 
-    static QString soundContainerOf(int anvid);
-
 private:
     void getLoginUppg(const SessionContext &session, QList<wire::TypedValue> &p);
     void storeSelection(const SessionContext &session, const QString &method,

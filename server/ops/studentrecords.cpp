@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/logincode.h"
+#include "common/soundcontainer.h"
 #include "server/db/schema.h"
 #include "server/methods/servermethods.h"
 #include "server/ops/accounts.h"
@@ -156,8 +157,7 @@ StudentRecords::Erased StudentRecords::erase()
             for (int column : {2, 3}) {
                 if (q.value(column).isNull())
                     continue;
-                const QString where =
-                    ServerMethods::soundContainerOf(q.value(column).toInt()) + u'/' + file;
+                const QString where = soundContainerOf(q.value(column).toInt()) + u'/' + file;
                 if (!erased.codeFiles.contains(where))
                     erased.codeFiles.append(where);
             }

@@ -1,6 +1,7 @@
 #include "server/providers/scoped.h"
 
 #include "common/logincode.h"
+#include "common/soundcontainer.h"
 #include "common/wire/remoteerror.h"
 #include "server/methods/servermethods.h"
 
@@ -192,7 +193,7 @@ void ScopedProvider::updateLoginAccount(int inloggningid, LoginAccountChange c)
         old.bind(QStringLiteral(":k"), inloggningid).exec();
         if (old.next() && !old.value(2).isNull() && !old.value(1).toString().trimmed().isEmpty())
             blobRetiredByThisApply(
-                ServerMethods::soundContainerOf(old.value(2).toInt()),
+                soundContainerOf(old.value(2).toInt()),
                 LoginCode::codeFileName(old.value(0).toString(), old.value(1).toString()));
     }
     QStringList sets{QStringLiteral("andringstid = :t")};

@@ -1,6 +1,7 @@
 #include "teacher/editor/tredovnframe.h"
 
 #include "common/programnames.h"
+#include "common/soundcontainer.h"
 #include "data/tclientmodule1.h"
 #include "platform/dataset/fieldbinding.h"
 #include "platform/dataset/tablemodel.h"
@@ -1056,7 +1057,7 @@ void TRedOvnFrame::errorHeadingChosen(int code)
 
 QString TRedOvnFrame::soundContainer() const
 {
-    return recordings::soundContainerOf(exercises()->integer(u"anvid"));
+    return soundContainerOf(exercises()->integer(u"anvid"));
 }
 
 void TRedOvnFrame::setWordForSound(const QString &text, bool typed)

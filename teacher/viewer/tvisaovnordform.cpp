@@ -1,5 +1,6 @@
 #include "teacher/viewer/tvisaovnordform.h"
 
+#include "common/soundcontainer.h"
 #include "data/tclientmodule1.h"
 #include "platform/dataset/tablemodel.h"
 #include "platform/ui/styledgrid.h"
@@ -219,7 +220,7 @@ void TVisaOvnOrdForm::fill()
     Dataset *ex = m_d.module->dataset(u"VisaEnOvnCDS");
     Dataset *words = m_d.module->dataset(u"GetOvnOrdCDS");
     const bool found = !ex->isEmpty();
-    m_container = found ? recordings::soundContainerOf(ex->integer(u"anvid")) : QString();
+    m_container = found ? soundContainerOf(ex->integer(u"anvid")) : QString();
     const int program = found ? ex->integer(u"program") : 0;
     m_rubrik->setText(found ? ex->text(u"rubrik") : QString());
     m_niva->setText(found ? ex->text(u"niva") : QString());

@@ -10,6 +10,7 @@
 #include "app/thuvudform.h"
 #include "azurite.h"
 #include "common/logincode.h"
+#include "common/soundcontainer.h"
 #include "data/tclientmodule1.h"
 #include "pdftext.h"
 #include "platform/blob/blobclient.h"
@@ -374,7 +375,7 @@ TEST(LoginAccounts, TheAdministratorIssuesATeacherFileThatLogsIn)
     // A code the managing teacher issued earlier: its file is in the teacher's container.
     Dataset *pickList = program.clientModule().dataset(u"AdmGetLicLarareCDS");
     ASSERT_TRUE(pickList->locate(u"anvid", studentAccounts->value(u"tillhorlarare")));
-    const QString teacherContainer = recordings::soundContainerOf(pickList->integer(u"anvid"));
+    const QString teacherContainer = soundContainerOf(pickList->integer(u"anvid"));
     const QString codeFile = LoginCode::codeFileName(studentAccounts->text(u"inloggid"),
                                                      studentAccounts->text(u"loginguid"));
     ASSERT_TRUE(azurite.publish(teacherContainer, codeFile, "credential"));

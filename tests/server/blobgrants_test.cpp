@@ -1,5 +1,6 @@
 #include "azurite.h"
 #include "common/checkvalue.h"
+#include "common/soundcontainer.h"
 #include "server/blob/soundstoregrants.h"
 #include "serverworld.h"
 
@@ -47,7 +48,7 @@ TEST(SoundStoreGrants, ATeacherMayWriteTheOwnContainerOnly)
 
     ServerWorld w(Backend::Sqlite);
     const SessionContext teacher = w.session(w.login(QStringLiteral("demo-larare")));
-    const QString container = ServerMethods::soundContainerOf(teacher.anvid);
+    const QString container = soundContainerOf(teacher.anvid);
     const QString sas = grants.grantForContainer(container);
     ASSERT_FALSE(sas.isEmpty());
     EXPECT_TRUE(sas.contains(QStringLiteral("sr=c"))) << sas.toStdString();
@@ -64,7 +65,7 @@ TEST(SoundStoreGrants, ATeacherMayWriteTheOwnContainerOnly)
     EXPECT_NE(send(network, "PUT", blobUrl, "x"), 201);
 
     // The signature does not reach another container.
-    const QString other = ServerMethods::soundContainerOf(teacher.anvid + 1);
+    const QString other = soundContainerOf(teacher.anvid + 1);
     grants.ensureContainer(other);
     EXPECT_EQ(send(network, "PUT",
                    azurite.endpoint() + QLatin1Char('/') + other + QStringLiteral("/x.wav?") + sas,

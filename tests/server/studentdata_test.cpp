@@ -3,6 +3,7 @@
 #include "azurite.h"
 #include "common/credentials.h"
 #include "common/logincode.h"
+#include "common/soundcontainer.h"
 #include "server/blob/blobadmin.h"
 #include "server/db/database.h"
 #include "server/db/schema.h"
@@ -196,7 +197,7 @@ TEST_P(StudentData, AnErasedStudentIsFoundNowhereAndTheOthersStatisticsStay)
     who.finish(); // an open read would keep this connection on the old snapshot
     // The teacher issued a login code (its file holds the student's name), has the student
     // chosen in a session, and another student's code lies beside it.
-    const QString container = ServerMethods::soundContainerOf(teacher);
+    const QString container = soundContainerOf(teacher);
     ASSERT_TRUE(store.publish(container, LoginCode::codeFileName(loginId, secret),
                               "Alva Andersson " + loginId.toUtf8()));
     ASSERT_TRUE(store.publish(container, QStringLiteral("idf_annan_1.idf"), "Elias Berg"));

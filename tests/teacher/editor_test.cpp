@@ -1,4 +1,5 @@
 // The exercise editor's rules on the data module, with the server's tables in memory.
+#include "common/soundcontainer.h"
 #include "platform/ui/styledgrid.h"
 #include "teacher/editor/editortexts.h"
 #include "teacher/editor/tredovnframe.h"
@@ -410,7 +411,7 @@ TEST(ExerciseEditor, ErrorTypeHeadingsOnlyOnTheWrongAlternativesOfADiagnosis)
 TEST(ExerciseEditor, AWordsSoundFollowsTheCellClicked)
 {
     Editor e;
-    const QString container = recordings::soundContainerOf(7);
+    const QString container = soundContainerOf(7);
     e.world.recordings.existing.insert(container + QStringLiteral("/sko.wav"));
     auto *rec = e.child<QToolButton>("RecBtn");
     auto *play = e.child<QToolButton>("PlayBtn");
@@ -440,8 +441,7 @@ TEST(ExerciseEditor, AWordsSoundFollowsTheCellClicked)
 TEST(ExerciseEditor, ANewExerciseLeavesNoSoundButtonsOfThePreviousWord)
 {
     Editor e;
-    e.world.recordings.existing.insert(recordings::soundContainerOf(7) +
-                                       QStringLiteral("/sko.wav"));
+    e.world.recordings.existing.insert(soundContainerOf(7) + QStringLiteral("/sko.wav"));
     e.page->wordCellClicked(1, 2);
     ASSERT_TRUE(e.child<QToolButton>("PlayBtn")->isEnabled());
     QTest::mouseClick(e.child<QPushButton>("NyOvnBtn"), Qt::LeftButton);
@@ -470,7 +470,8 @@ TEST(ExerciseEditor, TheGridSaysItsModeAndADoubleClickInBlockMarkingStartsTyping
     editor->setText(QStringLiteral("sku"));
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return grid->model()->index(1, 2).data().toString() == QStringLiteral("sku"); }, 2000));
+        [&] { return grid->model()->index(1, 2).data().toString() == QStringLiteral("sku"); },
+        2000));
 }
 
 TEST(ExerciseEditor, AnEmptyGridGivesItsMenuToARightClickAndTheHintToALeftClick)

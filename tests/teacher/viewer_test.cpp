@@ -1,4 +1,5 @@
 // The exercise viewer and its printouts, with the server's tables in memory.
+#include "common/soundcontainer.h"
 #include "pdftext.h"
 #include "platform/report/report.h"
 #include "platform/ui/styledgrid.h"
@@ -112,7 +113,7 @@ TEST(ExerciseViewer, AClickedWordIsLookedUpUnderItsCleanedNameAndPlayedOrSpoken)
     const int id = v.exercise(1, 0);
     v.world.addWord(id, {"a/b", "a", "/b"});
     v.world.addWord(id, {"hus", "hus"});
-    const QString container = recordings::soundContainerOf(7);
+    const QString container = soundContainerOf(7);
     v.world.recordings.existing.insert(container + QStringLiteral("/a_b.wav"));
     v.form->load(id);
     EXPECT_FALSE(v.button("PlayBtn")->isEnabled());

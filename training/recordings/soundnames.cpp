@@ -5,12 +5,6 @@
 
 namespace orvia::recordings {
 
-QString soundContainerOf(int anvid)
-{
-    const QString base = QStringLiteral("ljud%1").arg(anvid);
-    return base + checkValueText(base);
-}
-
 QString soundFileName(const QString &word)
 {
     static const QString replaced = QStringLiteral("\"*/:<>?\\|");

@@ -5,8 +5,6 @@
 
 namespace orvia::recordings {
 
-// "ljud" + the owner's anvid + the check value of that same text.
-QString soundContainerOf(int anvid);
 // The word with U+0000..U+001F, '"', '*', '/', ':', '<', '>', '?', '\' and '|' replaced by "_",
 // then ".wav"; everything else (case, blanks, letters such as å) stays.
 QString soundFileName(const QString &word);

@@ -1,5 +1,6 @@
 #include "azurite.h"
 #include "common/blob/blobsigning.h"
+#include "common/soundcontainer.h"
 #include "training/recordings/soundnames.h"
 #include "training/recordings/tazurepopulator.h"
 #include "training/recordings/teachersoundstore.h"

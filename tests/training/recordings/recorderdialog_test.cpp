@@ -1,5 +1,6 @@
 #include "azurite.h"
 #include "common/blob/blobsigning.h"
+#include "common/soundcontainer.h"
 #include "platform/audio/wavefile.h"
 #include "platform/ui/scripteddialogservice.h"
 #include "training/recordings/recordertexts.h"

@@ -1,5 +1,6 @@
 #include "azurite.h"
 #include "common/error.h"
+#include "common/soundcontainer.h"
 #include "platform/audio/wavefile.h"
 #include "training/recordings/recordingservice.h"
 #include "training/recordings/soundnames.h"

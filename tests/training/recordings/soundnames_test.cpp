@@ -1,8 +1,10 @@
 #include "common/checkvalue.h"
+#include "common/soundcontainer.h"
 #include "training/recordings/soundnames.h"
 
 #include <gtest/gtest.h>
 
+using orvia::soundContainerOf;
 using namespace orvia::recordings;
 
 TEST(SoundNames, FileNameReplacesOnlyTheForbiddenCharacters)
