@@ -424,9 +424,7 @@ void THanteraLarareFrame::SparaCDSBtnClick()
     if (teachers->changeCount() == 0)
         return;
     teachers->applyUpdates(0);
-    for (const char *name :
-         {"AdmLicLarareCDS", "AdmLararInloggCDS", "AdmGetLicLarareCDS", "AdmElevInloggCDS"})
-        refreshIfOpen(m_d.module->dataset(QString::fromLatin1(name)));
+    refreshTeacherLists();
 }
 
 void THanteraLarareFrame::NyLarareBtnClick()
@@ -444,18 +442,10 @@ void THanteraLarareFrame::NyLarareBtnClick()
     teachers->setValue(u"orgavd", details->unit);
     teachers->setValue(u"epost", details->email);
     teachers->post();
-    try {
-        teachers->applyUpdates(0);
-    } catch (const Error &refused) {
-        // Past the licence, say: the row goes, the server's reason is shown.
-        teachers->cancelUpdates();
-        wait.restore();
-        m_d.dialogs->notify(refused.message(), ui::DialogIcon::Warning);
+    if (!applyTeacherChange(wait))
         return;
-    }
     const QVariant added = teachers->value(u"anvid");
-    for (const char *name : {"AdmLicLarareCDS", "AdmLararInloggCDS", "AdmGetLicLarareCDS"})
-        refreshIfOpen(m_d.module->dataset(QString::fromLatin1(name)));
+    refreshTeacherLists();
     m_d.module->dataset(u"AdmLararInloggCDS")->locate(u"anvid", added);
     wait.restore();
     m_d.dialogs->notify(t::teacherAdded(details->name), ui::DialogIcon::Information);
@@ -473,15 +463,28 @@ void THanteraLarareFrame::AvslutaLarareBtnClick()
     if (teachers->state() == Dataset::State::Edit)
         teachers->cancel();
     teachers->remove();
+    if (applyTeacherChange(wait))
+        refreshTeacherLists();
+}
+
+bool THanteraLarareFrame::applyTeacherChange(ui::WaitCursor &wait)
+{
+    Dataset *teachers = m_d.module->dataset(u"AdmLicLarareCDS");
     try {
         teachers->applyUpdates(0);
+        return true;
     } catch (const Error &refused) {
-        // Students still with the teacher: the teacher stays.
+        // Past the licence, or students still with the teacher: nothing changes, and the
+        // server's reason is shown.
         teachers->cancelUpdates();
         wait.restore();
         m_d.dialogs->notify(refused.message(), ui::DialogIcon::Warning);
-        return;
+        return false;
     }
+}
+
+void THanteraLarareFrame::refreshTeacherLists()
+{
     for (const char *name :
          {"AdmLicLarareCDS", "AdmLararInloggCDS", "AdmGetLicLarareCDS", "AdmElevInloggCDS"})
         refreshIfOpen(m_d.module->dataset(QString::fromLatin1(name)));

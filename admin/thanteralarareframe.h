@@ -20,6 +20,7 @@ class AlertSound;
 namespace ui {
 class DialogService;
 class StyledGrid;
+class WaitCursor;
 } // namespace ui
 
 namespace admin {
@@ -66,6 +67,10 @@ public:
     bool teacherInStep() const;
 
 private:
+    // The teacher record's pending change sent; false, with the server's reason shown and the
+    // change undone, when it was refused.
+    bool applyTeacherChange(ui::WaitCursor &wait);
+    void refreshTeacherLists();
     void buildStudentSide(QWidget *side);
     void buildTeacherSide(QWidget *side);
     void onStudentAccountScrolled();

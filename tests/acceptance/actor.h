@@ -74,12 +74,16 @@ class ModalStep {
 public:
     // Fails unless the window came and the step went through.
     void check(const char *window) const;
+    // The window came and the step is over, well or not (for windows that keys sent through the
+    // X server open after the press has returned).
+    bool done() const { return m_done; }
 
 private:
     friend class Actor;
     QTimer m_timer;
     QElapsedTimer m_seen; // since the window showed
     bool m_ran = false;
+    bool m_done = false;
     QString m_failure;
 };
 
@@ -189,6 +193,7 @@ public:
                 s->m_ran = true;
                 if (!cover.isEmpty()) {
                     s->m_failure = QStringLiteral("the window is hidden behind ") + cover;
+                    s->m_done = true;
                     w->close();
                     return;
                 }
@@ -198,6 +203,7 @@ public:
                 } catch (const std::exception &e) {
                     s->m_failure = QString::fromUtf8(e.what());
                 }
+                s->m_done = true;
                 if (w->isVisible())
                     w->close();
             });

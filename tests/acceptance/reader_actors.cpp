@@ -2,6 +2,7 @@
 // its entries open, and the windows of each role's work, read from outside through AT-SPI.
 // Each part fails with the list of everything on screen a reader could not name.
 #include "actor.h"
+#include "admin/newteacherdialog.h"
 #include "app/apptexts.h"
 #include "app/thuvudform.h"
 #include "data/tclientmodule1.h"
@@ -272,6 +273,33 @@ void readTheTeachersWork(Actor &teacher, ScreenReader &reader)
                         [&] { Actor::click(teacher.find<QPushButton>(list, logsPage)); });
 }
 
+// "Ny lärare..." from the administrator's page with the keyboard: Tab into the teachers' list,
+// Alt+N opens it, the name is typed where the keyboard is, and Escape leaves it without adding
+// anyone.
+void readTheNewTeacherDialog(Actor &administrator, ScreenReader &reader)
+{
+    administrator.openPage(QStringLiteral("Lärare och Inloggningskonton"));
+    const auto dialog = Actor::whenModal<admin::NewTeacherDialog>([&](admin::NewTeacherDialog *d) {
+        Actor::requireKeyboardIn(d);
+        Actor::requireVisibleFocus();
+        if (QApplication::focusWidget() != d->nameEdit())
+            throw StepFailed("the name field does not have the keyboard");
+        Actor::hands().type(QStringLiteral("Nora Ny"));
+        Actor::waitUntil([&] { return d->addButton()->isEnabled(); }, "Lägg upp to be enabled",
+                         5000);
+        reader.look(QStringLiteral("Ny lärare"));
+        Actor::press(Qt::Key_Escape);
+        Actor::waitUntil([&] { return !d->isVisible(); }, "Escape to close the dialog", 5000);
+    });
+    // Into the teachers' list with Tab first, as a person starts with the keys after a click.
+    Actor::tabTo(Actor::find<QWidget>("LararInloggDBGrid", &administrator.window()),
+                 "the teachers' list");
+    Actor::press(Qt::Key_N, Qt::AltModifier);
+    // The key reaches the program through the X server, after the press has returned.
+    Actor::waitUntil([&] { return dialog->done(); }, "the dialog to come and go", 20000);
+    dialog->check("Ny lärare");
+}
+
 void requireAllNamed(const ScreenReader &reader)
 {
     EXPECT_GT(reader.looks(), 0);
@@ -313,6 +341,7 @@ TEST(Actor, ReaderReadsTheAdministratorsWindows)
     ScreenReader reader;
     readEveryPage(*admin, reader);
     readTheMenu(*admin, reader);
+    readTheNewTeacherDialog(*admin, reader);
     requireAllNamed(reader);
     admin->quit();
 }

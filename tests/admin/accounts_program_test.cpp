@@ -400,21 +400,38 @@ TEST(LoginAccounts, TheAdministratorIssuesATeacherFileThatLogsIn)
     EXPECT_EQ(teachers->text(u"namn"), QStringLiteral("Per"));
 }
 
+// The demonstration school's administrator logged in on "Lärare och Inloggningskonton", files
+// saved into a folder of the test.
+class AtTheAdministratorsPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.running()) << server.error().toStdString();
+        administrator = std::make_unique<TestProgram>(server, adjust);
+        ASSERT_TRUE(
+            administrator->logIn(server.credentialFile(QStringLiteral("administrator.idf"))));
+        program().setLoginFileDialogs(std::make_unique<SaveInto>(files.path()));
+        THuvudForm &window = program().mainWindow();
+        window.pages()->setCurrentWidget(window.page(QStringLiteral("LararInloggPage")));
+    }
+    OrviaProgram &program() { return administrator->program(); }
+    admin::THanteraLarareFrame &page() { return program().teachersPage(); }
+
+    TestServer server;
+    const std::function<void(ClientSettings &)> adjust = [](ClientSettings &s) {
+        s.lockCode = kLock;
+    };
+    std::unique_ptr<TestProgram> administrator;
+    QTemporaryDir files;
+};
+
 // The administrator adds a teacher from the page, within the licence, hands over her file, and
 // retires her again; a teacher who still has students stays.
-TEST(Teachers, TheAdministratorAddsATeacherWhoLogsInAndRetiresHerWithinTheLicence)
+TEST_F(AtTheAdministratorsPage, AddsATeacherWhoLogsInAndIsRetiredWithinTheLicence)
 {
-    TestServer server;
-    ASSERT_TRUE(server.running()) << server.error().toStdString();
-    const auto adjust = [&](ClientSettings &s) { s.lockCode = kLock; };
-    TestProgram administrator(server, adjust);
-    ASSERT_TRUE(administrator.logIn(server.credentialFile(QStringLiteral("administrator.idf"))));
-    OrviaProgram &program = administrator.program();
-    QTemporaryDir files;
-    program.setLoginFileDialogs(std::make_unique<SaveInto>(files.path()));
-    THuvudForm &window = program.mainWindow();
-    window.pages()->setCurrentWidget(window.page(QStringLiteral("LararInloggPage")));
-    admin::THanteraLarareFrame &page = program.teachersPage();
+    OrviaProgram &program = this->program();
+    admin::THanteraLarareFrame &page = this->page();
+    TestProgram &administrator = *this->administrator;
     Dataset *logins = program.clientModule().dataset(u"AdmLararInloggCDS");
     const int teachersBefore = logins->recordCount();
     {
@@ -488,19 +505,11 @@ TEST(Teachers, TheAdministratorAddsATeacherWhoLogsInAndRetiresHerWithinTheLicenc
 
 // The administrator takes a student's data out from the page: the same three files as the
 // operator's command; a teacher may not.
-TEST(StudentData, TheAdministratorTakesAStudentsDataOutFromThePage)
+TEST_F(AtTheAdministratorsPage, TakesAStudentsDataOut)
 {
-    TestServer server;
-    ASSERT_TRUE(server.running()) << server.error().toStdString();
-    const auto adjust = [&](ClientSettings &s) { s.lockCode = kLock; };
-    TestProgram administrator(server, adjust);
-    ASSERT_TRUE(administrator.logIn(server.credentialFile(QStringLiteral("administrator.idf"))));
-    OrviaProgram &program = administrator.program();
-    QTemporaryDir files;
-    program.setLoginFileDialogs(std::make_unique<SaveInto>(files.path()));
-    THuvudForm &window = program.mainWindow();
-    window.pages()->setCurrentWidget(window.page(QStringLiteral("LararInloggPage")));
-    admin::THanteraLarareFrame &page = program.teachersPage();
+    OrviaProgram &program = this->program();
+    admin::THanteraLarareFrame &page = this->page();
+    TestProgram &administrator = *this->administrator;
     Dataset *accounts = program.clientModule().dataset(u"AdmElevInloggCDS");
     ASSERT_TRUE(accounts->locate(u"namn", QStringLiteral("Alva Andersson")));
     const int alva = accounts->integer(u"anvid");

@@ -7,6 +7,7 @@
 #include "server/db/database.h"
 #include "server/db/schema.h"
 #include "server/ops/accounts.h"
+#include "servercommand.h"
 #include "testdatabase.h"
 #include "testserver.h"
 #include "training/resultsaving.h"
@@ -86,17 +87,6 @@ QMap<QString, QString> rowsOf(Database &database, const TableShape &table)
     return rows;
 }
 
-int run(const QStringList &arguments, QString *output = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(ORVIA_SERVER_BINARY), arguments);
-    p.waitForFinished(120000);
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
 QString configFor(const QTemporaryDir &dir, const QString &name, const TestDatabase &db)
 {
     const QString path = dir.filePath(name);
@@ -161,11 +151,11 @@ TEST_P(Backup, TakenWhileStudentsSaveItRestoresEveryAcknowledgedResultIntoAFresh
 
     TestDatabase fresh(GetParam());
     QString output;
-    ASSERT_EQ(
-        run({QStringLiteral("restore"), QStringLiteral("--config"),
-             configFor(dir, QStringLiteral("fresh.ini"), fresh), QStringLiteral("--from"), file},
-            &output),
-        0)
+    ASSERT_EQ(runServerCommand({QStringLiteral("restore"), QStringLiteral("--config"),
+                                configFor(dir, QStringLiteral("fresh.ini"), fresh),
+                                QStringLiteral("--from"), file},
+                               &output),
+              0)
         << output.toStdString();
 
     {
@@ -187,9 +177,10 @@ TEST_P(Backup, TakenWhileStudentsSaveItRestoresEveryAcknowledgedResultIntoAFresh
     }
 
     // A second restore into the filled database is refused and changes nothing.
-    EXPECT_NE(run({QStringLiteral("restore"), QStringLiteral("--config"),
-                   dir.filePath(QStringLiteral("fresh.ini")), QStringLiteral("--from"), file},
-                  &output),
+    EXPECT_NE(runServerCommand({QStringLiteral("restore"), QStringLiteral("--config"),
+                                dir.filePath(QStringLiteral("fresh.ini")), QStringLiteral("--from"),
+                                file},
+                               &output),
               0);
     EXPECT_TRUE(output.contains(QStringLiteral("empty database"))) << output.toStdString();
 
@@ -219,10 +210,10 @@ TEST(Backup, ACutOffOrForeignFileRestoresNothing)
         Accounts(db).addOrganisation(kLicence, QStringLiteral("Skolan"), QStringLiteral("Orten"));
     }
     const QString file = dir.filePath(QStringLiteral("school.backup"));
-    ASSERT_EQ(
-        run({QStringLiteral("backup"), QStringLiteral("--config"),
-             configFor(dir, QStringLiteral("source.ini"), source), QStringLiteral("--out"), file}),
-        0);
+    ASSERT_EQ(runServerCommand({QStringLiteral("backup"), QStringLiteral("--config"),
+                                configFor(dir, QStringLiteral("source.ini"), source),
+                                QStringLiteral("--out"), file}),
+              0);
     QFile whole(file);
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray bytes = whole.readAll();
@@ -254,10 +245,10 @@ TEST(Backup, ACutOffOrForeignFileRestoresNothing)
         Database db(target.settings());
         Schema::migrate(db);
         QString output;
-        EXPECT_NE(run({QStringLiteral("restore"), QStringLiteral("--config"),
-                       configFor(dir, QStringLiteral("target.ini"), target),
-                       QStringLiteral("--from"), broken},
-                      &output),
+        EXPECT_NE(runServerCommand({QStringLiteral("restore"), QStringLiteral("--config"),
+                                    configFor(dir, QStringLiteral("target.ini"), target),
+                                    QStringLiteral("--from"), broken},
+                                   &output),
                   0);
         EXPECT_TRUE(output.contains(QString::fromLatin1(c.says))) << output.toStdString();
         QSqlQuery q(db.connection());
@@ -292,16 +283,18 @@ TEST(Backup, TheBlobStoreGoesIntoAFolderAndBackIntoAnotherStore)
     };
     const QString folder = dir.filePath(QStringLiteral("blobs"));
     QString output;
-    ASSERT_EQ(run({QStringLiteral("backup-blobs"), QStringLiteral("--config"),
-                   configOf(from, QStringLiteral("from.ini")), QStringLiteral("--out"), folder},
-                  &output),
+    ASSERT_EQ(runServerCommand({QStringLiteral("backup-blobs"), QStringLiteral("--config"),
+                                configOf(from, QStringLiteral("from.ini")), QStringLiteral("--out"),
+                                folder},
+                               &output),
               0)
         << output.toStdString();
     EXPECT_EQ(QFile::permissions(folder) & (QFile::ReadOther | QFile::ReadGroup), 0);
-    ASSERT_EQ(run({QStringLiteral("restore-blobs"), QStringLiteral("--config"),
-                   configOf(to, QStringLiteral("to.ini")), QStringLiteral("--from"), folder},
-                  &output),
-              0)
+    ASSERT_EQ(
+        runServerCommand({QStringLiteral("restore-blobs"), QStringLiteral("--config"),
+                          configOf(to, QStringLiteral("to.ini")), QStringLiteral("--from"), folder},
+                         &output),
+        0)
         << output.toStdString();
 
     BlobSettings settings;

@@ -10,6 +10,7 @@
 #include "server/methods/servermethods.h"
 #include "server/ops/demodata.h"
 #include "server/ops/retention.h"
+#include "servercommand.h"
 #include "testdatabase.h"
 
 #include <QDateTime>
@@ -29,17 +30,6 @@ using namespace orvia::server;
 using namespace orvia::server::testing;
 
 namespace {
-
-int run(const QStringList &arguments, QString *output = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(ORVIA_SERVER_BINARY), arguments);
-    p.waitForFinished(120000);
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
 
 QVariant scalar(Database &db, const QString &sql)
 {
@@ -117,11 +107,11 @@ TEST_P(StudentData, AnExportHoldsEverythingAboutTheStudentButSecrets)
 {
     const QString out = dir.filePath(QStringLiteral("export"));
     QString output;
-    ASSERT_EQ(
-        run({QStringLiteral("export-student"), QStringLiteral("--config"), config(),
-             QStringLiteral("--student"), QString::number(student), QStringLiteral("--out"), out},
-            &output),
-        0)
+    ASSERT_EQ(runServerCommand({QStringLiteral("export-student"), QStringLiteral("--config"),
+                                config(), QStringLiteral("--student"), QString::number(student),
+                                QStringLiteral("--out"), out},
+                               &output),
+              0)
         << output.toStdString();
     QFile json(out + QStringLiteral("/student.json"));
     ASSERT_TRUE(json.open(QIODevice::ReadOnly));
@@ -173,9 +163,10 @@ TEST_P(StudentData, AnExportHoldsEverythingAboutTheStudentButSecrets)
     const QString first = all[QStringLiteral("results")][0][QStringLiteral("rubrik")].toString();
     EXPECT_TRUE(printed.contains(first.left(12))) << printed.toStdString();
 
-    EXPECT_NE(run({QStringLiteral("export-student"), QStringLiteral("--config"), config(),
-                   QStringLiteral("--student"), QStringLiteral("2"), QStringLiteral("--out"), out},
-                  &output),
+    EXPECT_NE(runServerCommand({QStringLiteral("export-student"), QStringLiteral("--config"),
+                                config(), QStringLiteral("--student"), QStringLiteral("2"),
+                                QStringLiteral("--out"), out},
+                               &output),
               0)
         << "a teacher is exported as a student";
 }
@@ -223,9 +214,9 @@ TEST_P(StudentData, AnErasedStudentIsFoundNowhereAndTheOthersStatisticsStay)
             .arg(teacher)
             .arg(student));
     QString audit;
-    ASSERT_EQ(run({QStringLiteral("audit"), QStringLiteral("--config"), config(),
-                   QStringLiteral("--student"), QString::number(student)},
-                  &audit),
+    ASSERT_EQ(runServerCommand({QStringLiteral("audit"), QStringLiteral("--config"), config(),
+                                QStringLiteral("--student"), QString::number(student)},
+                               &audit),
               0);
     EXPECT_TRUE(audit.contains(QStringLiteral("2027-01-02 10:00:00  Lena Lärare (teacher)  "
                                               "ElevResLoggarDSP")))
@@ -238,13 +229,14 @@ TEST_P(StudentData, AnErasedStudentIsFoundNowhereAndTheOthersStatisticsStay)
     const QString before = statisticsOf(*db, student);
 
     QString output;
-    ASSERT_EQ(run({QStringLiteral("erase-student"), QStringLiteral("--config"),
-                   config(QStringLiteral("[blob]\nEndpoint=%1\nAccount=%2\nAccountKey=%3\n")
-                              .arg(store.endpoint(), orvia::testing::Azurite::account(),
-                                   QString::fromLatin1(orvia::testing::Azurite::key()))),
-                   QStringLiteral("--student"), QString::number(student)},
-                  &output),
-              0)
+    ASSERT_EQ(
+        runServerCommand({QStringLiteral("erase-student"), QStringLiteral("--config"),
+                          config(QStringLiteral("[blob]\nEndpoint=%1\nAccount=%2\nAccountKey=%3\n")
+                                     .arg(store.endpoint(), orvia::testing::Azurite::account(),
+                                          QString::fromLatin1(orvia::testing::Azurite::key()))),
+                          QStringLiteral("--student"), QString::number(student)},
+                         &output),
+        0)
         << output.toStdString();
 
     const QString dump = dumpOf(*db);
@@ -307,21 +299,24 @@ TEST_P(StudentData, APurgeRemovesOnlyWhatIsOlderThanTheLimitAndADryRunNothing)
     const int answersBefore = scalar(*db, answers).toInt();
 
     QString output;
-    ASSERT_EQ(run({QStringLiteral("purge"), QStringLiteral("--config"), config()}, &output), 0);
+    ASSERT_EQ(
+        runServerCommand({QStringLiteral("purge"), QStringLiteral("--config"), config()}, &output),
+        0);
     EXPECT_TRUE(output.contains(QStringLiteral("nothing removed"))) << output.toStdString();
     const QStringList purge{QStringLiteral("purge"), QStringLiteral("--config"), config()};
-    ASSERT_EQ(run(purge + QStringList{QStringLiteral("--results-older-than"), QStringLiteral("14d"),
-                                      QStringLiteral("--dry-run")},
-                  &output),
-              0);
+    ASSERT_EQ(
+        runServerCommand(purge + QStringList{QStringLiteral("--results-older-than"),
+                                             QStringLiteral("14d"), QStringLiteral("--dry-run")},
+                         &output),
+        0);
     EXPECT_TRUE(output.contains(QStringLiteral("would remove %1 result logs").arg(old)))
         << output.toStdString();
     EXPECT_EQ(scalar(*db, QStringLiteral("SELECT COUNT(*) FROM resloggar")).toInt(), all);
 
     // The weekly timer's run: the limit from the settings.
-    ASSERT_EQ(run({QStringLiteral("purge"), QStringLiteral("--config"),
-                   config(QStringLiteral("[retention]\nResultsOlderThan=14d\n"))},
-                  &output),
+    ASSERT_EQ(runServerCommand({QStringLiteral("purge"), QStringLiteral("--config"),
+                                config(QStringLiteral("[retention]\nResultsOlderThan=14d\n"))},
+                               &output),
               0)
         << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("removed %1 result logs").arg(old)));
