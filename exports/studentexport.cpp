@@ -1,27 +1,19 @@
 #include "exports/studentexport.h"
 
 #include "common/error.h"
+#include "common/privatefile.h"
 #include "common/programnames.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
 namespace orvia::exports {
 
 namespace {
-
-void writePrivately(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0 ||
-        file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-}
 
 QString whole(const QJsonValue &v)
 {
@@ -72,18 +64,13 @@ report::Report studentResultsReport(const QJsonObject &all, const QString &organ
 StudentExportFiles writeStudentExport(const QJsonObject &all, const QString &folder,
                                       const QString &organisation)
 {
-    // A folder made here is private; one that was there keeps the owner's permissions.
-    const bool made = !QFileInfo::exists(folder);
-    if (!QDir().mkpath(folder))
-        throw Error(QStringLiteral("Cannot make the folder %1").arg(folder));
-    if (made)
-        ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
+    makePrivateFolder(folder);
     const QDir dir(folder);
     StudentExportFiles e{dir.filePath(QStringLiteral("student.json")),
                          dir.filePath(QStringLiteral("README.md")),
                          dir.filePath(QStringLiteral("results.pdf"))};
-    writePrivately(e.json, QJsonDocument(all).toJson(QJsonDocument::Indented));
-    writePrivately(e.readme, studentExportReadme().toUtf8());
+    writePrivateFile(e.json, QJsonDocument(all).toJson(QJsonDocument::Indented));
+    writePrivateFile(e.readme, studentExportReadme().toUtf8());
     const report::Report r = studentResultsReport(all, organisation);
     report::exportPdf(r, e.pdf, {report::captionOf(r), QStringLiteral("Orvia"), r.caption});
     ::chmod(QFile::encodeName(e.pdf).constData(), S_IRUSR | S_IWUSR);

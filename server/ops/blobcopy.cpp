@@ -1,14 +1,12 @@
 #include "server/ops/blobcopy.h"
 
 #include "common/error.h"
+#include "common/privatefile.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
-
-#include <sys/stat.h>
 
 namespace orvia::server {
 namespace {
@@ -35,12 +33,7 @@ bool plainBlob(const QString &name)
 
 BlobCopy copyBlobsToFolder(BlobAdmin &store, const QString &folder)
 {
-    // A folder made here is private; one that was there keeps the owner's permissions.
-    const bool made = !QFileInfo::exists(folder);
-    if (!QDir().mkpath(folder))
-        throw Error(QStringLiteral("Cannot make the folder %1").arg(folder));
-    if (made)
-        ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
+    makePrivateFolder(folder);
     BlobCopy copy;
     for (const QString &container : store.containers()) {
         if (!plainContainer(container))
@@ -53,11 +46,7 @@ BlobCopy copyBlobsToFolder(BlobAdmin &store, const QString &folder)
             const QString path = folder + u'/' + container + u'/' + name;
             QDir().mkpath(QFileInfo(path).path());
             const QByteArray bytes = store.blob(container, name);
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) ||
-                ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0 ||
-                file.write(bytes) != bytes.size() || !file.commit())
-                throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+            writePrivateFile(path, bytes);
             ++copy.blobs;
             copy.bytes += bytes.size();
         }
