@@ -1,6 +1,7 @@
 #include "server/http/httpfront.h"
 
 #include "common/error.h"
+#include "server/http/tlspolicy.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -411,6 +412,8 @@ quint16 HttpFront::listen()
         ssl.setLocalCertificate(certificate);
         ssl.setPrivateKey(ecKey);
         ssl.setProtocol(QSsl::TlsV1_2OrLater);
+        ssl.setBackendConfigurationOption("CipherString", QByteArray(kTls12Suites));
+        ssl.setBackendConfigurationOption("Ciphersuites", QByteArray(kTls13Suites));
         server->setSslConfiguration(ssl);
         server->setHandshakeTimeout(m_limits.requestMs);
         // Sockets in their handshake count against the cap as well: one that never says hello

@@ -5,10 +5,12 @@
 #include "data/tclientmodule1.h"
 #include "server/db/database.h"
 #include "server/db/schema.h"
+#include "server/http/tlspolicy.h"
 #include "server/ops/accounts.h"
 #include "server/ops/demodata.h"
 #include "testdatabase.h"
 #include "testserver.h"
+#include "tlsprobe.h"
 #include "training/resultsaving.h"
 
 #include <QDateTime>
@@ -136,6 +138,10 @@ TEST(Balancer, StudentsGoOnThroughTheOtherServerWhenOneIsKilledAndNoSavedResultI
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("global\n"
                                "    maxconn 256\n"
+                               // as docs/server.md gives them
+                               "    ssl-default-bind-options ssl-min-ver TLSv1.2 no-tls-tickets\n"
+                               "    ssl-default-bind-ciphers %5\n"
+                               "    ssl-default-bind-ciphersuites %6\n"
                                "defaults\n"
                                "    mode http\n"
                                "    timeout connect 1s\n"
@@ -155,12 +161,17 @@ TEST(Balancer, StudentsGoOnThroughTheOtherServerWhenOneIsKilledAndNoSavedResultI
                     .arg(pem)
                     .arg(serverPorts[0])
                     .arg(serverPorts[1])
+                    .arg(QLatin1String(kTls12Suites), QLatin1String(kTls13Suites))
                     .toUtf8());
     }
     Child balancer;
     balancer.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     balancer.process.start(haproxy, {QStringLiteral("-db"), QStringLiteral("-f"), balancerConfig});
     ASSERT_TRUE(waitForPort(balancerPort, 10000)) << "haproxy did not start";
+    EXPECT_EQ(orvia::testing::acceptedTls12Suites(balancerPort),
+              orvia::testing::kExpectedTls12Suites);
+    EXPECT_EQ(orvia::testing::acceptedTls13Suites(balancerPort),
+              orvia::testing::kExpectedTls13Suites);
 
     std::vector<Student> students;
     for (int i = 0; i < logins.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "server/ops/demodata.h"
 #include "testdatabase.h"
 #include "testserver.h"
+#include "tlsprobe.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -206,6 +207,23 @@ TEST(ServerProcess, ServesTheProtocolOverHttps)
     loop.exec();
     EXPECT_EQ(reply->error(), QNetworkReply::SslHandshakeFailedError);
     delete reply;
+}
+
+TEST(ServerProcess, TlsOffersOnlyForwardSecretAuthenticatedSuites)
+{
+    TestDatabase db(Backend::Sqlite);
+    Database database(db.settings());
+    Schema::migrate(database);
+    TestCertificate certificate(db.folder());
+    ServerProcess server(db.folder(), QStringLiteral("a"), db.configSection(), certificate);
+
+    using namespace orvia::testing;
+    EXPECT_EQ(acceptedTls12Suites(server.port()), kExpectedTls12Suites);
+    EXPECT_EQ(acceptedTls13Suites(server.port()), kExpectedTls13Suites);
+    for (const char *old : {"-tls1", "-tls1_1"})
+        EXPECT_FALSE(tlsHandshakes(server.port(), {QLatin1String(old), QStringLiteral("-cipher"),
+                                                   QStringLiteral("ALL:@SECLEVEL=0")}))
+            << old;
 }
 
 TEST(ServerProcess, TwoServersShareOneSessionOnPostgres)
