@@ -201,8 +201,12 @@ WrkResult wrk(const QString &url, const QByteArray &body, const QString &token, 
             r.p99 = milliseconds(t.mid(3));
         else if (t.startsWith(QLatin1String("Non-2xx or 3xx responses:")))
             r.non2xx = t.section(u':', 1).trimmed().toLongLong();
-        else if (t.startsWith(QLatin1String("Socket errors:")))
-            r.non2xx += t.count(QRegularExpression(QStringLiteral("\\d+")));
+        else if (t.startsWith(QLatin1String("Socket errors:"))) {
+            // "Socket errors: connect 0, read 5, write 0, timeout 2"
+            static const QRegularExpression number(QStringLiteral("\\d+"));
+            for (auto m = number.globalMatch(t); m.hasNext();)
+                r.non2xx += m.next().captured().toLongLong();
+        }
     }
     return r;
 }

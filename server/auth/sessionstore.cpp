@@ -6,12 +6,15 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace orvia::server {
 namespace {
 
-// How stale a session's "last seen" may be; far below the idle time that makes it count as
-// gone (90 s by default).
-constexpr qint64 kTouchSeconds = 15;
+// How stale a session's "last seen" in the database may be; far below the idle time that makes
+// it count as gone (90 s by default), and a quarter of the expiry at most, so that another
+// server sharing the database does not find a session in use expired.
+constexpr qint64 kTouchMs = 15000;
 
 QString hashOf(const QString &token)
 {
@@ -104,23 +107,42 @@ SessionContext SessionStore::authenticate(const QString &token)
     // a session changed through this process since.
     const int epoch = m_database.sessionsEpoch();
     std::optional<Known> known;
+    QDateTime lastRequestHere;
     {
         QMutexLocker lock(&m_knownLock);
         const auto it = m_known.constFind(tokenHash);
-        if (it != m_known.constEnd() && it->epoch == epoch && !it->fresh.hasExpired())
-            known = *it;
+        if (it != m_known.constEnd()) {
+            lastRequestHere = it->lastRequest;
+            if (it->epoch == epoch && !it->fresh.hasExpired())
+                known = *it;
+        }
     }
-    if (!known) {
+    const auto readAgain = [&] {
         known = load(tokenHash);
         known->epoch = epoch;
         known->fresh = QDeadlineTimer(kReadAgainMs);
-    }
+        known->lastRequest = lastRequestHere;
+    };
+    const bool cached = known.has_value();
+    if (!cached)
+        readAgain();
     const QDateTime t = now();
-    if (known->lastSeen.secsTo(t) > m_expirySeconds) {
+    // Expiry counts from the last request any server took: the database's "last seen", or this
+    // process's own newer one that was not worth a write.
+    const auto expired = [&] {
+        const QDateTime last = known->lastRequest.isValid() && known->lastRequest > known->lastSeen
+                                   ? known->lastRequest
+                                   : known->lastSeen;
+        return last.msecsTo(t) > qint64(m_expirySeconds) * 1000;
+    };
+    if (expired() && cached)
+        readAgain(); // another server may have taken a request since this one read it
+    if (expired()) {
         QMutexLocker lock(&m_knownLock);
         m_known.remove(tokenHash);
         sessionEnded();
     }
+    known->lastRequest = t;
     SessionContext ctx = known->context;
     // Past its licence the account keeps the session but no role.
     if (known->validUntil.isValid() && known->validUntil.date() < t.date())
@@ -129,7 +151,7 @@ SessionContext SessionStore::authenticate(const QString &token)
     // "Last seen" needs no finer grain than the keep-alive's half minute (a live session is
     // one seen within the idle time); and it is worth no wait: when the database is busy
     // writing, the next request touches it.
-    if (known->lastSeen.secsTo(t) >= kTouchSeconds) {
+    if (known->lastSeen.msecsTo(t) >= std::min(kTouchMs, qint64(m_expirySeconds) * 250)) {
         QSqlDatabase db = m_database.connection();
         // SQLite would wait for a writer up to the busy time-out; this write is not worth it.
         // (On PostgreSQL it locks only this session's row.)

@@ -72,7 +72,8 @@ public:
 private:
     struct Known {
         SessionContext context;
-        QDateTime lastSeen;
+        QDateTime lastSeen;    // as the database has it
+        QDateTime lastRequest; // the newest this process took
         QDateTime validUntil;
         int epoch = 0;
         QDeadlineTimer fresh;

@@ -221,6 +221,24 @@ TEST_P(ServerProtocol, AnIdleSessionNoLongerCountsAsConnected)
     EXPECT_EQ(getLoginUppg(w, first).status, 500);
 }
 
+TEST_P(ServerProtocol, AShortExpiryCountsFromTheLastRequestTaken)
+{
+    // Two servers on one database, as behind a balancer; a token used every 6 s of a 10 s expiry,
+    // on one and then the other.
+    ServerWorld a(GetParam(), 90, 10);
+    SessionStore other(a.database, 90, 10, [&a] { return a.now; });
+    const QString token = a.login(QStringLiteral("demo-elev"));
+    for (int i = 0; i < 12; ++i) {
+        a.now = a.now.addSecs(6);
+        if (i % 4 == 3)
+            EXPECT_NO_THROW(other.authenticate(token)) << "request " << i << " on the other";
+        else
+            EXPECT_EQ(getLoginUppg(a, token).status, 200) << "request " << i;
+    }
+    a.now = a.now.addSecs(11);
+    EXPECT_EQ(getLoginUppg(a, token).status, 500);
+}
+
 TEST_P(ServerProtocol, SelectionsAreStoredPerSessionAndChecked)
 {
     ServerWorld &w = *world;

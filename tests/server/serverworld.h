@@ -19,9 +19,9 @@ namespace orvia::server::testing {
 // handler (no sockets), with a clock the test moves by hand.
 class ServerWorld {
 public:
-    explicit ServerWorld(Backend backend, int idleSeconds = 90)
+    explicit ServerWorld(Backend backend, int idleSeconds = 90, int expirySeconds = 12 * 3600)
         : db(backend), database(db.settings()),
-          sessions(database, idleSeconds, 12 * 3600, [this] { return now; }),
+          sessions(database, idleSeconds, expirySeconds, [this] { return now; }),
           authenticator(database, sessions), methods(database, sessions, nullptr),
           registry(database, [this] { return now; }),
           handler(QStringLiteral("/datasnap/D10RestISAPI.dll/datasnap/"), authenticator, sessions,
