@@ -5,6 +5,7 @@
 //
 //   server_load [--seconds N] [--audit-only]   (run from scripts/bench.sh, which starts
 //                                               PostgreSQL)
+#include "benchserver.h"
 #include "common/checkvalue.h"
 #include "common/wire/typedvalue.h"
 #include "server/db/database.h"
@@ -36,10 +37,9 @@
 
 using namespace orvia;
 using namespace orvia::server;
+using namespace orvia::bench;
 
 namespace {
-
-const QString kBase = QStringLiteral("/datasnap/D10RestISAPI.dll/datasnap/");
 
 struct Result {
     double perSecond = 0;
@@ -59,29 +59,6 @@ Result summarise(std::vector<double> latencies, double seconds)
     r.p50 = latencies[latencies.size() / 2];
     r.p99 = latencies[std::min(latencies.size() - 1, size_t(latencies.size() * 0.99))];
     return r;
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-QByteArray post(QNetworkAccessManager &n, const QUrl &url, const QJsonObject &body,
-                const QString &token = {})
-{
-    QNetworkRequest r(url);
-    r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    if (!token.isEmpty())
-        r.setRawHeader("Authorization", "Bearer " + token.toLatin1());
-    QNetworkReply *reply = n.post(r, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray answer = reply->readAll();
-    delete reply;
-    return answer;
 }
 
 // Every session keeps one request in flight for the whole measurement.
@@ -247,38 +224,6 @@ void againstTheFloor(const char *backend, const QString &root, const QString &to
     floor.waitForFinished(3000);
 }
 
-// A server of its own on the database, with the settings' extra lines; stopped with the object.
-struct Served {
-    QProcess process;
-    QString root;
-    Served(const QString &folder, const QString &name, const QString &databaseSection,
-           const QString &extra)
-    {
-        const quint16 port = freePort();
-        const QString config = QDir(folder).filePath(name + QStringLiteral(".ini"));
-        QFile f(config);
-        f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral(
-                    "[listen]\nAddress=127.0.0.1\nPort=%1\nPlainHttp=true\nWorkerThreads=4\n%2\n%3")
-                    .arg(port)
-                    .arg(databaseSection, extra)
-                    .toUtf8());
-        f.close();
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(ORVIA_SERVER_BINARY),
-                      {QStringLiteral("serve"), QStringLiteral("--config"), config});
-        QByteArray out;
-        while (process.waitForReadyRead(10000) && !(out += process.readAll()).contains("listening"))
-            ;
-        root = QStringLiteral("http://127.0.0.1:%1").arg(port);
-    }
-    ~Served()
-    {
-        process.terminate();
-        process.waitForFinished(5000);
-    }
-};
-
 // What writing down who read what costs: a teacher's open of the own students' details (one
 // audit row per student) at 1 and 32 connections, on a server that writes the audit log and on
 // one that does not, in turns on the same database.
@@ -297,13 +242,7 @@ void auditCost(const char *backend, const QString &databaseSection, Database &db
     Served on(folder, QStringLiteral("audited"), databaseSection, QString());
     QNetworkAccessManager n;
     const auto tokenOf = [&](const Served &s) {
-        return QJsonDocument::fromJson(
-                   post(n, QUrl(s.root + kBase + QStringLiteral("session")),
-                        {{QStringLiteral("user"), QStringLiteral("demo-larare")},
-                         {QStringLiteral("password"), derivedPasswordText(secret)}}))
-            .object()
-            .value(QStringLiteral("token"))
-            .toString();
+        return s.login(n, QStringLiteral("demo-larare"), derivedPasswordText(secret));
     };
     const QString offToken = tokenOf(off), onToken = tokenOf(on);
     const QByteArray body =
@@ -354,25 +293,8 @@ void run(const char *backend, const QString &databaseSection, const DatabaseSett
         auditCost(backend, databaseSection, db, seconds, dir.path());
         return;
     }
-    const quint16 port = freePort();
-    const QString config = dir.filePath(QStringLiteral("server.ini"));
-    QFile f(config);
-    f.open(QIODevice::WriteOnly);
-    f.write(
-        QStringLiteral("[listen]\nAddress=127.0.0.1\nPort=%1\nPlainHttp=true\nWorkerThreads=4\n%2")
-            .arg(port)
-            .arg(databaseSection)
-            .toUtf8());
-    f.close();
-    QProcess server;
-    server.setWorkingDirectory(dir.path());
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(QStringLiteral(ORVIA_SERVER_BINARY),
-                 {QStringLiteral("serve"), QStringLiteral("--config"), config});
-    QByteArray out;
-    while (server.waitForReadyRead(10000) && !(out += server.readAll()).contains("listening"))
-        ;
-    const QString root = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    auto server = std::make_unique<Served>(dir.path(), QStringLiteral("server"), databaseSection);
+    const QString root = server->root;
 
     Database db(settings);
     QString secret;
@@ -426,8 +348,7 @@ void run(const char *backend, const QString &databaseSection, const DatabaseSett
             .value(QStringLiteral("token"))
             .toString();
     againstTheFloor(backend, root, token, echo, open, seconds, dir.path());
-    server.terminate();
-    server.waitForFinished(5000);
+    server.reset();
     auditCost(backend, databaseSection, db, seconds, dir.path());
 }
 

@@ -3,6 +3,9 @@
 #include "common/wire/remoteerror.h"
 #include "common/wire/typedvalue.h"
 
+#include <QJsonDocument>
+
+#include <charconv>
 #include <cmath>
 
 namespace orvia::wire {
@@ -206,6 +209,144 @@ QJsonObject tableToJson(const dataset::Table &table)
     for (const dataset::Record &r : table.records)
         rows.append(rowToJson(table.fields, r.values));
     return {{QStringLiteral("fields"), fieldsToJson(table.fields)}, {QStringLiteral("rows"), rows}};
+}
+
+namespace {
+
+void appendJsonString(QByteArray &out, QStringView text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    out += '"';
+    qsizetype plain = 0; // start of the run that needs no escape
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(utf8.constData() + plain, i - plain);
+        plain = i + 1;
+        out += '\\';
+        switch (c) {
+        case '"':
+            out += '"';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case '\b':
+            out += 'b';
+            break;
+        case '\f':
+            out += 'f';
+            break;
+        case '\n':
+            out += 'n';
+            break;
+        case '\r':
+            out += 'r';
+            break;
+        case '\t':
+            out += 't';
+            break;
+        default:
+            out += "u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
+        }
+    }
+    out.append(utf8.constData() + plain, utf8.size() - plain);
+    out += '"';
+}
+
+template <typename Number> void appendNumber(QByteArray &out, Number n)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end - digits);
+}
+
+void appendDigits(char *at, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        at[i] = char('0' + value % 10);
+}
+
+// The wire's "yyyy-MM-ddTHH:mm:ss.zzz", written digit by digit: the format parser of
+// QDateTime::toString costs more per value than the database took to read it.
+void appendDateTime(QByteArray &out, const QDateTime &value)
+{
+    const QDate d = value.date();
+    const QTime t = value.time();
+    if (!value.isValid() || d.year() < 0 || d.year() > 9999) {
+        appendJsonString(out, dateTimeToWire(value));
+        return;
+    }
+    char text[26] = "\"0000-00-00T00:00:00.000\"";
+    appendDigits(text + 1, d.year(), 4);
+    appendDigits(text + 6, d.month(), 2);
+    appendDigits(text + 9, d.day(), 2);
+    appendDigits(text + 12, t.hour(), 2);
+    appendDigits(text + 15, t.minute(), 2);
+    appendDigits(text + 18, t.second(), 2);
+    appendDigits(text + 21, t.msec(), 3);
+    out.append(text, 25);
+}
+
+void appendFieldValue(QByteArray &out, const FieldDef &field, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        out += "null";
+        return;
+    }
+    switch (field.type) {
+    case FieldType::Key:
+    case FieldType::Int8u:
+    case FieldType::Int16:
+    case FieldType::Int32:
+        appendNumber(out, value.toInt());
+        return;
+    case FieldType::Bool:
+        out += value.toBool() ? "true" : "false";
+        return;
+    case FieldType::DateTime:
+        appendDateTime(out, value.toDateTime());
+        return;
+    case FieldType::Text:
+    case FieldType::Wide:
+        appendJsonString(out, value.toString());
+        return;
+    case FieldType::Double:
+        break;
+    }
+    // As QJsonDocument writes a double (shortest form, no infinities).
+    out += QJsonDocument(QJsonArray{value.toDouble()})
+               .toJson(QJsonDocument::Compact)
+               .chopped(1)
+               .mid(1);
+}
+
+} // namespace
+
+QByteArray tableToJsonText(const dataset::Table &table, const std::function<void()> &everyRows)
+{
+    QByteArray out = QByteArrayLiteral("{\"fields\":");
+    out += QJsonDocument(fieldsToJson(table.fields)).toJson(QJsonDocument::Compact);
+    out += ",\"rows\":[";
+    const qsizetype fields = table.fields.size();
+    for (qsizetype r = 0; r < table.records.size(); ++r) {
+        if (everyRows && r % 1024 == 1023)
+            everyRows();
+        const dataset::RowValues &row = table.records[r].values;
+        out += r == 0 ? "[" : ",[";
+        for (qsizetype i = 0; i < fields; ++i) {
+            if (i > 0)
+                out += ',';
+            appendFieldValue(out, table.fields[i], i < row.size() ? row[i] : QVariant());
+        }
+        out += ']';
+    }
+    out += "]}";
+    return out;
 }
 
 dataset::Table tableFromJson(const QJsonObject &json)

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <functional>
+
 namespace orvia::wire {
 
 // The JSON form of dataset packets, parameters, change logs and apply results. Every reader
@@ -20,6 +22,10 @@ dataset::RowValues rowFromJson(const dataset::FieldDefs &fields, const QJsonValu
 
 // {"fields": [...], "rows": [[...], ...]} — what opening a dataset answers.
 QJsonObject tableToJson(const dataset::Table &table);
+// The same as compact JSON text, written straight from the rows (a large open answers
+// megabytes); `everyRows` is called between every thousand rows or so.
+QByteArray tableToJsonText(const dataset::Table &table,
+                           const std::function<void()> &everyRows = {});
 dataset::Table tableFromJson(const QJsonObject &json);
 
 // {"params": {"NAME": value-or-null, ...}}; texts are strings, the rest numbers.

@@ -1,6 +1,7 @@
 #include "server/http/httpfront.h"
 
 #include "common/error.h"
+#include "server/db/cancellation.h"
 #include "server/http/tlspolicy.h"
 
 #include <QElapsedTimer>
@@ -13,7 +14,6 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
-#include <QtConcurrent>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -100,6 +100,11 @@ public:
         // An answer still going out on a slow line is no idle connection: its clock starts
         // again with every piece written.
         connect(m_socket, &QIODevice::bytesWritten, this, [this] {
+            if (m_sending) {
+                m_deadline.start(m_limits.requestMs);
+                feed();
+                return;
+            }
             if (!m_busy && !m_inRequest)
                 m_deadline.start(m_closeAfter ? m_limits.requestMs : m_limits.idleMs);
         });
@@ -117,7 +122,6 @@ public:
 
     void answer(const HttpResponse &response)
     {
-        m_busy = false;
         releaseBody();
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                           reasonOf(response.status) + "\r\nContent-Type: " + response.contentType +
@@ -126,8 +130,35 @@ public:
                            : m_http10KeepAlive ? "\r\nConnection: keep-alive\r\n\r\n"
                                                : "\r\n\r\n");
         m_socket->write(head);
-        if (!m_headOnly)
-            m_socket->write(response.body);
+        m_outgoing = m_headOnly ? QByteArray() : response.body;
+        m_outgoingAt = 0;
+        m_sending = true;
+        m_deadline.start(m_limits.requestMs);
+        feed();
+    }
+
+private:
+    static constexpr qsizetype kPiece = 256 * 1024;
+
+    // A large answer goes out piece by piece as the socket takes it: the socket's buffers (the
+    // TLS ones above all) would otherwise keep a whole copy for as long as the connection lives.
+    void feed()
+    {
+        while (m_outgoingAt < m_outgoing.size() && m_socket->bytesToWrite() < kPiece) {
+            const qsizetype n = std::min(kPiece, m_outgoing.size() - m_outgoingAt);
+            m_socket->write(m_outgoing.constData() + m_outgoingAt, n);
+            m_outgoingAt += n;
+        }
+        if (m_outgoingAt < m_outgoing.size())
+            return; // the next piece when these are written
+        m_sending = false;
+        m_outgoing = QByteArray();
+        answered();
+    }
+
+    void answered()
+    {
+        m_busy = false;
         if (m_closeAfter && m_unreadBody) {
             // Closing with the body still arriving would reset the connection and could lose
             // the answer on its way: the rest is read and thrown away until the client closes
@@ -147,7 +178,6 @@ public:
         read(); // a request that came behind this one
     }
 
-private:
     void releaseBody() { m_bodyBudget += std::exchange(m_heldBody, 0); }
 
     void closeNow()
@@ -321,6 +351,9 @@ private:
     bool m_unreadBody = false;
     bool m_draining = false;
     bool m_http10KeepAlive = false;
+    bool m_sending = false;
+    QByteArray m_outgoing; // the answer's body while it is being sent
+    qsizetype m_outgoingAt = 0;
 };
 
 } // namespace
@@ -334,11 +367,19 @@ HttpFront::HttpFront(const ServerConfig &config, RequestHandler &handler, Server
     m_pool.setExpiryTimeout(-1); // keep threads, and with them their database connections
     m_changes.setMaxThreadCount(config.changeThreads);
     m_changes.setExpiryTimeout(-1);
-    // The allocator keeps what a large answer freed for the next one, in every worker's arena;
-    // once the large answers stop, it goes back to the system.
+    // Large answers are mapped on their own and unmapped when freed: glibc would otherwise
+    // raise its mapping threshold after the first one and carve the next ones out of the
+    // workers' arenas, which then stay fragmented. What the arenas keep of a large open's rows
+    // goes back to the system once the large answers stop.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     m_trim.setSingleShot(true);
     m_trim.setInterval(1000);
-    connect(&m_trim, &QTimer::timeout, this, [] { ::malloc_trim(0); });
+    // A few rounds: an answer still on its way out over TLS frees its buffers only when sent.
+    connect(&m_trim, &QTimer::timeout, this, [this] {
+        ::malloc_trim(0);
+        if (--m_trimRounds > 0)
+            m_trim.start();
+    });
 }
 
 HttpFront::~HttpFront()
@@ -367,30 +408,38 @@ void HttpFront::accept()
                 // connection may have gone meanwhile.
                 // A whole school year's list takes its time; a student's save must not wait
                 // behind it.
-                QThreadPool *pool =
-                    request.path.endsWith(QLatin1String("/open")) ? &m_pool : &m_changes;
-                QtConcurrent::run(
-                    pool, [this, request = std::move(request), to, gone = to->gone()] {
-                        if (gone->load()) {
-                            // Nobody waits for it any more: the worker goes to the next client.
-                            m_metrics.recordAbandoned();
-                            return;
-                        }
-                        QElapsedTimer took;
-                        took.start();
-                        const HttpResponse response = m_handler.handle(request);
-                        m_metrics.recordRequest(request.method, ServerMetrics::kindOf(request.path),
-                                                response.status, took.nsecsElapsed() / 1e9);
-                        QMetaObject::invokeMethod(
-                            this,
-                            [this, to, response] {
-                                if (to)
-                                    to->answer(response);
-                                if (response.body.size() >= kLargeAnswerBytes)
-                                    m_trim.start();
-                            },
-                            Qt::QueuedConnection);
-                    });
+                const bool open = request.path.endsWith(QLatin1String("/open"));
+                QThreadPool *pool = open ? &m_pool : &m_changes;
+                pool->start([this, open, request = std::move(request), to, gone = to->gone()] {
+                    if (gone->load()) {
+                        // Nobody waits for it any more: the worker goes to the next client.
+                        m_metrics.recordAbandoned();
+                        return;
+                    }
+                    QElapsedTimer took;
+                    took.start();
+                    // An open whose client has gone stops between rows; a change runs to its
+                    // commit or rollback, as it would have for a client that stayed.
+                    const Cancellation::Scope scope(open ? gone : Cancellation::Flag());
+                    const HttpResponse response = m_handler.handle(request);
+                    if (gone->load()) {
+                        m_metrics.recordCancelled();
+                        return;
+                    }
+                    m_metrics.recordRequest(request.method, ServerMetrics::kindOf(request.path),
+                                            response.status, took.nsecsElapsed() / 1e9);
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, to, response] {
+                            if (to)
+                                to->answer(response);
+                            if (response.body.size() >= kLargeAnswerBytes) {
+                                m_trimRounds = 4;
+                                m_trim.start();
+                            }
+                        },
+                        Qt::QueuedConnection);
+                });
             },
             [this](int status) { m_metrics.recordRefusal(status); }, this);
         connect(connection, &QObject::destroyed, this, [this] { --m_connections; });

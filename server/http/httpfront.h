@@ -44,6 +44,7 @@ private:
     QSet<QObject *> m_handshaking; // encrypted sockets not yet announced
     qint64 m_bodyBudget;           // what all connections may still hold of bodies
     QTimer m_trim;                 // gives memory back a moment after large answers
+    int m_trimRounds = 0;
 };
 
 } // namespace orvia::server

@@ -60,6 +60,12 @@ void ServerMetrics::recordAbandoned()
     ++m_abandoned;
 }
 
+void ServerMetrics::recordCancelled()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_cancelled;
+}
+
 QByteArray ServerMetrics::exposition(const Gauges &gauges) const
 {
     QByteArray out;
@@ -116,6 +122,10 @@ QByteArray ServerMetrics::exposition(const Gauges &gauges) const
          "away before a worker took them up.");
     line("# TYPE orvia_requests_abandoned_total counter");
     line("orvia_requests_abandoned_total " + QByteArray::number(m_abandoned));
+    line("# HELP orvia_requests_cancelled_total Requests stopped, or not answered, because their "
+         "client went away while a worker had them.");
+    line("# TYPE orvia_requests_cancelled_total counter");
+    line("orvia_requests_cancelled_total " + QByteArray::number(m_cancelled));
     line("# HELP orvia_sessions_open Sessions seen within the idle time.");
     line("# TYPE orvia_sessions_open gauge");
     line("orvia_sessions_open " + QByteArray::number(gauges.openSessions));

@@ -23,6 +23,8 @@ public:
     void recordRefusal(int status);
     // A request whose client went away before a worker took it up.
     void recordAbandoned();
+    // An open stopped between its rows because its client went away, or finished when it had.
+    void recordCancelled();
 
     struct Gauges {
         qint64 openSessions = 0;
@@ -46,6 +48,7 @@ private:
     QMap<int, quint64> m_refused;      // by status
     quint64 m_busy = 0;
     quint64 m_abandoned = 0;
+    quint64 m_cancelled = 0;
     quint64 m_failed = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "server/http/requesthandler.h"
 
 #include "common/wire/remoteerror.h"
+#include "server/db/cancellation.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,6 +61,8 @@ HttpResponse RequestHandler::handle(const HttpRequest &request)
 {
     try {
         return dispatch(request);
+    } catch (const Cancelled &) {
+        return {499, QByteArray()}; // nobody reads it
     } catch (const RemoteError &e) {
         return errorResponse(e.kind(), e.message());
     } catch (const std::exception &e) {
@@ -91,7 +94,7 @@ HttpResponse RequestHandler::dispatch(const HttpRequest &request)
         return json(callMethod(session, parts[1], body));
     if (parts.size() == 3 && parts[0] == u"dataset" && m_datasets) {
         if (parts[2] == u"open")
-            return json(m_datasets->open(session, parts[1], body));
+            return {200, m_datasets->open(session, parts[1], body)};
         if (parts[2] == u"apply")
             return json(m_datasets->apply(session, parts[1], body));
     }

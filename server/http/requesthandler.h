@@ -27,8 +27,9 @@ struct HttpResponse {
 class DatasetService {
 public:
     virtual ~DatasetService() = default;
-    virtual QJsonObject open(const SessionContext &session, const QString &provider,
-                             const QJsonObject &request) = 0;
+    // The answer as compact JSON text: a large one is written straight from the rows.
+    virtual QByteArray open(const SessionContext &session, const QString &provider,
+                            const QJsonObject &request) = 0;
     virtual QJsonObject apply(const SessionContext &session, const QString &provider,
                               const QJsonObject &request) = 0;
 };

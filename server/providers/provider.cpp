@@ -1,6 +1,7 @@
 #include "server/providers/provider.h"
 
 #include "common/wire/remoteerror.h"
+#include "server/db/cancellation.h"
 
 #include <QSqlRecord>
 
@@ -159,7 +160,9 @@ dataset::Table Provider::rowsOf(Sql &q, const std::function<bool(const QSqlQuery
     QList<int> columnOf;
     for (const FieldDef &f : m_def.fields)
         columnOf.append(rec.indexOf(f.name));
-    while (q.next()) {
+    for (int n = 1; q.next(); ++n) {
+        if (n % 256 == 0)
+            Cancellation::check();
         if (keep && !keep(q.query()))
             continue;
         RowValues row;

@@ -2,6 +2,7 @@
 
 #include "common/wire/datasetjson.h"
 #include "common/wire/remoteerror.h"
+#include "server/db/cancellation.h"
 #include "server/providers/scoped.h"
 
 #include <algorithm>
@@ -65,8 +66,8 @@ dataset::ApplyResult ProviderRegistry::apply(const SessionContext &session, cons
     return require(provider).apply(session, delta);
 }
 
-QJsonObject ProviderRegistry::open(const SessionContext &session, const QString &provider,
-                                   const QJsonObject &request)
+QByteArray ProviderRegistry::open(const SessionContext &session, const QString &provider,
+                                  const QJsonObject &request)
 {
     Provider &p = require(provider);
     // Parameters as the protocol writes them: an object of the dataset's own parameters,
@@ -94,7 +95,7 @@ QJsonObject ProviderRegistry::open(const SessionContext &session, const QString 
     }
     const dataset::Table table = p.open(session, wire::paramsFromJson(request));
     m_audit.recordRead(session, provider, table);
-    return wire::tableToJson(table);
+    return wire::tableToJsonText(table, &Cancellation::check);
 }
 
 QJsonObject ProviderRegistry::apply(const SessionContext &session, const QString &provider,

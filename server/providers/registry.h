@@ -25,8 +25,8 @@ public:
     dataset::ApplyResult apply(const SessionContext &session, const QString &provider,
                                const dataset::Delta &delta);
 
-    QJsonObject open(const SessionContext &session, const QString &provider,
-                     const QJsonObject &request) override;
+    QByteArray open(const SessionContext &session, const QString &provider,
+                    const QJsonObject &request) override;
     QJsonObject apply(const SessionContext &session, const QString &provider,
                       const QJsonObject &request) override;
 

@@ -111,6 +111,37 @@ QString studentWithManyLogs(const orvia::testing::TestServer &server)
     return token;
 }
 
+QByteArray metricsOf(quint16 port)
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, port);
+    if (!s.waitForConnected(2000))
+        return {};
+    s.write("GET /metrics HTTP/1.1\r\n\r\n");
+    QByteArray metrics;
+    while (s.waitForReadyRead(2000))
+        metrics += s.readAll();
+    return metrics;
+}
+
+// The sum of the counters whose lines start so.
+int counter(const QByteArray &metrics, const char *start)
+{
+    int n = 0;
+    for (const QByteArray &line : metrics.split('\n')) {
+        if (line.startsWith(start))
+            n += line.mid(line.lastIndexOf(' ') + 1).toInt();
+    }
+    return n;
+}
+
+quint16 freeMetricsPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
 const QByteArray kAllLogs = QJsonDocument(QJsonObject{{QStringLiteral("params"),
                                                        QJsonObject{{QStringLiteral("PGMID"), 0}}}})
                                 .toJson(QJsonDocument::Compact);
@@ -161,10 +192,7 @@ TEST(LargeAnswers, TheirMemoryGoesBackOnceTheyAreDone)
 
 TEST(LargeAnswers, AClientThatHasGoneHasItsWaitingRequestsLeftUndone)
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 metricsPort = probe.serverPort();
-    probe.close();
+    const quint16 metricsPort = freeMetricsPort();
     orvia::testing::TestServer::Options options;
     options.extraConfig = QStringLiteral("[metrics]\nPort=%1\n").arg(metricsPort);
     orvia::testing::TestServer server(options);
@@ -192,33 +220,56 @@ TEST(LargeAnswers, AClientThatHasGoneHasItsWaitingRequestsLeftUndone)
     // The server is soon free for the next client, and says what it left undone.
     QByteArray metrics;
     const auto abandoned = [&] {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, metricsPort);
-        if (!s.waitForConnected(2000))
-            return -1;
-        s.write("GET /metrics HTTP/1.1\r\n\r\n");
-        metrics.clear();
-        while (s.waitForReadyRead(2000))
-            metrics += s.readAll();
-        for (const QByteArray &line : metrics.split('\n')) {
-            if (line.startsWith("orvia_requests_abandoned_total "))
-                return line.mid(31).toInt();
-        }
-        return -1;
+        metrics = metricsOf(metricsPort);
+        return counter(metrics, "orvia_requests_abandoned_total ") +
+               counter(metrics, "orvia_requests_cancelled_total ");
     };
     const auto answered = [&] {
-        int n = 0;
-        for (const QByteArray &line : metrics.split('\n')) {
-            if (line.startsWith("orvia_requests_total{method=\"POST\",kind=\"open\""))
-                n += line.mid(line.lastIndexOf(' ') + 1).toInt();
-        }
-        return n;
+        return counter(metrics, "orvia_requests_total{method=\"POST\",kind=\"open\"");
     };
     // Every request is accounted for once the workers are done: answered, or left undone.
     int left = 0;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (left = abandoned()) + answered() == 24; }, 60000))
         << metrics.toStdString();
     EXPECT_GT(left, 0) << "every open of a client that had gone was done";
+}
+
+TEST(LargeAnswers, AnOpenWhoseClientHasGoneStopsBetweenItsRows)
+{
+    const quint16 metricsPort = freeMetricsPort();
+    orvia::testing::TestServer::Options options;
+    options.extraConfig = QStringLiteral("[metrics]\nPort=%1\n").arg(metricsPort);
+    orvia::testing::TestServer server(options);
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    const QString token = studentWithManyLogs(server);
+    ASSERT_FALSE(token.isEmpty());
+
+    // The client goes 10 ms after its request is out, long before 20 000 rows are read.
+    QNetworkAccessManager client;
+    QNetworkReply *reply =
+        client.post(request(server, QStringLiteral("dataset/MinResLogDSP/open"), token), kAllLogs);
+    bool sent = false;
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                     [&sent, reply](qint64 done, qint64 total) {
+                         if (total > 0 && done == total && !sent) {
+                             sent = true;
+                             QTimer::singleShot(10, reply, &QNetworkReply::abort);
+                         }
+                     });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 20000));
+    delete reply;
+    QByteArray metrics;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            metrics = metricsOf(metricsPort);
+            return counter(metrics, "orvia_requests_cancelled_total ") +
+                       counter(metrics, "orvia_requests_abandoned_total ") ==
+                   1;
+        },
+        20000))
+        << metrics.toStdString();
+    EXPECT_EQ(counter(metrics, "orvia_requests_total{method=\"POST\",kind=\"open\""), 0)
+        << "the open was done for a client that had gone";
 }
 
 TEST(LargeAnswers, AMethodCallDoesNotWaitBehindThem)

@@ -1,0 +1,406 @@
+// A whole school year's lists on orvia-server, on SQLite and (when scripts/bench.sh started the
+// test PostgreSQL) PostgreSQL:
+//  - one 20 000-row open through the server against the same rows read by the database alone;
+//  - 32 clients opening 30 000-row lists over and over while 64 others make small requests
+//    (a method call, a student's result save of a log and five answers): their p99, failures,
+//    the slowest open, and the server's memory before, at the peak and once it is idle again;
+//  - how soon a disconnected client's open stops: an open on a one-worker server is dropped
+//    after 50 ms and the next request's wait is measured.
+//
+//   school_year [--seconds N]
+#include "benchserver.h"
+#include "common/catalogue/catalogue.h"
+#include "common/checkvalue.h"
+#include "common/wire/datasetjson.h"
+#include "common/wire/typedvalue.h"
+#include "server/db/database.h"
+#include "server/db/schema.h"
+#include "server/ops/demodata.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace orvia;
+using namespace orvia::server;
+using namespace orvia::bench;
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(v.size() * p))];
+}
+
+void seedLogs(Database &db, int anvid, int rows)
+{
+    Transaction t(db.connection());
+    for (int i = 0; i < rows; ++i) {
+        Sql(db.connection(),
+            QStringLiteral(
+                "INSERT INTO resloggar (datum, anvid, pgm, rubrik, gjorda, antratt, medtid, "
+                "totbestid, point, kommentar) VALUES (:d, :a, 1, :r, 20, 17, 450, 9000, 55, :k)"))
+            .bind(QStringLiteral(":d"),
+                  toDatabase(QDateTime(QDate(2026, 1 + i % 12, 1 + i % 28), QTime(10, i % 60))))
+            .bind(QStringLiteral(":a"), anvid)
+            .bind(QStringLiteral(":r"), QStringLiteral("Övning %1 med ett långt namn").arg(i))
+            .bind(QStringLiteral(":k"), QStringLiteral("Bra jobbat, fortsätt så här!"))
+            .exec();
+    }
+    t.commit();
+}
+
+// The rows the open answers, read by the database alone: every column of every row.
+double databaseAlone(Database &db, int anvid)
+{
+    std::vector<double> took;
+    for (int run = 0; run < 7; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        Sql q(db.connection(), QStringLiteral("SELECT * FROM resloggar WHERE anvid = :me "
+                                              "ORDER BY datum, reslogid"));
+        q.bind(QStringLiteral(":me"), anvid).exec();
+        const int columns = q.query().record().count();
+        qint64 cells = 0;
+        while (q.next()) {
+            for (int c = 0; c < columns; ++c)
+                cells += q.value(c).isNull() ? 0 : 1;
+        }
+        took.push_back(clock.nsecsElapsed() / 1e6);
+        if (cells == 0)
+            std::printf("no rows read\n");
+    }
+    return median(took);
+}
+
+const QJsonObject kAllLogs{{QStringLiteral("params"), QJsonObject{{QStringLiteral("PGMID"), 0}}}};
+
+QNetworkRequest requestOf(const QString &url, const QString &token)
+{
+    QNetworkRequest r{QUrl(url)};
+    r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    r.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+    return r;
+}
+
+double serverOpen(const Served &server, const QString &token)
+{
+    QNetworkAccessManager n;
+    std::vector<double> took;
+    for (int run = 0; run < 7; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray answer =
+            post(n, QUrl(server.root + kBase + QStringLiteral("dataset/MinResLogDSP/open")),
+                 kAllLogs, token);
+        took.push_back(clock.nsecsElapsed() / 1e6);
+        if (answer.size() < (1 << 20))
+            std::printf("the open answered only %lld bytes\n",
+                        static_cast<long long>(answer.size()));
+    }
+    return median(took);
+}
+
+// A student's save as the program makes it: the log, then its answers.
+QJsonObject logInsert()
+{
+    const auto *def = catalogue::findProvider(u"MinResLogDSP");
+    dataset::RowValues row(def->fields.size());
+    const auto set = [&](const char *name, QVariant v) {
+        for (int i = 0; i < def->fields.size(); ++i) {
+            if (def->fields[i].name == QLatin1String(name))
+                row[i] = std::move(v);
+        }
+    };
+    set("reslogid", -1);
+    set("datum", QDateTime::currentDateTime());
+    set("pgm", 1);
+    set("gjorda", 5);
+    set("antratt", 4);
+    set("rubrik", QStringLiteral("Veckans ord"));
+    return wire::deltaToJson({def->fields, {{dataset::RowState::Inserted, row, {}}}});
+}
+
+QJsonObject answersInsert(int reslogid)
+{
+    const auto *def = catalogue::findProvider(u"VKSvarDSP");
+    dataset::Delta delta{def->fields, {}};
+    for (int i = 0; i < 5; ++i) {
+        dataset::RowValues row(def->fields.size());
+        row[0] = -1 - i;
+        row[1] = reslogid;
+        row[3] = QStringLiteral("sommar");
+        row[4] = QStringLiteral("somar");
+        row[5] = 1200;
+        delta.changes.append({dataset::RowState::Inserted, row, {}});
+    }
+    return wire::deltaToJson(delta);
+}
+
+struct Burst {
+    std::vector<double> small;
+    std::vector<double> opens;
+    int smallFailed = 0, opensFailed = 0;
+    QString firstFailure;
+    qint64 before = 0, peak = 0, idle = 0;
+};
+
+Burst burst(const Served &server, const QString &teacherToken, const QStringList &studentTokens,
+            double seconds)
+{
+    Burst b;
+    b.before = server.residentKiB();
+    std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 end = qint64(seconds * 1000);
+    int inFlight = 0;
+    QEventLoop done;
+    const auto finishOne = [&] {
+        if (--inFlight == 0)
+            done.quit();
+    };
+    const auto failed = [&](QNetworkReply *reply, int &count) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status == 200)
+            return false;
+        ++count;
+        if (b.firstFailure.isEmpty())
+            b.firstFailure = QStringLiteral("%1 %2").arg(status).arg(reply->errorString());
+        return true;
+    };
+    QTimer memory;
+    QObject::connect(&memory, &QTimer::timeout,
+                     [&] { b.peak = std::max(b.peak, server.residentKiB()); });
+    memory.start(50);
+
+    std::function<void(QNetworkAccessManager *)> open = [&](QNetworkAccessManager *n) {
+        const qint64 started = clock.nsecsElapsed();
+        QNetworkRequest r = requestOf(
+            server.root + kBase + QStringLiteral("dataset/MinResLogDSP/open"), teacherToken);
+        r.setTransferTimeout(30000); // the program's time-out
+        QNetworkReply *reply = n->post(r, QJsonDocument(kAllLogs).toJson(QJsonDocument::Compact));
+        ++inFlight;
+        QObject::connect(reply, &QNetworkReply::finished, [&, n, reply, started] {
+            if (!failed(reply, b.opensFailed))
+                b.opens.push_back((clock.nsecsElapsed() - started) / 1e6);
+            reply->deleteLater();
+            if (clock.elapsed() < end)
+                open(n);
+            finishOne();
+        });
+    };
+    // Each small client in turn: a method call, a log, its five answers.
+    const QByteArray echo =
+        QJsonDocument(
+            QJsonObject{
+                {QStringLiteral("params"),
+                 QJsonArray{wire::toJson(wire::TypedValue::text(QStringLiteral("x"))),
+                            wire::toJson(wire::TypedValue::null(wire::ValueType::DateTime))}}})
+            .toJson(QJsonDocument::Compact);
+    const QByteArray log = QJsonDocument(logInsert()).toJson(QJsonDocument::Compact);
+    std::function<void(QNetworkAccessManager *, QString, int)> small =
+        [&](QNetworkAccessManager *n, QString token, int step) {
+            const qint64 started = clock.nsecsElapsed();
+            QString path;
+            QByteArray body;
+            if (step == 0) {
+                path = QStringLiteral("method/EchoString");
+                body = echo;
+            } else if (step == 1) {
+                path = QStringLiteral("dataset/MinResLogDSP/apply");
+                body = log;
+            } else {
+                path = QStringLiteral("dataset/VKSvarDSP/apply");
+                body = QJsonDocument(answersInsert(step)).toJson(QJsonDocument::Compact);
+            }
+            QNetworkRequest r = requestOf(server.root + kBase + path, token);
+            r.setTransferTimeout(30000);
+            QNetworkReply *reply = n->post(r, body);
+            ++inFlight;
+            QObject::connect(reply, &QNetworkReply::finished, [&, n, token, step, reply, started] {
+                int next = 0;
+                if (!failed(reply, b.smallFailed)) {
+                    b.small.push_back((clock.nsecsElapsed() - started) / 1e6);
+                    if (step == 1) {
+                        // The new log's key, for its answers.
+                        const QJsonArray saved = QJsonDocument::fromJson(reply->readAll())
+                                                     .object()
+                                                     .value(QStringLiteral("saved"))
+                                                     .toArray();
+                        next = saved.at(0).toArray().at(0).toInt();
+                    }
+                }
+                reply->deleteLater();
+                if (clock.elapsed() < end)
+                    small(n, token, next > 0 ? next : step == 0 ? 1 : 0);
+                finishOne();
+            });
+        };
+    for (int i = 0; i < 32; ++i) {
+        managers.push_back(std::make_unique<QNetworkAccessManager>());
+        open(managers.back().get());
+    }
+    for (int i = 0; i < 64; ++i) {
+        managers.push_back(std::make_unique<QNetworkAccessManager>());
+        small(managers.back().get(), studentTokens[i % studentTokens.size()], 0);
+    }
+    done.exec();
+    memory.stop();
+    managers.clear();
+    QEventLoop settle;
+    QTimer::singleShot(3000, &settle, &QEventLoop::quit);
+    settle.exec();
+    b.idle = server.residentKiB();
+    return b;
+}
+
+// How long after its client dropped an open the only worker is free again.
+double stopAfterDisconnect(const QString &folder, const QString &databaseSection,
+                           const QString &user, const QString &password)
+{
+    Served single(folder, QStringLiteral("single"), databaseSection, QString(), 1);
+    QNetworkAccessManager n;
+    const QString token = single.login(n, user, password);
+    const QUrl small(single.root + kBase + QStringLiteral("dataset/MinaAnvUppgDSP/open"));
+    const QJsonObject mine{
+        {QStringLiteral("params"), QJsonObject{{QStringLiteral("MITTID"), QJsonValue::Null}}}};
+    std::vector<double> alone, behind;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        post(n, small, mine, token);
+        alone.push_back(clock.nsecsElapsed() / 1e6);
+
+        QNetworkAccessManager dropping;
+        QNetworkReply *large = dropping.post(
+            requestOf(single.root + kBase + QStringLiteral("dataset/MinResLogDSP/open"), token),
+            QJsonDocument(kAllLogs).toJson(QJsonDocument::Compact));
+        QEventLoop wait;
+        QTimer::singleShot(50, &wait, &QEventLoop::quit);
+        wait.exec();
+        large->abort();
+        delete large;
+        clock.restart();
+        QNetworkAccessManager other;
+        post(other, small, mine, token);
+        behind.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    return median(behind) - median(alone);
+}
+
+void run(const char *backend, const QString &databaseSection, const DatabaseSettings &settings,
+         double seconds)
+{
+    QTemporaryDir dir;
+    Database db(settings);
+    Schema::migrate(db);
+    createDemoSchool(db, dir.filePath(QStringLiteral("idf")));
+    const auto account = [&](const char *login) {
+        Sql q(db.connection(),
+              QStringLiteral("SELECT loginguid, anvid FROM inloggning WHERE inloggid = :i"));
+        q.bind(QStringLiteral(":i"), QLatin1String(login)).exec();
+        q.next();
+        return std::pair{derivedPasswordText(q.value(0).toString()), q.value(1).toInt()};
+    };
+    const auto [studentPassword, student] = account("demo-elev");
+    seedLogs(db, student, 20000);
+
+    std::printf("\n%s\n", backend);
+    {
+        Served server(dir.path(), QStringLiteral("server"), databaseSection);
+        QNetworkAccessManager n;
+        const QString token = server.login(n, QStringLiteral("demo-elev"), studentPassword);
+        const double alone = databaseAlone(db, student);
+        const double open = serverOpen(server, token);
+        std::printf("20 000-row open: database alone %.1f ms, through the server %.1f ms, "
+                    "ratio %.2f\n",
+                    alone, open, alone > 0 ? open / alone : 0.0);
+    }
+    seedLogs(db, student, 10000);
+    {
+        Served server(dir.path(), QStringLiteral("burst"), databaseSection);
+        QNetworkAccessManager n;
+        // The list's owner opens it 32 times at once; 64 other sessions make small requests.
+        const QString opener = server.login(n, QStringLiteral("demo-elev"), studentPassword);
+        QStringList students;
+        for (int i = 0; i < 64; ++i)
+            students << server.login(n, QStringLiteral("demo-elev"), studentPassword);
+        const Burst b = burst(server, opener, students, seconds);
+        std::printf("burst of %.0f s, 32 opens of 30 000 rows at a time beside 64 small clients:\n"
+                    "  small requests %zu, p50 %.1f ms, p99 %.1f ms, max %.1f ms, failed %d\n"
+                    "  opens %zu, p50 %.0f ms, max %.0f ms, failed %d%s%s\n"
+                    "  memory: %.0f MB before, %.0f MB at the peak, %.0f MB idle 3 s after\n",
+                    seconds, b.small.size(), percentile(b.small, 0.5), percentile(b.small, 0.99),
+                    percentile(b.small, 1.0), b.smallFailed, b.opens.size(),
+                    percentile(b.opens, 0.5), percentile(b.opens, 1.0), b.opensFailed,
+                    b.firstFailure.isEmpty() ? "" : ", first failure: ", qPrintable(b.firstFailure),
+                    b.before / 1024.0, b.peak / 1024.0, b.idle / 1024.0);
+    }
+    std::printf("a dropped open stops the worker within %.0f ms of the drop (median of 5)\n",
+                stopAfterDisconnect(dir.path(), databaseSection, QStringLiteral("demo-elev"),
+                                    studentPassword));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    double seconds = 20;
+    const QStringList args = QCoreApplication::arguments();
+    if (const qsizetype i = args.indexOf(QStringLiteral("--seconds"));
+        i >= 0 && i + 1 < args.size())
+        seconds = args[i + 1].toDouble();
+    const bool sqliteOnly = args.contains(QStringLiteral("--sqlite-only"));
+
+    QTemporaryDir dir;
+    DatabaseSettings sqlite;
+    sqlite.sqlitePath = dir.filePath(QStringLiteral("year.db"));
+    run("SQLite", QStringLiteral("[database]\nDriver=sqlite\nPath=%1\n").arg(sqlite.sqlitePath),
+        sqlite, seconds);
+
+    if (sqliteOnly)
+        return 0;
+    if (qEnvironmentVariableIsEmpty("ORVIA_TEST_PG_HOST")) {
+        std::printf("\nPostgreSQL: not measured (start it as scripts/bench.sh does)\n");
+        return 0;
+    }
+    DatabaseSettings pg;
+    pg.driver = DatabaseSettings::Driver::Postgres;
+    pg.host = qEnvironmentVariable("ORVIA_TEST_PG_HOST");
+    pg.port = qEnvironmentVariableIntValue("ORVIA_TEST_PG_PORT");
+    pg.user = qEnvironmentVariable("ORVIA_TEST_PG_USER");
+    pg.password = qEnvironmentVariable("ORVIA_TEST_PG_PASSWORD");
+    pg.name = QStringLiteral("postgres");
+    const QString name = QStringLiteral("orvia_year_") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        Database admin(pg);
+        execDirect(admin.connection(), QStringLiteral("CREATE DATABASE %1").arg(name));
+    }
+    pg.name = name;
+    run("PostgreSQL",
+        QStringLiteral(
+            "[database]\nDriver=postgres\nHost=%1\nPort=%2\nName=%3\nUser=%4\nPassword=%5\n")
+            .arg(pg.host)
+            .arg(pg.port)
+            .arg(pg.name, pg.user, pg.password),
+        pg, seconds);
+    return 0;
+}
