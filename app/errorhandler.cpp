@@ -38,6 +38,8 @@ ErrorReaction classifyError(const QString &m)
         return ErrorReaction::LoginFileFaulty;
     if (begins(m, 22, QLatin1String("Server Certificate not")))
         return ErrorReaction::CertificateRefused;
+    if (begins(m, 9, QLatin1String("Avbrutet:")))
+        return ErrorReaction::Cancelled;
     return ErrorReaction::Standard;
 }
 
@@ -127,6 +129,8 @@ void ApplicationErrorHandler::handle(const QString &message)
         call(m_actions.closeConnection);
         m_session.setConnected(false);
         m_dialogs.notify(certificateText(), ui::DialogIcon::Error);
+        return;
+    case ErrorReaction::Cancelled:
         return;
     case ErrorReaction::Standard:
         m_dialogs.showError(message);

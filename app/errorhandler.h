@@ -18,6 +18,7 @@ enum class ErrorReaction {
     ServerBusy,             // try again later
     LoginFileFaulty,        // a data packet that is not one
     CertificateRefused,     // no secure connection
+    Cancelled,              // the user gave the request up: nothing to say
     Standard,               // the platform's error display
 };
 

@@ -9,6 +9,7 @@
 #include "app/login/taktiverakodform.h"
 #include "app/login/tvaljloginform.h"
 #include "app/mainwindowtexts.h"
+#include "app/requestwaitdialog.h"
 #include "app/roleloader.h"
 #include "app/session/session.h"
 #include "app/taboutbox.h"
@@ -137,6 +138,8 @@ OrviaProgram::OrviaProgram(ClientSettings settings, const SystemFacts &facts,
     data.reconcileDialog = m_reconcileDialog.get();
     m_clientModule = std::make_unique<TClientModule1>(std::move(data));
     m_clientModule->setClientIdentifier(m_environment.clientId);
+    m_waitDialog = std::make_unique<RequestWaitDialog>(m_mainWindow.get());
+    m_clientModule->http().setWaitIndicator(m_waitDialog.get());
 
     // 21: the about box.
     m_aboutBox = std::make_unique<TAboutBox>(m_mainWindow.get());

@@ -22,6 +22,7 @@ namespace orvia {
 class UnsentResults;
 
 class THuvudForm;
+class RequestWaitDialog;
 class TClientModule1;
 class TAboutBox;
 class TAktiveraKodForm;
@@ -218,6 +219,7 @@ private:
     ui::AccessibleNames m_accessibleNames;
     std::unique_ptr<THuvudForm> m_mainWindow;
     std::unique_ptr<ui::ReconcileDialog> m_reconcileDialog;
+    std::unique_ptr<RequestWaitDialog> m_waitDialog; // outlives the data module's requests
     std::unique_ptr<TClientModule1> m_clientModule;
     std::unique_ptr<TAboutBox> m_aboutBox;
     std::unique_ptr<speech::SpeechEngine> m_speechEngine;

@@ -168,6 +168,8 @@ HttpResponse HttpClient::exchange(const QByteArray &verb, const QUrl &url, const
                      });
 
     QEventLoop loop;
+    bool waitShown = false;
+    bool cancelled = false;
     bool timedOut = false;
     bool tooLarge = false;
     bool sinkFailed = false;
@@ -202,6 +204,8 @@ HttpResponse HttpClient::exchange(const QByteArray &verb, const QUrl &url, const
                              timer.start(m_options.timeoutMs);
                          if (transfer.progress)
                              transfer.progress(received, total);
+                         if (waitShown)
+                             m_waitIndicator->progress(received, total);
                      });
     if (transfer.sink) {
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
@@ -214,8 +218,28 @@ HttpResponse HttpClient::exchange(const QByteArray &verb, const QUrl &url, const
     }
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(m_options.timeoutMs);
+    // Only the outermost request shows a wait: one made while another's is up waits inside it.
+    QTimer slow;
+    slow.setSingleShot(true);
+    QObject::connect(&slow, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const bool mayShowWait = m_waitIndicator && m_depth == 1;
+    if (mayShowWait)
+        slow.start(m_waitAfterMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!reply->isFinished() && mayShowWait) {
+        // Long enough to say so: the indicator takes the user's input from here on (it is
+        // modal), and its cancel gives the request up.
+        waitShown = true;
+        const auto hide = qScopeGuard([this] { m_waitIndicator->end(); });
+        m_waitIndicator->begin([&cancelled, reply] {
+            cancelled = true;
+            reply->abort();
+        });
+        m_waitIndicator->progress(receivedBytes, announcedBytes);
+        if (!reply->isFinished())
+            loop.exec();
+    }
 
     HttpResponse response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -230,6 +254,9 @@ HttpResponse HttpClient::exchange(const QByteArray &verb, const QUrl &url, const
     const QString detail = reply->errorString();
     reply->deleteLater();
 
+    if (cancelled)
+        throw RequestCancelled(
+            QStringLiteral("Avbrutet: du avbröt väntan på svar från %1.").arg(url.host()));
     if (tooLarge)
         throw AnswerTooLarge(QStringLiteral("Svaret från %1 är större än tillåtna %2 byte.")
                                  .arg(url.host())

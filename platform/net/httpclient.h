@@ -22,6 +22,26 @@ public:
     using Error::Error;
 };
 
+// The user gave up a request while waiting for it. Its text begins "Avbrutet", which the
+// program's error handler takes for no failure.
+class RequestCancelled : public Error {
+public:
+    using Error::Error;
+};
+
+// What the user sees of a request that takes long: how much of the answer has come, and a way
+// to give the request up. The display keeps input away from the rest of the program while it
+// is up (the wait itself holds input back until then).
+class WaitIndicator {
+public:
+    virtual ~WaitIndicator() = default;
+    // The request has taken a while; `cancel` gives it up.
+    virtual void begin(std::function<void()> cancel) = 0;
+    // Bytes of the answer received, of `total` (-1 while unknown).
+    virtual void progress(qint64 received, qint64 total) = 0;
+    virtual void end() = 0;
+};
+
 struct HttpResponse {
     int status = 0;
     QByteArray reason;
@@ -67,6 +87,13 @@ public:
     HttpResponse send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
                       const Headers &headers);
 
+    // Shown for every request still unanswered after `afterMs`; not owned, may be null.
+    void setWaitIndicator(WaitIndicator *indicator, int afterMs = 1000)
+    {
+        m_waitIndicator = indicator;
+        m_waitAfterMs = afterMs;
+    }
+
     // The wait for an answer lets timers run, so a timer's work could start in the middle of a
     // request (and reconnect or close what the request stands on). Such work asks here first.
     bool requestInFlight() const { return m_depth > 0; }
@@ -91,6 +118,8 @@ private:
     template <typename F> HttpResponse inFlight(F &&request);
 
     Options m_options;
+    WaitIndicator *m_waitIndicator = nullptr;
+    int m_waitAfterMs = 1000;
     int m_depth = 0;
     QList<std::function<void()>> m_idleSteps;
     QNetworkAccessManager m_network;

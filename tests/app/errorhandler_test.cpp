@@ -43,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
             ErrorReaction::ServerBusy},
         ClassifyCase{"Mismatch in datapacket", ErrorReaction::LoginFileFaulty},
         ClassifyCase{"Server Certificate not accepted", ErrorReaction::CertificateRefused},
+        ClassifyCase{"Avbrutet: du avbröt väntan på svar från orvia.example.se.",
+                     ErrorReaction::Cancelled},
         // Near misses go to the standard display.
         ClassifyCase{"Error", ErrorReaction::Standard},
         ClassifyCase{"Socket Erro", ErrorReaction::Standard},
@@ -50,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{"Remote error: Authentication manager rejecte", ErrorReaction::Standard},
         ClassifyCase{"remote error: Authentication manager rejected", ErrorReaction::Standard},
         ClassifyCase{"Mismatch in datapacke", ErrorReaction::Standard},
+        ClassifyCase{"Avbrutet", ErrorReaction::Standard},
         ClassifyCase{"", ErrorReaction::Standard}));
 
 namespace {

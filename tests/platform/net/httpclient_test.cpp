@@ -2,58 +2,21 @@
 // that answers as slowly and as much as a test says.
 #include "common/error.h"
 #include "platform/net/httpclient.h"
+#include "tricklingserver.h"
 
 #include <QBuffer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
 using namespace orvia;
+using orvia::testing::TricklingServer;
 
 namespace {
-
-// Answers every request with `total` bytes, sent in `chunk`-sized pieces every `everyMs`.
-class TricklingServer {
-public:
-    TricklingServer(qint64 total, int chunk, int everyMs, bool announceLength = true)
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [=, this] {
-            QTcpSocket *socket = m_server.nextPendingConnection();
-            auto *timer = new QTimer(socket);
-            auto sent = std::make_shared<qint64>(0);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [=] {
-                socket->readAll();
-                if (timer->isActive() || *sent > 0)
-                    return;
-                QByteArray head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
-                if (announceLength)
-                    head += "Content-Length: " + QByteArray::number(total) + "\r\n";
-                socket->write(head + "\r\n");
-                timer->start(everyMs);
-            });
-            QObject::connect(timer, &QTimer::timeout, socket, [=] {
-                const qint64 n = std::min<qint64>(chunk, total - *sent);
-                socket->write(QByteArray(n, 'x'));
-                *sent += n;
-                if (*sent >= total) {
-                    timer->stop();
-                    socket->disconnectFromHost();
-                }
-            });
-        });
-    }
-    QUrl url() const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/f").arg(m_server.serverPort()));
-    }
-
-private:
-    QTcpServer m_server;
-};
 
 // Answers every request with the given bytes as they are; closes the connection after them or
 // keeps it open.
@@ -195,4 +158,65 @@ TEST(HttpClient, EveryRequestCountsAsInFlightWhileItWaits)
     EXPECT_FALSE(http.requestInFlight());
     http.whenIdle([&] { ++ranAfter; });
     EXPECT_EQ(ranAfter, 1); // idle: at once
+}
+
+namespace {
+
+// Records what a request showed of its wait, and gives it up when told to.
+class RecordingIndicator : public net::WaitIndicator {
+public:
+    int begun = 0, ended = 0;
+    QList<qint64> received;
+    qint64 cancelPast = -1; // give up once this much has come
+    std::function<void()> cancel;
+
+    void begin(std::function<void()> c) override
+    {
+        ++begun;
+        cancel = std::move(c);
+    }
+    void progress(qint64 bytes, qint64) override
+    {
+        received.append(bytes);
+        if (cancelPast >= 0 && bytes > cancelPast)
+            QTimer::singleShot(0, [this] { cancel(); });
+    }
+    void end() override { ++ended; }
+};
+
+} // namespace
+
+TEST(HttpClient, ARequestThatTakesLongShowsWhatHasComeAndCanBeGivenUp)
+{
+    RecordingIndicator indicator;
+    net::HttpClient http(net::HttpClient::Options{5000, {}, {}});
+    http.setWaitIndicator(&indicator, 300);
+
+    // A quick answer shows nothing.
+    TricklingServer quick(1000, 1000, 10);
+    EXPECT_EQ(http.get(quick.url()).body.size(), 1000);
+    EXPECT_EQ(indicator.begun, 0);
+
+    // 30 pieces 50 ms apart: the wait is shown after 300 ms, with the bytes as they come.
+    TricklingServer slow(3000, 100, 50);
+    EXPECT_EQ(http.get(slow.url()).body.size(), 3000);
+    EXPECT_EQ(indicator.begun, 1);
+    EXPECT_EQ(indicator.ended, 1);
+    ASSERT_GT(indicator.received.size(), 5);
+    EXPECT_LT(indicator.received.first(), 1500);
+    EXPECT_EQ(indicator.received.last(), 3000);
+    EXPECT_TRUE(std::is_sorted(indicator.received.begin(), indicator.received.end()));
+
+    // Given up half-way, the request fails as cancelled, not as a lost connection.
+    indicator.received.clear();
+    indicator.cancelPast = 1500;
+    TricklingServer given(3000, 100, 50);
+    try {
+        http.get(given.url());
+        ADD_FAILURE() << "the request went on";
+    } catch (const net::RequestCancelled &e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).startsWith(QLatin1String("Avbrutet:")));
+    }
+    EXPECT_EQ(indicator.ended, 2);
+    EXPECT_LT(indicator.received.last(), 2000);
 }
