@@ -15,6 +15,7 @@
 #include "common/wire/typedvalue.h"
 #include "server/db/database.h"
 #include "server/db/schema.h"
+#include "server/ops/accounts.h"
 #include "server/ops/demodata.h"
 
 #include <QElapsedTimer>
@@ -66,20 +67,62 @@ void seedLogs(Database &db, int anvid, int rows)
     t.commit();
 }
 
+// A teacher's class of 30 with a school year of spelling: 200 logs each, five wrong answers in
+// every log, so that FelstavadeDSP for all time answers 30 000 rows. The teacher's password.
+QString teacherWithAYearOfWrongAnswers(Database &db)
+{
+    constexpr int kLicence = 4004;
+    Accounts accounts(db);
+    accounts.addOrganisation(kLicence, QStringLiteral("Årsskolan"), QStringLiteral("Ort"));
+    const int teacher = accounts.addAccount(kLicence, 1, QStringLiteral("Lärare År"));
+    const LoginAccount login = accounts.addLoginAccount(
+        kLicence, teacher, {}, QStringLiteral("Lärare"), QStringLiteral("ar-larare"));
+    Transaction t(db.connection());
+    for (int s = 0; s < 30; ++s) {
+        const int student = accounts.addAccount(kLicence, 0, QStringLiteral("Elev %1").arg(s + 1),
+                                                teacher, QStringLiteral("4A"));
+        for (int l = 0; l < 200; ++l) {
+            Sql log(db.connection(),
+                    QStringLiteral("INSERT INTO resloggar (datum, anvid, pgm, rubrik, gjorda, "
+                                   "antratt) VALUES (:d, :a, 1, :r, 20, 15) RETURNING reslogid"));
+            log.bind(QStringLiteral(":d"),
+                     toDatabase(QDateTime(QDate(2026, 1 + l % 12, 1 + l % 28), QTime(9, s))))
+                .bind(QStringLiteral(":a"), student)
+                .bind(QStringLiteral(":r"), QStringLiteral("Veckans ord %1").arg(l));
+            const int reslogid = log.scalar().toInt();
+            for (int a = 0; a < 5; ++a) {
+                Sql(db.connection(),
+                    QStringLiteral("INSERT INTO vksvar (reslogid, rattsvar, elevsvar, vistid) "
+                                   "VALUES (:r, :right, :wrong, 1500)"))
+                    .bind(QStringLiteral(":r"), reslogid)
+                    .bind(QStringLiteral(":right"), QStringLiteral("sommarlov%1").arg(a))
+                    .bind(QStringLiteral(":wrong"), QStringLiteral("somarlov%1").arg(a))
+                    .exec();
+            }
+        }
+    }
+    t.commit();
+    return derivedPasswordText(login.guid);
+}
+
 // The rows the open answers, read by the database alone: every column of every row.
 double databaseAlone(Database &db, int anvid)
 {
+    // The columns the open answers, in the same order.
+    QStringList columns;
+    for (const dataset::FieldDef &f : catalogue::findProvider(u"MinResLogDSP")->fields)
+        columns << f.name;
     std::vector<double> took;
     for (int run = 0; run < 7; ++run) {
         QElapsedTimer clock;
         clock.start();
-        Sql q(db.connection(), QStringLiteral("SELECT * FROM resloggar WHERE anvid = :me "
-                                              "ORDER BY datum, reslogid"));
+        Sql q(db.connection(), QStringLiteral("SELECT %1 FROM resloggar WHERE anvid = :me "
+                                              "ORDER BY datum, reslogid")
+                                   .arg(columns.join(u',')));
         q.bind(QStringLiteral(":me"), anvid).exec();
-        const int columns = q.query().record().count();
         qint64 cells = 0;
         while (q.next()) {
-            for (int c = 0; c < columns; ++c)
+            for (int c = 0; c < columns.size(); ++c)
                 cells += q.value(c).isNull() ? 0 : 1;
         }
         took.push_back(clock.nsecsElapsed() / 1e6);
@@ -153,16 +196,21 @@ QJsonObject answersInsert(int reslogid)
     return wire::deltaToJson(delta);
 }
 
+// Each small client's pause between its requests: 64 of them make some 600 requests a second,
+// far more than a school's students.
+constexpr int kThinkMs = 100;
+
 struct Burst {
     std::vector<double> small;
     std::vector<double> opens;
     int smallFailed = 0, opensFailed = 0;
+    qint64 openBytes = 0;
     QString firstFailure;
     qint64 before = 0, peak = 0, idle = 0;
 };
 
-Burst burst(const Served &server, const QString &teacherToken, const QStringList &studentTokens,
-            double seconds)
+Burst burst(const Served &server, const QStringList &teacherTokens,
+            const QStringList &studentTokens, double seconds)
 {
     Burst b;
     b.before = server.residentKiB();
@@ -190,19 +238,22 @@ Burst burst(const Served &server, const QString &teacherToken, const QStringList
                      [&] { b.peak = std::max(b.peak, server.residentKiB()); });
     memory.start(50);
 
-    std::function<void(QNetworkAccessManager *)> open = [&](QNetworkAccessManager *n) {
+    std::function<void(QNetworkAccessManager *, QString)> open = [&](QNetworkAccessManager *n,
+                                                                     QString token) {
         const qint64 started = clock.nsecsElapsed();
-        QNetworkRequest r = requestOf(
-            server.root + kBase + QStringLiteral("dataset/MinResLogDSP/open"), teacherToken);
+        QNetworkRequest r =
+            requestOf(server.root + kBase + QStringLiteral("dataset/FelstavadeDSP/open"), token);
         r.setTransferTimeout(30000); // the program's time-out
-        QNetworkReply *reply = n->post(r, QJsonDocument(kAllLogs).toJson(QJsonDocument::Compact));
+        QNetworkReply *reply = n->post(r, QByteArrayLiteral("{\"params\":{}}"));
         ++inFlight;
-        QObject::connect(reply, &QNetworkReply::finished, [&, n, reply, started] {
-            if (!failed(reply, b.opensFailed))
+        QObject::connect(reply, &QNetworkReply::finished, [&, n, token, reply, started] {
+            if (!failed(reply, b.opensFailed)) {
                 b.opens.push_back((clock.nsecsElapsed() - started) / 1e6);
+                b.openBytes = std::max(b.openBytes, qint64(reply->readAll().size()));
+            }
             reply->deleteLater();
             if (clock.elapsed() < end)
-                open(n);
+                open(n, token);
             finishOne();
         });
     };
@@ -248,14 +299,20 @@ Burst burst(const Served &server, const QString &teacherToken, const QStringList
                     }
                 }
                 reply->deleteLater();
-                if (clock.elapsed() < end)
-                    small(n, token, next > 0 ? next : step == 0 ? 1 : 0);
+                if (clock.elapsed() < end) {
+                    // A pause between requests, as a program's user makes them.
+                    ++inFlight;
+                    QTimer::singleShot(kThinkMs, [&, n, token, step, next] {
+                        --inFlight;
+                        small(n, token, next > 0 ? next : step == 0 ? 1 : 0);
+                    });
+                }
                 finishOne();
             });
         };
-    for (int i = 0; i < 32; ++i) {
+    for (const QString &token : teacherTokens) {
         managers.push_back(std::make_unique<QNetworkAccessManager>());
-        open(managers.back().get());
+        open(managers.back().get(), token);
     }
     for (int i = 0; i < 64; ++i) {
         managers.push_back(std::make_unique<QNetworkAccessManager>());
@@ -333,23 +390,39 @@ void run(const char *backend, const QString &databaseSection, const DatabaseSett
                     "ratio %.2f\n",
                     alone, open, alone > 0 ? open / alone : 0.0);
     }
-    seedLogs(db, student, 10000);
+    seedLogs(db, student, 10000); // 30 000 for the drop below
+    const QString teacherPassword = teacherWithAYearOfWrongAnswers(db);
     {
         Served server(dir.path(), QStringLiteral("burst"), databaseSection);
         QNetworkAccessManager n;
-        // The list's owner opens it 32 times at once; 64 other sessions make small requests.
-        const QString opener = server.login(n, QStringLiteral("demo-elev"), studentPassword);
-        QStringList students;
+        // 32 teachers' sessions open a year of misspelt words for all time, over and over; 64
+        // students' sessions make small requests.
+        const QJsonObject allOfIt{
+            {QStringLiteral("params"), QJsonArray{wire::toJson(wire::TypedValue::int32(0)),
+                                                  wire::toJson(wire::TypedValue::int32(0)),
+                                                  wire::toJson(wire::TypedValue::int32(0))}}};
+        QStringList teachers, students;
+        for (int i = 0; i < 32; ++i) {
+            teachers << server.login(n, QStringLiteral("ar-larare"), teacherPassword);
+            post(n, QUrl(server.root + kBase + QStringLiteral("method/UrvalFelstavade")), allOfIt,
+                 teachers.last());
+        }
         for (int i = 0; i < 64; ++i)
             students << server.login(n, QStringLiteral("demo-elev"), studentPassword);
-        const Burst b = burst(server, opener, students, seconds);
-        std::printf("burst of %.0f s, 32 opens of 30 000 rows at a time beside 64 small clients:\n"
-                    "  small requests %zu, p50 %.1f ms, p99 %.1f ms, max %.1f ms, failed %d\n"
-                    "  opens %zu, p50 %.0f ms, max %.0f ms, failed %d%s%s\n"
+        const Burst alone = burst(server, {}, students, seconds / 2);
+        std::printf("64 small clients (a method call, a log, its five answers; %d ms apart):\n"
+                    "  alone: %zu requests, p50 %.1f ms, p99 %.1f ms, max %.1f ms, failed %d\n",
+                    kThinkMs, alone.small.size(), percentile(alone.small, 0.5),
+                    percentile(alone.small, 0.99), percentile(alone.small, 1.0), alone.smallFailed);
+        const Burst b = burst(server, teachers, students, seconds);
+        std::printf("  beside 32 teachers opening FelstavadeDSP for all time (%.1f MB) over and "
+                    "over: %zu requests, p50 %.1f ms, p99 %.1f ms, max %.1f ms, failed %d\n"
+                    "  the opens: %zu, p50 %.0f ms, max %.0f ms, failed %d%s%s\n"
                     "  memory: %.0f MB before, %.0f MB at the peak, %.0f MB idle 3 s after\n",
-                    seconds, b.small.size(), percentile(b.small, 0.5), percentile(b.small, 0.99),
-                    percentile(b.small, 1.0), b.smallFailed, b.opens.size(),
-                    percentile(b.opens, 0.5), percentile(b.opens, 1.0), b.opensFailed,
+                    b.openBytes / 1e6, b.small.size(), percentile(b.small, 0.5),
+                    percentile(b.small, 0.99), percentile(b.small, 1.0), b.smallFailed,
+                    b.opens.size(), percentile(b.opens, 0.5), percentile(b.opens, 1.0),
+                    b.opensFailed,
                     b.firstFailure.isEmpty() ? "" : ", first failure: ", qPrintable(b.firstFailure),
                     b.before / 1024.0, b.peak / 1024.0, b.idle / 1024.0);
     }

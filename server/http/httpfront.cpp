@@ -22,6 +22,8 @@
 #include <atomic>
 #include <malloc.h>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace orvia::server {
 namespace {
@@ -358,6 +360,22 @@ private:
 
 } // namespace
 
+namespace {
+
+// A worker for opens gives way to the workers for changes when the processors are busy: a
+// student's save is a few milliseconds of work, a school year's list a second. Niceness is per
+// thread on Linux; once set it stays for the thread's life.
+void yieldToChanges()
+{
+    thread_local const bool done = [] {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
+
 HttpFront::HttpFront(const ServerConfig &config, RequestHandler &handler, ServerMetrics &metrics,
                      QObject *parent)
     : QObject(parent), m_config(config), m_handler(handler), m_metrics(metrics),
@@ -416,6 +434,8 @@ void HttpFront::accept()
                         m_metrics.recordAbandoned();
                         return;
                     }
+                    if (open)
+                        yieldToChanges();
                     QElapsedTimer took;
                     took.start();
                     // An open whose client has gone stops between rows; a change runs to its
