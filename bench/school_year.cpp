@@ -160,42 +160,6 @@ double serverOpen(const Served &server, const QString &token)
     return median(took);
 }
 
-// A student's save as the program makes it: the log, then its answers.
-QJsonObject logInsert()
-{
-    const auto *def = catalogue::findProvider(u"MinResLogDSP");
-    dataset::RowValues row(def->fields.size());
-    const auto set = [&](const char *name, QVariant v) {
-        for (int i = 0; i < def->fields.size(); ++i) {
-            if (def->fields[i].name == QLatin1String(name))
-                row[i] = std::move(v);
-        }
-    };
-    set("reslogid", -1);
-    set("datum", QDateTime::currentDateTime());
-    set("pgm", 1);
-    set("gjorda", 5);
-    set("antratt", 4);
-    set("rubrik", QStringLiteral("Veckans ord"));
-    return wire::deltaToJson({def->fields, {{dataset::RowState::Inserted, row, {}}}});
-}
-
-QJsonObject answersInsert(int reslogid)
-{
-    const auto *def = catalogue::findProvider(u"VKSvarDSP");
-    dataset::Delta delta{def->fields, {}};
-    for (int i = 0; i < 5; ++i) {
-        dataset::RowValues row(def->fields.size());
-        row[0] = -1 - i;
-        row[1] = reslogid;
-        row[3] = QStringLiteral("sommar");
-        row[4] = QStringLiteral("somar");
-        row[5] = 1200;
-        delta.changes.append({dataset::RowState::Inserted, row, {}});
-    }
-    return wire::deltaToJson(delta);
-}
-
 // Each small client's pause between its requests: 64 of them make some 600 requests a second,
 // far more than a school's students.
 constexpr int kThinkMs = 100;
@@ -265,7 +229,7 @@ Burst burst(const Served &server, const QStringList &teacherTokens,
                  QJsonArray{wire::toJson(wire::TypedValue::text(QStringLiteral("x"))),
                             wire::toJson(wire::TypedValue::null(wire::ValueType::DateTime))}}})
             .toJson(QJsonDocument::Compact);
-    const QByteArray log = QJsonDocument(logInsert()).toJson(QJsonDocument::Compact);
+    const QByteArray log = resultLogInsert(QStringLiteral("Veckans ord"));
     std::function<void(QNetworkAccessManager *, QString, int)> small =
         [&](QNetworkAccessManager *n, QString token, int step) {
             const qint64 started = clock.nsecsElapsed();
@@ -279,7 +243,7 @@ Burst burst(const Served &server, const QStringList &teacherTokens,
                 body = log;
             } else {
                 path = QStringLiteral("dataset/VKSvarDSP/apply");
-                body = QJsonDocument(answersInsert(step)).toJson(QJsonDocument::Compact);
+                body = fiveAnswersInsert(step);
             }
             QNetworkRequest r = requestOf(server.root + kBase + path, token);
             r.setTransferTimeout(30000);
@@ -289,14 +253,8 @@ Burst burst(const Served &server, const QStringList &teacherTokens,
                 int next = 0;
                 if (!failed(reply, b.smallFailed)) {
                     b.small.push_back((clock.nsecsElapsed() - started) / 1e6);
-                    if (step == 1) {
-                        // The new log's key, for its answers.
-                        const QJsonArray saved = QJsonDocument::fromJson(reply->readAll())
-                                                     .object()
-                                                     .value(QStringLiteral("saved"))
-                                                     .toArray();
-                        next = saved.at(0).toArray().at(0).toInt();
-                    }
+                    if (step == 1)
+                        next = savedKey(reply->readAll()); // for its answers
                 }
                 reply->deleteLater();
                 if (clock.elapsed() < end) {
@@ -451,29 +409,11 @@ int main(int argc, char **argv)
 
     if (sqliteOnly)
         return 0;
-    if (qEnvironmentVariableIsEmpty("ORVIA_TEST_PG_HOST")) {
+    const auto pg = freshPostgres(QStringLiteral("orvia_year_"));
+    if (!pg) {
         std::printf("\nPostgreSQL: not measured (start it as scripts/bench.sh does)\n");
         return 0;
     }
-    DatabaseSettings pg;
-    pg.driver = DatabaseSettings::Driver::Postgres;
-    pg.host = qEnvironmentVariable("ORVIA_TEST_PG_HOST");
-    pg.port = qEnvironmentVariableIntValue("ORVIA_TEST_PG_PORT");
-    pg.user = qEnvironmentVariable("ORVIA_TEST_PG_USER");
-    pg.password = qEnvironmentVariable("ORVIA_TEST_PG_PASSWORD");
-    pg.name = QStringLiteral("postgres");
-    const QString name = QStringLiteral("orvia_year_") + QUuid::createUuid().toString(QUuid::Id128);
-    {
-        Database admin(pg);
-        execDirect(admin.connection(), QStringLiteral("CREATE DATABASE %1").arg(name));
-    }
-    pg.name = name;
-    run("PostgreSQL",
-        QStringLiteral(
-            "[database]\nDriver=postgres\nHost=%1\nPort=%2\nName=%3\nUser=%4\nPassword=%5\n")
-            .arg(pg.host)
-            .arg(pg.port)
-            .arg(pg.name, pg.user, pg.password),
-        pg, seconds);
+    run("PostgreSQL", postgresSection(*pg), *pg, seconds);
     return 0;
 }

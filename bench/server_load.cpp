@@ -370,30 +370,11 @@ int main(int argc, char **argv)
     run("SQLite", QStringLiteral("[database]\nDriver=sqlite\nPath=%1\n").arg(sqlite.sqlitePath),
         sqlite, seconds, auditOnly);
 
-    if (qEnvironmentVariableIsEmpty("ORVIA_TEST_PG_HOST")) {
+    const auto pg = freshPostgres(QStringLiteral("orvia_bench_"));
+    if (!pg) {
         std::printf("\nPostgreSQL: not measured (start it as scripts/bench.sh does)\n");
         return 0;
     }
-    DatabaseSettings pg;
-    pg.driver = DatabaseSettings::Driver::Postgres;
-    pg.host = qEnvironmentVariable("ORVIA_TEST_PG_HOST");
-    pg.port = qEnvironmentVariableIntValue("ORVIA_TEST_PG_PORT");
-    pg.user = qEnvironmentVariable("ORVIA_TEST_PG_USER");
-    pg.password = qEnvironmentVariable("ORVIA_TEST_PG_PASSWORD");
-    pg.name = QStringLiteral("postgres");
-    const QString name =
-        QStringLiteral("orvia_bench_") + QUuid::createUuid().toString(QUuid::Id128);
-    {
-        Database admin(pg);
-        execDirect(admin.connection(), QStringLiteral("CREATE DATABASE %1").arg(name));
-    }
-    pg.name = name;
-    run("PostgreSQL",
-        QStringLiteral(
-            "[database]\nDriver=postgres\nHost=%1\nPort=%2\nName=%3\nUser=%4\nPassword=%5\n")
-            .arg(pg.host)
-            .arg(pg.port)
-            .arg(pg.name, pg.user, pg.password),
-        pg, seconds, auditOnly);
+    run("PostgreSQL", postgresSection(*pg), *pg, seconds, auditOnly);
     return 0;
 }

@@ -14,6 +14,10 @@ export QT_QPA_PLATFORM=offscreen
 echo "== dataset engine"; "$BUILD/bin/dataset_bench"
 echo "== runner display and decision timing"; "$BUILD/bin/runner_timing"
 echo "== server under load"; "$BUILD/bin/server_load" --seconds "${ORVIA_BENCH_SECONDS:-3}"
+echo "== a school year's lists: a large open, a burst beside small requests, a dropped open"
+"$BUILD/bin/school_year" --seconds "${ORVIA_BENCH_SECONDS:-20}"
+echo "== a district on three servers behind HAProxy, one killed and started again"
+"$BUILD/bin/district" --seconds "${ORVIA_DISTRICT_SECONDS:-180}"
 echo "== class overview against one student's logs"; "$BUILD/bin/classoverview_bench"
 echo "== a browser's presentation timing (headless Chromium) beside the desktop runners'"
 # runner_timing ran above, in the same run.

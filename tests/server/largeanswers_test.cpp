@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -31,18 +32,6 @@ using namespace orvia;
 namespace {
 
 const QString kBase = QStringLiteral("/datasnap/D10RestISAPI.dll/datasnap/");
-
-qint64 residentKilobytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 QNetworkRequest request(const orvia::testing::TestServer &server, const QString &path,
                         const QString &token = {})
@@ -142,21 +131,54 @@ quint16 freeMetricsPort()
     return probe.serverPort();
 }
 
+// The client goes `ms` after its request is all sent.
+void leaveAfterSending(QNetworkReply *reply, int ms, std::function<void()> sent = {})
+{
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                     [reply, ms, sent, once = false](qint64 done, qint64 total) mutable {
+                         if (total > 0 && done == total && !once) {
+                             once = true;
+                             if (sent)
+                                 sent();
+                             QTimer::singleShot(ms, reply, &QNetworkReply::abort);
+                         }
+                     });
+}
+
 const QByteArray kAllLogs = QJsonDocument(QJsonObject{{QStringLiteral("params"),
                                                        QJsonObject{{QStringLiteral("PGMID"), 0}}}})
                                 .toJson(QJsonDocument::Compact);
 
 } // namespace
 
-TEST(LargeAnswers, TheirMemoryGoesBackOnceTheyAreDone)
+// A server that counts what it did with its requests on a metrics port of its own, and a
+// student on it with 20 000 result logs.
+class LargeAnswers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.running()) << server.error().toStdString();
+        token = studentWithManyLogs(server);
+        ASSERT_FALSE(token.isEmpty());
+    }
+
+    static orvia::testing::TestServer::Options optionsWith(quint16 port)
+    {
+        orvia::testing::TestServer::Options options;
+        options.extraConfig = QStringLiteral("[metrics]\nPort=%1\n").arg(port);
+        return options;
+    }
+
+    const quint16 metricsPort = freeMetricsPort();
+    orvia::testing::TestServer server{optionsWith(metricsPort)};
+    QString token;
+};
+
+TEST_F(LargeAnswers, TheirMemoryGoesBackOnceTheyAreDone)
 {
-    orvia::testing::TestServer server;
-    ASSERT_TRUE(server.running()) << server.error().toStdString();
-    const QString token = studentWithManyLogs(server);
-    ASSERT_FALSE(token.isEmpty());
 
     const qint64 pid = server.processId();
-    const qint64 before = residentKilobytes(pid);
+    const qint64 before = orvia::testing::residentKiB(pid);
     ASSERT_GT(before, 0);
     // Sixteen at once, on connections of their own.
     std::vector<std::unique_ptr<QNetworkAccessManager>> clients;
@@ -176,13 +198,13 @@ TEST(LargeAnswers, TheirMemoryGoesBackOnceTheyAreDone)
     }
     while (pending > 0) {
         QTest::qWait(20);
-        peak = std::max(peak, residentKilobytes(pid));
+        peak = std::max(peak, orvia::testing::residentKiB(pid));
     }
     ASSERT_EQ(large, 16) << "the answers were not large";
-    peak = std::max(peak, residentKilobytes(pid));
+    peak = std::max(peak, orvia::testing::residentKiB(pid));
     // Idle again, a few seconds on.
     QTest::qWait(3000);
-    const qint64 after = residentKilobytes(pid);
+    const qint64 after = orvia::testing::residentKiB(pid);
     std::printf("server resident: %lld kB before, %lld kB at the peak, %lld kB idle after\n",
                 static_cast<long long>(before), static_cast<long long>(peak),
                 static_cast<long long>(after));
@@ -190,15 +212,8 @@ TEST(LargeAnswers, TheirMemoryGoesBackOnceTheyAreDone)
     EXPECT_LT(after - before, (peak - before) / 2) << "the memory of the answers is still held";
 }
 
-TEST(LargeAnswers, AClientThatHasGoneHasItsWaitingRequestsLeftUndone)
+TEST_F(LargeAnswers, AClientThatHasGoneHasItsWaitingRequestsLeftUndone)
 {
-    const quint16 metricsPort = freeMetricsPort();
-    orvia::testing::TestServer::Options options;
-    options.extraConfig = QStringLiteral("[metrics]\nPort=%1\n").arg(metricsPort);
-    orvia::testing::TestServer server(options);
-    ASSERT_TRUE(server.running()) << server.error().toStdString();
-    const QString token = studentWithManyLogs(server);
-    ASSERT_FALSE(token.isEmpty());
 
     // Twenty-four opens sent, and every client gone as soon as its request is out: far more
     // than the four workers take up at once.
@@ -208,13 +223,7 @@ TEST(LargeAnswers, AClientThatHasGoneHasItsWaitingRequestsLeftUndone)
         clients.push_back(std::make_unique<QNetworkAccessManager>());
         QNetworkReply *reply = clients.back()->post(
             request(server, QStringLiteral("dataset/MinResLogDSP/open"), token), kAllLogs);
-        QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
-                         [&sent, reply](qint64 done, qint64 total) {
-                             if (total > 0 && done == total) {
-                                 ++sent;
-                                 QTimer::singleShot(50, reply, &QNetworkReply::abort);
-                             }
-                         });
+        leaveAfterSending(reply, 50, [&sent] { ++sent; });
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return sent == 24; }, 20000));
     // The server is soon free for the next client, and says what it left undone.
@@ -234,28 +243,14 @@ TEST(LargeAnswers, AClientThatHasGoneHasItsWaitingRequestsLeftUndone)
     EXPECT_GT(left, 0) << "every open of a client that had gone was done";
 }
 
-TEST(LargeAnswers, AnOpenWhoseClientHasGoneStopsBetweenItsRows)
+TEST_F(LargeAnswers, AnOpenWhoseClientHasGoneStopsBetweenItsRows)
 {
-    const quint16 metricsPort = freeMetricsPort();
-    orvia::testing::TestServer::Options options;
-    options.extraConfig = QStringLiteral("[metrics]\nPort=%1\n").arg(metricsPort);
-    orvia::testing::TestServer server(options);
-    ASSERT_TRUE(server.running()) << server.error().toStdString();
-    const QString token = studentWithManyLogs(server);
-    ASSERT_FALSE(token.isEmpty());
 
     // The client goes 10 ms after its request is out, long before 20 000 rows are read.
     QNetworkAccessManager client;
     QNetworkReply *reply =
         client.post(request(server, QStringLiteral("dataset/MinResLogDSP/open"), token), kAllLogs);
-    bool sent = false;
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
-                     [&sent, reply](qint64 done, qint64 total) {
-                         if (total > 0 && done == total && !sent) {
-                             sent = true;
-                             QTimer::singleShot(10, reply, &QNetworkReply::abort);
-                         }
-                     });
+    leaveAfterSending(reply, 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 20000));
     delete reply;
     QByteArray metrics;
@@ -272,12 +267,8 @@ TEST(LargeAnswers, AnOpenWhoseClientHasGoneStopsBetweenItsRows)
         << "the open was done for a client that had gone";
 }
 
-TEST(LargeAnswers, AMethodCallDoesNotWaitBehindThem)
+TEST_F(LargeAnswers, AMethodCallDoesNotWaitBehindThem)
 {
-    orvia::testing::TestServer server;
-    ASSERT_TRUE(server.running()) << server.error().toStdString();
-    const QString token = studentWithManyLogs(server);
-    ASSERT_FALSE(token.isEmpty());
 
     // Sixteen large opens, four times the workers for opens, then a method call.
     std::vector<std::unique_ptr<QNetworkAccessManager>> clients;

@@ -78,17 +78,7 @@ public:
     QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_port); }
     quint16 port() const { return m_port; }
     // Resident memory of the server process, in KiB.
-    qint64 residentKiB() const
-    {
-        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-        return -1;
-    }
+    qint64 residentKiB() const { return orvia::testing::residentKiB(m_process.processId()); }
 
 private:
     quint16 m_port;

@@ -30,6 +30,18 @@ bool run(const QStringList &arguments, const QString &folder, QString *output)
 
 } // namespace
 
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 TestCertificate::TestCertificate(const QString &folder)
     : cert(folder + QStringLiteral("/cert.pem")), key(folder + QStringLiteral("/key.pem"))
 {

@@ -6,6 +6,9 @@
 
 namespace orvia::testing {
 
+// Resident memory of a process, in KiB; -1 when it cannot be read.
+qint64 residentKiB(qint64 pid);
+
 // A certificate for 127.0.0.1, made with openssl for one test run.
 struct TestCertificate {
     QString cert;
