@@ -1,10 +1,19 @@
 #pragma once
 
+#include <functional>
+
 class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QString;
 class QSlider;
 class QWidget;
 
 namespace orvia {
+
+class SpeechOutput;
+class TClientModule1;
+struct RunnerSettings;
 
 // The runners' bottom bar in two rows: the labels and the speech controls in one, the buttons
 // right-aligned in the other. In one row they hold a runner wider than a 1024-pixel screen, with
@@ -23,5 +32,36 @@ struct SpeechControls {
     QSlider *volume = nullptr; // "VolymBar", 0..100
 };
 SpeechControls buildSpeechControls(QWidget *parent);
+
+// The bar's first row: "Label1" (test word or word number) and "Label5" (its count),
+// "LTidsval" (the display time), "LTidstyr" (time pressure), "LBokOvn" (the exercise), then the
+// speech controls, which set the moment's speech while `speechOn` says so.
+struct RunnerInfo {
+    QLabel *heading = nullptr;
+    QLabel *count = nullptr;
+    QLabel *displayTime = nullptr;
+    QLabel *pressure = nullptr;
+    QLabel *exercise = nullptr;
+    SpeechControls speech;
+};
+RunnerInfo buildRunnerInfo(QWidget *bar, QHBoxLayout *row, bool exerciseFirst, SpeechOutput *speech,
+                           std::function<bool()> speechOn);
+// At a training's start: the exercise's heading (the window's title too), time pressure and the
+// display time (not for words only heard), the speech controls as the settings say.
+void fillRunnerInfo(const RunnerInfo &info, QWidget *window, TClientModule1 &module,
+                    const RunnerSettings &settings, bool auditoryOnly);
+
+// The runner's bottom bar: the info row, and its buttons right-aligned in the order added.
+struct RunnerBottomBar {
+    QWidget *widget = nullptr;
+    RunnerInfo info;
+    QHBoxLayout *buttons = nullptr;
+    QPushButton *addButton(const QString &text, const char *name, std::function<void()> clicked);
+};
+RunnerBottomBar buildRunnerBar(QWidget *window, bool exerciseFirst, SpeechOutput *speech,
+                               std::function<bool()> speechOn);
+
+// A runner takes the whole screen, also where no window manager maximises for it.
+void showOnWholeScreen(QWidget *window);
 
 } // namespace orvia

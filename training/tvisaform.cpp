@@ -10,7 +10,7 @@
 #include "training/recordings/soundnames.h"
 #include "training/runnerbar.h"
 #include "training/runnertexts.h"
-#include "training/tinfodlgform.h"
+#include "training/trainingdisplay.h"
 #include "training/trainingsession.h"
 #include "training/wordpanellook.h"
 #include "training/wordvoice.h"
@@ -45,21 +45,10 @@ void setVerdictStyle(QLabel *label, bool right)
 
 TVisaForm::TVisaForm(TClientModule1 &module, TrainingSession &session, Dependencies dependencies,
                      QWidget *parent)
-    : QDialog(parent), m_module(module), m_session(session), m_deps(std::move(dependencies))
+    : RunnerWindow(module, session, std::move(dependencies), parent)
 {
     setObjectName(QStringLiteral("TVisaForm"));
     setWindowTitle(QStringLiteral("Övningsnamn"));
-    if (!m_deps.makeTimer)
-        m_deps.makeTimer = [](QObject *parent) { return new PreciseRunnerTimer(parent); };
-    if (!m_deps.askReady) {
-        m_deps.askReady = [this](int words) {
-            TInfoDlgForm ready(this);
-            ready.setWordCount(words);
-            if (m_deps.readAloud)
-                ready.setReadAloud(m_deps.readAloud);
-            return ready.exec() == QDialog::Accepted;
-        };
-    }
     build();
 }
 
@@ -96,66 +85,21 @@ void TVisaForm::build()
     m_rattning = new QLabel(rt::correcting, m_area);
     m_rattning->setObjectName(QStringLiteral("LRattning"));
 
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("BottomBar"));
-    const RunnerBarRows barRows = layOutRunnerBar(bar);
-    QHBoxLayout *barLayout = barRows.info;
-    QHBoxLayout *buttonRow = barRows.buttons;
-    const auto label = [&](const char *name) {
-        auto *l = new QLabel(bar);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    m_label1 = label("Label1");
-    m_label5 = label("Label5");
-    m_tidsval = label("LTidsval");
-    m_tidstyr = label("LTidstyr");
-    m_bokOvn = label("LBokOvn");
-    for (QLabel *l : {m_label1, m_label5, m_tidsval, m_tidstyr, m_bokOvn})
-        barLayout->addWidget(l);
-    barLayout->addStretch();
-
-    const SpeechControls speech = buildSpeechControls(bar);
-    QWidget *speechBox = speech.box;
-    m_rateBar = speech.rate;
-    m_volumeBar = speech.volume;
-    m_speechControls = {speechBox};
-    barLayout->addWidget(speechBox);
-    connect(m_rateBar, &QSlider::valueChanged, this, [this](int v) {
-        if (speechOn() && m_deps.speech)
-            m_deps.speech->setRate(v);
-    });
-    connect(m_volumeBar, &QSlider::valueChanged, this, [this](int v) {
-        if (speechOn() && m_deps.speech)
-            m_deps.speech->setVolume(v);
-    });
-
-    const auto button = [&](const QString &text, const char *name, void (TVisaForm::*handler)()) {
-        auto *b = new QPushButton(text, bar);
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, handler);
-        buttonRow->addWidget(b);
-        return b;
-    };
-    m_digi = button(rt::recording, "DigiBtn", &TVisaForm::DigiBtnClick);
-    m_taOm = button(rt::retake, "TaOmBtn", &TVisaForm::TaOmBtnClick);
-    m_dittSvar = button(QStringLiteral("Ditt svar"), "DittSvarBtn", &TVisaForm::DittSvarBtnClick);
-    m_ratta = button(QStringLiteral("Rätta"), "RattaBtn", &TVisaForm::RattaBtnClick);
-    m_nasta = button(rt::next, "NastaBtn", &TVisaForm::NastaBtnClick);
-    m_avbryt = button(rt::cancel, "AvbrytBtn", &TVisaForm::AvbrytBtnClick);
+    RunnerBottomBar bar = buildBar(false);
+    m_digi = bar.addButton(rt::recording, "DigiBtn", [this] { DigiBtnClick(); });
+    m_taOm = bar.addButton(rt::retake, "TaOmBtn", [this] { TaOmBtnClick(); });
+    m_dittSvar =
+        bar.addButton(QStringLiteral("Ditt svar"), "DittSvarBtn", [this] { DittSvarBtnClick(); });
+    m_ratta = bar.addButton(QStringLiteral("Rätta"), "RattaBtn", [this] { RattaBtnClick(); });
+    m_nasta = bar.addButton(rt::next, "NastaBtn", [this] { NastaBtnClick(); });
+    m_avbryt = bar.addButton(rt::cancel, "AvbrytBtn", [this] { AvbrytBtnClick(); });
     m_ratta->setDefault(true); // Enter checks the answer
-    layout->addWidget(bar);
+    layout->addWidget(bar.widget);
 
-    m_timer1 = m_deps.makeTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_pauseTimer = m_deps.makeTimer(this);
-    m_pauseTimer->setObjectName(QStringLiteral("Paustimer"));
-    m_pauseTimer->setInterval(600);
-    m_gapTimer = m_deps.makeTimer(this);
-    m_gapTimer->setObjectName(QStringLiteral("MellanTimer"));
-    connect(m_timer1, &RunnerTimer::timeout, this, &TVisaForm::Timer1Timer);
-    connect(m_pauseTimer, &RunnerTimer::timeout, this, &TVisaForm::PaustimerTimer);
-    connect(m_gapTimer, &RunnerTimer::timeout, this, &TVisaForm::MellanTimerTimer);
+    m_core.pauseTimer()->setInterval(600);
+    connect(m_core.timer1(), &RunnerTimer::timeout, this, &TVisaForm::Timer1Timer);
+    connect(m_core.pauseTimer(), &RunnerTimer::timeout, this, &TVisaForm::PaustimerTimer);
+    connect(m_core.gapTimer(), &RunnerTimer::timeout, this, &TVisaForm::MellanTimerTimer);
 
     for (const auto &[key, handler] :
          {std::pair{Qt::Key_F4, &TVisaForm::onF4}, std::pair{Qt::Key_F5, &TVisaForm::onF5},
@@ -164,11 +108,6 @@ void TVisaForm::build()
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, handler);
     }
-}
-
-bool TVisaForm::speechOn() const
-{
-    return m_settings.speechSwitchedOn;
 }
 
 void TVisaForm::layOut()
@@ -217,22 +156,9 @@ void TVisaForm::hideParts()
         p->hide();
 }
 
-void TVisaForm::stopTimers()
-{
-    m_watch.cancel();
-    m_timer1->stop();
-    m_pauseTimer->stop();
-    m_gapTimer->stop();
-}
-
 void TVisaForm::setUp()
 {
-    m_settings = RunnerSettings::read(m_module, m_session.currentProgram);
-    // The whole screen, also where no window manager maximises for us.
-    if (const QScreen *display = screen())
-        setGeometry(display->availableGeometry());
-    setWindowState(windowState() | Qt::WindowMaximized);
-    show();
+    const TrainingDisplay display = beginTraining();
     m_dittSvar->setEnabled(false);
     m_ratta->setEnabled(false);
     m_digi->setEnabled(false);
@@ -243,18 +169,8 @@ void TVisaForm::setUp()
         w->hide();
 
     // Colours and fonts of the program's display settings.
-    Dataset *display = m_module.dataset(u"PlatBerIniCDS");
-    const bool haveDisplay =
-        display->isOpen() && display->locate(u"program", m_session.currentProgram);
-    const WordPanelLook look = WordPanelLook::of(haveDisplay ? display : nullptr);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window,
-                     look.background(colorOf(
-                         haveDisplay ? display->value(u"backcolor") : QVariant(), Qt::white)));
-    setPalette(palette);
-    setAutoFillBackground(true);
-    // High contrast frames the focus twice as thick.
-    setProperty(ui::FocusFrame::kThickProperty, look.highContrast());
+    const WordPanelLook &look = display.look;
+    const QPalette palette = this->palette();
     // The answer box keeps the display colours, and a rim shows where to type on any of them.
     const QColor rim = palette.color(QPalette::Window).lightness() > 128 ? QColor(0x4a, 0x5a, 0x6a)
                                                                          : QColor(0xe0, 0xe8, 0xf0);
@@ -262,21 +178,14 @@ void TVisaForm::setUp()
         QStringLiteral("QLineEdit { border: %2px solid %1; border-radius: 4px; padding: 0 6px; }")
             .arg(rim.name())
             .arg(look.highContrast() ? 4 : 2));
-    const QFont font1 = look.spaced(fontOf(
-        haveDisplay ? display : nullptr, u"ofname", u"ofsize", u"ofstyle",
-        QFont(m_deps.schoolFont.isEmpty() ? QStringLiteral("Verdana") : m_deps.schoolFont, 36)));
-    const QFont font2 = look.spaced(
-        fontOf(haveDisplay ? display : nullptr, u"efname", u"efsize", u"efstyle", font1));
-    const QColor color1 =
-        look.text(colorOf(haveDisplay ? display->value(u"ofcolor") : QVariant(), Qt::black));
-    const QColor color2 =
-        look.text(colorOf(haveDisplay ? display->value(u"efcolor") : QVariant(), color1));
+    const QFont &font1 = display.wordFont;
+    const QColor &color1 = display.wordColour;
     m_lineGap = look.lineGap(QFontMetrics(font1).height(), 10);
     for (int k = 1; k <= 8; ++k) {
         const bool odd = k % 2 == 1;
-        m_parts[k - 1]->setFont(odd ? font1 : font2);
+        m_parts[k - 1]->setFont(odd ? font1 : display.secondFont);
         m_parts[k - 1]->setStyleSheet(
-            QStringLiteral("color: %1;").arg((odd ? color1 : color2).name()));
+            QStringLiteral("color: %1;").arg((odd ? color1 : display.secondColour).name()));
     }
     // In high contrast the typed answer reads as the shown word does.
     if (look.highContrast())
@@ -289,22 +198,8 @@ void TVisaForm::setUp()
     for (QLabel *l : {m_rattFel, m_skrivOrdet, m_rattning})
         l->setFont(verdictFont);
 
-    Dataset *toDo = m_module.dataset(u"AttGoraCDS");
-    const QString rubrik = toDo->text(u"rubrik");
-    setWindowTitle(rt::captionPrefix + rubrik);
-    m_bokOvn->setText(rt::exercise + rt::colon + rubrik);
-    m_tidstyr->setText(rt::pressure(m_settings.pressFactor));
-    m_tidsval->setText(rt::displayTimeText(m_settings.startTime));
-    m_container = soundContainerOf(toDo->integer(u"anvid"));
-
-    for (QWidget *w : m_speechControls)
-        w->setVisible(speechOn());
-    if (speechOn()) {
-        Dataset *speech = m_module.dataset(u"LjudIniCDS");
-        const QSignalBlocker rate(m_rateBar), volume(m_volumeBar);
-        m_rateBar->setValue(speech->integer(u"ttshast"));
-        m_volumeBar->setValue(speech->integer(u"ttsvolym"));
-    }
+    const bool auditoryOnly = m_session.auditory && !m_session.visual;
+    fillRunnerInfo(m_info, this, m_module, m_core.settings(), auditoryOnly);
 
     layOut();
     hideParts();
@@ -325,35 +220,19 @@ void TVisaForm::setUp()
         m_session.disturbedPresentations = 0;
         table->first();
     }
-    m_displayTime = m_settings.startTime;
-    m_timer1->setInterval(m_displayTime);
-    const bool auditoryOnly = m_session.auditory && !m_session.visual;
-    m_tidsval->setVisible(!auditoryOnly);
-    m_tidstyr->setVisible(!auditoryOnly);
-
-    if (!m_deps.askReady(m_rows.count())) {
-        close();
-        return;
-    }
-    // The student answers with the keyboard: the runner takes it back from the ready dialog.
-    raise();
-    activateWindow();
-    table->first();
-    presentWord();
+    if (ready())
+        presentWord();
 }
 
 void TVisaForm::presentWord()
 {
     // A new presentation stops whatever the interrupted one had running.
-    stopTimers();
-    ++m_presentation;
+    m_core.beginPresentation();
     if (!m_session.retake) {
         for (const char16_t *f : {u"f4", u"f5", u"f6"})
             m_rows.set(f, 0);
     }
-    m_soundFile = recordings::soundFileName(m_rows.value(u"helord").toString());
-    m_session.recordingAvailable =
-        m_deps.recordings && m_deps.recordings->recordingExists(m_container, m_soundFile);
+    m_core.findRecording(m_rows.value(u"helord").toString());
 
     m_lastPart = 0;
     for (int k = 1; k <= 8; ++k) {
@@ -368,77 +247,45 @@ void TVisaForm::presentWord()
     placeParts();
     m_nextPart = 1;
     m_groupShown = false;
-    m_gapTimer->setInterval(150);
+    m_core.gapTimer()->setInterval(150);
 
-    const int order = m_rows.displayOrder();
-    if (order == 3 && !m_session.retake && !m_session.correctionRun)
-        m_session.tally.clear(); // the test words are not counted
-    if (order <= 2) {
-        m_label1->setText(rt::testWord);
-        m_label5->setText(QString::number(order) + rt::of + QStringLiteral("2"));
-        if (m_session.auditory)
-            m_nasta->setEnabled(false);
-    } else {
+    const PresentationCore::Place place =
+        m_core.placeOfWord(m_session.retake || m_session.correctionRun);
+    m_info.heading->setText(place.heading);
+    m_info.count->setText(place.count);
+    if (!place.testWord || m_session.auditory)
         m_nasta->setEnabled(false);
-        m_label1->setText(rt::wordNumber);
-        m_label5->setText(QString::number(order - 2) + rt::of +
-                          QString::number(m_rows.count() - 2));
-    }
     hideParts();
     if (m_session.visual)
         m_punkt->show();
     m_area->setFocus();
     m_avbryt->setEnabled(false);
     m_keyPreview = false;
-    m_pauseTimer->start();
-}
-
-void TVisaForm::speakWord()
-{
-    if (m_deps.speech && m_deps.speech->recordingsFirst() && m_session.recordingAvailable &&
-        m_deps.recordings) {
-        try {
-            m_deps.recordings->sayWordFromRecording(m_container, m_soundFile);
-            return;
-        } catch (const std::exception &error) {
-            // The recording went missing after its check: say so, then the synthesis speaks.
-            recordingFailed(error);
-        }
-    }
-    if (m_deps.speech)
-        m_deps.speech->speak(m_rows.value(u"helord").toString());
-}
-
-void TVisaForm::recordingFailed(const std::exception &error)
-{
-    m_session.recordingAvailable = false;
-    m_digi->setEnabled(false);
-    if (m_deps.dialogs)
-        m_deps.dialogs->notify(rt::recordingFailed + QString::fromUtf8(error.what()),
-                               ui::DialogIcon::Warning);
+    m_core.pauseTimer()->start();
 }
 
 void TVisaForm::PaustimerTimer()
 {
-    m_pauseTimer->stop(); // fires once
-    const int presentation = m_presentation;
-    const auto interrupted = [&] { return presentation != m_presentation; };
+    m_core.pauseTimer()->stop(); // fires once
+    const int presentation = m_core.presentation();
+    RunnerTimer *timer1 = m_core.timer1();
+    const QString word = m_rows.value(u"helord").toString();
     if (m_session.visual && !m_session.auditory) {
         m_punkt->hide();
-        m_timer1->setInterval(m_displayTime);
-        m_timer1->start();
+        timer1->setInterval(m_core.displayTime());
+        timer1->start();
     } else if (m_session.auditory && !m_session.visual) {
-        speakWord();
-        if (interrupted())
+        m_core.sayWord(word);
+        if (m_core.interrupted(presentation))
             return;
         goAnswerReady();
     } else {
-        speakWord();
-        if (interrupted())
+        m_core.sayWord(word);
+        if (m_core.interrupted(presentation))
             return;
         m_punkt->hide();
-        m_timer1->setInterval(m_displayTime);
-        m_timer1->start();
+        timer1->setInterval(m_core.displayTime());
+        timer1->start();
     }
 }
 
@@ -447,12 +294,12 @@ void TVisaForm::Timer1Timer()
     const bool wasShown = m_groupShown;
     hideParts();
     if (wasShown) {
-        if (m_watch.hidden())
+        if (m_core.watch().hidden())
             ++m_session.disturbedPresentations;
         Q_EMIT groupHidden();
     }
     if (m_lastPart < m_nextPart) {
-        m_timer1->stop();
+        m_core.timer1()->stop();
         goAnswerReady();
         return;
     }
@@ -467,18 +314,18 @@ void TVisaForm::Timer1Timer()
         m_announcer.say(shown.join(QLatin1Char(' ')));
         m_nextPart += m_session.partsPerStep;
         m_groupShown = true;
-        m_watch.shown(*m_timer1, m_timer1->interval());
+        m_core.watch().shown(*m_core.timer1(), m_core.timer1()->interval());
         Q_EMIT groupShown(first, last);
     } else {
-        m_gapTimer->start();
-        m_timer1->stop();
+        m_core.gapTimer()->start();
+        m_core.timer1()->stop();
     }
 }
 
 void TVisaForm::MellanTimerTimer()
 {
-    m_gapTimer->stop();
-    m_timer1->start();
+    m_core.gapTimer()->stop();
+    m_core.timer1()->start();
     m_groupShown = false;
     Timer1Timer();
 }
@@ -560,14 +407,8 @@ void TVisaForm::RattaBtnClick()
         outcome = m_rows.value(u"f5").toInt() == 0 ? 2 : 1;
     }
     m_rows.set(u"vkelevsvar", answer);
-    m_rows.set(u"vistid", m_session.visual ? m_displayTime : 0);
-    if (m_settings.pressFactor > 0) {
-        m_displayTime =
-            adaptDisplayTime(m_session.history, outcome, m_rows.displayOrder(), m_displayTime,
-                             {m_settings.pressFactor, m_settings.minTime, m_settings.maxTime});
-        m_timer1->setInterval(m_displayTime);
-        m_tidsval->setText(rt::displayTimeText(m_displayTime));
-    }
+    m_rows.set(u"vistid", m_session.visual ? m_core.displayTime() : 0);
+    adapt(outcome);
     showVerdict(right);
     m_nasta->setFocus();
     m_announcer.say(right ? rt::rightSaid : rt::wrongSaid(word));
@@ -575,25 +416,13 @@ void TVisaForm::RattaBtnClick()
 
 void TVisaForm::NastaBtnClick()
 {
-    if (m_session.correctionRun && m_edit->text() != m_rows.value(u"helord").toString())
-        m_session.allCorrected = false;
-    m_session.retake = false;
+    m_answerGoneOn = m_edit->text();
     m_edit->clear();
     m_rattFel->hide();
     m_skrivOrdet->hide();
     for (QPushButton *b : {m_digi, m_taOm, m_ratta, m_dittSvar, m_avbryt})
         b->setEnabled(false);
-    Dataset *table = m_module.dataset(u"TraningTable");
-    table->next();
-    if (m_session.correctionRun) {
-        nextWrongWord();
-        return;
-    }
-    if (table->eof()) {
-        close();
-        return;
-    }
-    presentWord();
+    m_core.goOn();
 }
 
 void TVisaForm::TaOmBtnClick()
@@ -601,23 +430,15 @@ void TVisaForm::TaOmBtnClick()
     if (!m_taOm->isEnabled())
         return;
     m_ratta->setEnabled(false);
-    m_rows.set(u"f5", m_rows.value(u"f5").toInt() + 1);
+    m_core.countRetake();
     m_rattFel->hide();
     m_skrivOrdet->hide();
-    m_session.retake = true;
     presentWord();
 }
 
 void TVisaForm::DigiBtnClick()
 {
-    if (m_session.recordingAvailable && m_deps.recordings) {
-        try {
-            m_deps.recordings->playRecording(m_container, m_soundFile);
-            m_rows.set(u"f4", m_rows.value(u"f4").toInt() + 1);
-        } catch (const std::exception &error) {
-            recordingFailed(error);
-        }
-    }
+    m_core.playRecording();
     m_edit->setFocus();
 }
 
@@ -644,9 +465,8 @@ void TVisaForm::onF5()
     m_taOm->setFocus();
     // As "Ta om", but the verdict stays as it is.
     m_ratta->setEnabled(false);
-    m_rows.set(u"f5", m_rows.value(u"f5").toInt() + 1);
+    m_core.countRetake();
     m_skrivOrdet->hide();
-    m_session.retake = true;
     presentWord();
 }
 
@@ -655,21 +475,6 @@ void TVisaForm::onF6()
     if (!m_keyPreview || !m_dittSvar->isEnabled())
         return;
     DittSvarBtnClick();
-}
-
-void TVisaForm::AvbrytBtnClick()
-{
-    if (m_session.correctionRun)
-        m_session.allCorrected = false;
-    m_session.recordingAvailable = false;
-    close();
-}
-
-void TVisaForm::reject()
-{
-    // Escape is "Avbryt", and only while that button is enabled.
-    if (m_avbryt->isEnabled())
-        AvbrytBtnClick();
 }
 
 bool TVisaForm::eventFilter(QObject *watched, QEvent *event)
@@ -683,84 +488,32 @@ bool TVisaForm::eventFilter(QObject *watched, QEvent *event)
                 RattaBtnClick();
             return true;
         }
-        if (speechOn())
+        if (m_core.speechOn())
             m_dittSvar->setEnabled(true);
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TVisaForm::closeEvent(QCloseEvent *event)
-{
-    stopTimers();
-    ++m_presentation;
-    if (m_session.correctionRun) {
-        m_session.correctionRun = false;
-    } else if (m_module.dataset(u"TraningTable")->recordCount() > 0 && m_rows.displayOrder() > 2 &&
-               m_deps.dialogs) {
-        const bool wantResult =
-            m_deps.dialogs->askYesNo(rt::closingQuestion, ui::DialogIcon::Question);
-        QWidget::closeEvent(event);
-        if (wantResult && m_deps.showResult)
-            m_deps.showResult();
-        return;
-    }
-    // Not QDialog's: that would route the close box through reject(), which is "Avbryt".
-    QWidget::closeEvent(event);
-}
-
-void TVisaForm::showEvent(QShowEvent *event)
-{
-    if (!m_priority && m_deps.raisePriority)
-        m_priority = m_deps.raisePriority();
-    QDialog::showEvent(event);
-}
-
-void TVisaForm::hideEvent(QHideEvent *event)
-{
-    m_priority.reset();
-    QDialog::hideEvent(event);
-}
-
 void TVisaForm::startCorrectionRun()
 {
-    show();
-    // Shown from the result window, which has the keyboard until the runner takes it.
-    raise();
-    activateWindow();
-    m_rattning->show();
+    beginCorrectionRun();
     m_edit->clear();
     m_rattFel->hide();
     m_skrivOrdet->hide();
     for (QPushButton *b : {m_digi, m_taOm, m_ratta, m_dittSvar})
         b->setEnabled(false);
-    m_displayTime = m_settings.startTime;
-    m_timer1->setInterval(m_displayTime);
-    m_tidsval->setText(rt::displayTimeText(m_displayTime));
     m_module.dataset(u"TraningTable")->locate(u"visordning", 3);
     nextWrongWord();
 }
 
-void TVisaForm::nextWrongWord()
+bool TVisaForm::answerStillWrong() const
 {
-    Dataset *table = m_module.dataset(u"TraningTable");
-    const int answered = m_session.tally.answered;
-    while (!table->eof() &&
-           m_rows.value(u"vkelevsvar").toString() == m_rows.value(u"helord").toString() &&
-           m_rows.displayOrder() < answered + 3)
-        table->next();
-    if (!table->eof() &&
-        m_rows.value(u"vkelevsvar").toString() != m_rows.value(u"helord").toString() &&
-        m_rows.displayOrder() <= answered + 2) {
-        presentWord();
-        return;
-    }
-    // The correction run is over.
-    stopTimers();
-    hide();
-    m_rattning->hide();
-    m_session.correctionRun = false;
-    if (m_deps.correctionRunEnded)
-        m_deps.correctionRunEnded();
+    return m_answerGoneOn != m_rows.value(u"helord").toString();
+}
+
+bool TVisaForm::answeredWrong() const
+{
+    return m_rows.value(u"vkelevsvar").toString() != m_rows.value(u"helord").toString();
 }
 
 } // namespace orvia

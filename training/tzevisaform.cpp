@@ -10,7 +10,7 @@
 #include "training/recordings/soundnames.h"
 #include "training/runnerbar.h"
 #include "training/runnertexts.h"
-#include "training/tinfodlgform.h"
+#include "training/trainingdisplay.h"
 #include "training/trainingsession.h"
 #include "training/wordvoice.h"
 
@@ -56,21 +56,11 @@ const char16_t *alternativeField(int field)
 
 TZeVisaForm::TZeVisaForm(TClientModule1 &module, TrainingSession &session,
                          Dependencies dependencies, QWidget *parent)
-    : QDialog(parent), m_module(module), m_session(session), m_deps(std::move(dependencies))
+    : RunnerWindow(module, session, dependencies, parent), m_clock(dependencies.clock),
+      m_draw(dependencies.random)
 {
     setObjectName(QStringLiteral("TZeVisaForm"));
     m_monotonic.start();
-    if (!m_deps.makeTimer)
-        m_deps.makeTimer = [](QObject *parent) { return new PreciseRunnerTimer(parent); };
-    if (!m_deps.askReady) {
-        m_deps.askReady = [this](int words) {
-            TInfoDlgForm ready(this);
-            ready.setWordCount(words);
-            if (m_deps.readAloud)
-                ready.setReadAloud(m_deps.readAloud);
-            return ready.exec() == QDialog::Accepted;
-        };
-    }
     build();
 }
 
@@ -109,72 +99,29 @@ void TZeVisaForm::build()
     m_rattning->setFont(small);
     m_rattning->move(20, 20);
 
-    m_bar = new QWidget(this);
-    m_bar->setObjectName(QStringLiteral("BottomBar"));
-    const RunnerBarRows barRows = layOutRunnerBar(m_bar);
-    QHBoxLayout *barLayout = barRows.info;
-    QHBoxLayout *buttonRow = barRows.buttons;
-    const auto label = [&](const char *name) {
-        auto *l = new QLabel(m_bar);
-        l->setObjectName(QString::fromLatin1(name));
-        barLayout->addWidget(l);
-        return l;
-    };
-    m_bokOvn = label("LBokOvn");
-    m_label1 = label("Label1");
-    m_label5 = label("Label5");
-    m_tidsval = label("LTidsval");
-    m_tidstyr = label("LTidstyr");
-    barLayout->addStretch();
-
-    const SpeechControls speech = buildSpeechControls(m_bar);
-    m_speechBox = speech.box;
-    m_rateBar = speech.rate;
-    m_volumeBar = speech.volume;
-    barLayout->addWidget(m_speechBox);
-    connect(m_rateBar, &QSlider::valueChanged, this, [this](int v) {
-        if (m_settings.speechSwitchedOn && m_deps.speech)
-            m_deps.speech->setRate(v);
-    });
-    connect(m_volumeBar, &QSlider::valueChanged, this, [this](int v) {
-        if (m_settings.speechSwitchedOn && m_deps.speech)
-            m_deps.speech->setVolume(v);
-    });
-
-    const auto button = [&](const QString &text, const char *name, void (TZeVisaForm::*handler)()) {
-        auto *b = new QPushButton(text, m_bar);
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, handler);
-        buttonRow->addWidget(b);
-        return b;
-    };
-    m_digi = button(rt::recording, "DigiBtn", &TZeVisaForm::DigiBtnClick);
-    m_taOm = button(rt::retake, "TaOmBtn", &TZeVisaForm::TaOmBtnClick);
-    m_nasta = button(rt::next, "NastaBtn", &TZeVisaForm::NastaBtnClick);
-    m_avbryt = button(rt::cancel, "AvbrytBtn", &TZeVisaForm::AvbrytBtnClick);
+    RunnerBottomBar bar = buildBar(true);
+    m_bar = bar.widget;
+    m_digi = bar.addButton(rt::recording, "DigiBtn", [this] { DigiBtnClick(); });
+    m_taOm = bar.addButton(rt::retake, "TaOmBtn", [this] { TaOmBtnClick(); });
+    m_nasta = bar.addButton(rt::next, "NastaBtn", [this] { NastaBtnClick(); });
+    m_avbryt = bar.addButton(rt::cancel, "AvbrytBtn", [this] { AvbrytBtnClick(); });
     layout->addWidget(m_bar);
 
-    m_timer1 = m_deps.makeTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_pauseTimer = m_deps.makeTimer(this);
-    m_pauseTimer->setObjectName(QStringLiteral("Paustimer"));
-    m_pauseTimer->setInterval(kPauseMs);
-    m_gapTimer = m_deps.makeTimer(this);
-    m_gapTimer->setObjectName(QStringLiteral("MellanTimer"));
-    m_gapTimer->setInterval(kGapMs);
-    connect(m_timer1, &RunnerTimer::timeout, this, &TZeVisaForm::Timer1Timer);
-    connect(m_pauseTimer, &RunnerTimer::timeout, this, &TZeVisaForm::PaustimerTimer);
-    connect(m_gapTimer, &RunnerTimer::timeout, this, &TZeVisaForm::MellanTimerTimer);
+    m_core.pauseTimer()->setInterval(kPauseMs);
+    m_core.gapTimer()->setInterval(kGapMs);
+    connect(m_core.timer1(), &RunnerTimer::timeout, this, &TZeVisaForm::Timer1Timer);
+    connect(m_core.pauseTimer(), &RunnerTimer::timeout, this, &TZeVisaForm::PaustimerTimer);
+    connect(m_core.gapTimer(), &RunnerTimer::timeout, this, &TZeVisaForm::MellanTimerTimer);
 }
 
 qint64 TZeVisaForm::now() const
 {
-    return m_deps.clock ? m_deps.clock() : m_monotonic.elapsed();
+    return m_clock ? m_clock() : m_monotonic.elapsed();
 }
 
 int TZeVisaForm::draw(int n)
 {
-    const int drawn = m_deps.random ? m_deps.random(n) : int(m_random.bounded(n)) + 1;
+    const int drawn = m_draw ? m_draw(n) : int(m_random.bounded(n)) + 1;
     return std::clamp(drawn, 1, n);
 }
 
@@ -184,14 +131,6 @@ QString TZeVisaForm::target() const
     const QString full =
         m_rows.value(m_program == kWordProgram ? u"helord" : u"od1_ratt").toString();
     return full.left(kAlternativeLength);
-}
-
-void TZeVisaForm::stopTimers()
-{
-    m_watch.cancel();
-    m_timer1->stop();
-    m_pauseTimer->stop();
-    m_gapTimer->stop();
 }
 
 void TZeVisaForm::resizeEvent(QResizeEvent *event)
@@ -281,12 +220,7 @@ void TZeVisaForm::resetPanelLabels()
 
 void TZeVisaForm::setUp()
 {
-    m_settings = RunnerSettings::read(m_module, m_session.currentProgram);
-    // The whole screen, also where no window manager maximises for us.
-    if (const QScreen *display = screen())
-        setGeometry(display->availableGeometry());
-    setWindowState(windowState() | Qt::WindowMaximized);
-    show();
+    const TrainingDisplay display = beginTraining();
     m_digi->setEnabled(false);
     m_nasta->setEnabled(true);
     m_taOm->setEnabled(false);
@@ -296,67 +230,29 @@ void TZeVisaForm::setUp()
 
     // The training colours; the word panel's labels take over the window's.
     m_program = m_session.currentProgram;
-    Dataset *display = m_module.dataset(u"PlatBerIniCDS");
-    const bool haveDisplay = display->isOpen() && display->locate(u"program", m_program);
-    m_look = WordPanelLook::of(haveDisplay ? display : nullptr);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window,
-                     m_look.background(colorOf(
-                         haveDisplay ? display->value(u"backcolor") : QVariant(), Qt::white)));
-    setPalette(palette);
-    setAutoFillBackground(true);
-    setProperty(ui::FocusFrame::kThickProperty, m_look.highContrast());
-    QPalette panelPalette = palette;
-    panelPalette.setColor(
-        QPalette::WindowText,
-        m_look.text(colorOf(haveDisplay ? display->value(u"ofcolor") : QVariant(), Qt::black)));
+    m_look = display.look;
+    QPalette panelPalette = palette();
+    panelPalette.setColor(QPalette::WindowText, display.wordColour);
     m_panel->setPalette(panelPalette);
-    m_panel->setFont(m_look.spaced(fontOf(
-        haveDisplay ? display : nullptr, u"ofname", u"ofsize", u"ofstyle",
-        QFont(m_deps.schoolFont.isEmpty() ? QStringLiteral("Verdana") : m_deps.schoolFont, 36))));
+    m_panel->setFont(display.wordFont);
     // Set on each: a style sheet above this window stops fonts from reaching the labels.
     for (QLabel *l : m_panel->findChildren<QLabel *>())
         l->setFont(m_panel->font());
     resetPanelLabels();
 
     Dataset *toDo = m_module.dataset(u"AttGoraCDS");
-    const QString rubrik = toDo->text(u"rubrik");
-    setWindowTitle(rt::captionPrefix + rubrik);
-    m_bokOvn->setText(rt::exercise + rt::colon + rubrik);
-    m_tidstyr->setText(rt::pressure(m_settings.pressFactor));
-    m_container = soundContainerOf(toDo->integer(u"anvid"));
     for (int i = 0; i < 4; ++i)
         m_codes[i] = toDo->value(QStringLiteral("zefeltyp%1").arg(i + 1));
-
-    m_speechBox->setVisible(m_settings.speechSwitchedOn);
-    if (m_settings.speechSwitchedOn) {
-        Dataset *speech = m_module.dataset(u"LjudIniCDS");
-        const QSignalBlocker rate(m_rateBar), volume(m_volumeBar);
-        m_rateBar->setValue(speech->integer(u"ttshast"));
-        m_volumeBar->setValue(speech->integer(u"ttsvolym"));
-    }
+    fillRunnerInfo(m_info, this, m_module, m_core.settings(),
+                   m_session.auditory && !m_session.visual);
 
     placeLabels();
     m_session.retake = false;
     m_session.tally.clear();
     m_session.disturbedPresentations = 0;
-    Dataset *table = m_module.dataset(u"TraningTable");
-    table->first();
-    m_displayTime = m_settings.startTime;
-    m_tidsval->setText(rt::displayTimeText(m_displayTime));
-    const bool auditoryOnly = m_session.auditory && !m_session.visual;
-    m_tidsval->setVisible(!auditoryOnly);
-    m_tidstyr->setVisible(!auditoryOnly);
-
-    if (!m_deps.askReady(m_rows.count())) {
-        close();
-        return;
-    }
-    // The student answers with the keyboard: the runner takes it back from the ready dialog.
-    raise();
-    activateWindow();
-    table->first();
-    presentRow();
+    m_module.dataset(u"TraningTable")->first();
+    if (ready())
+        presentRow();
 }
 
 bool TZeVisaForm::shuffle()
@@ -384,8 +280,7 @@ bool TZeVisaForm::shuffle()
 void TZeVisaForm::presentRow()
 {
     // A new presentation stops whatever the one before had running.
-    stopTimers();
-    ++m_presentation;
+    m_core.beginPresentation();
     m_answerGiven = false;
     m_keyPreview = false;
     m_panel->setFocus();
@@ -408,7 +303,7 @@ void TZeVisaForm::presentRow()
         if (!text.isEmpty())
             m_alternatives.append({text, field});
     }
-    if (!m_deps.random)
+    if (!m_draw)
         m_random.seed(quint32(QDateTime::currentMSecsSinceEpoch() ^ m_monotonic.nsecsElapsed()));
     if (m_rows.value(u"helord").toString().isEmpty()) {
         if (m_program == kWordProgram && !again && !m_alternatives.isEmpty())
@@ -423,86 +318,50 @@ void TZeVisaForm::presentRow()
     }
 
     const QString helord = m_rows.value(u"helord").toString();
-    m_soundFile = recordings::soundFileName(helord);
-    m_session.recordingAvailable =
-        m_deps.recordings && m_deps.recordings->recordingExists(m_container, m_soundFile);
+    m_core.findRecording(helord);
     m_wordShown = false;
 
     placeTarget(helord);
 
-    const int order = m_rows.displayOrder();
-    if (order == 3 && !again)
-        m_session.tally.clear(); // what the test words counted goes
-    if (order <= 2) {
-        m_label1->setText(rt::testWord);
-        m_label5->setText(QString::number(order) + rt::of + QStringLiteral("2"));
-        if (m_session.auditory)
-            m_nasta->setEnabled(false);
-    } else {
-        m_label1->setText(rt::wordNumber);
-        m_label5->setText(QString::number(order - 2) + rt::of +
-                          QString::number(m_rows.count() - 2));
+    const PresentationCore::Place place = m_core.placeOfWord(again);
+    m_info.heading->setText(place.heading);
+    m_info.count->setText(place.count);
+    if (!place.testWord || m_session.auditory)
         m_nasta->setEnabled(false);
-        m_avbryt->setEnabled(false);
-    }
     if (m_session.visual) {
         m_punkt->show();
         Q_EMIT fixationShown();
     }
     m_avbryt->setEnabled(false);
-    m_pauseTimer->start();
-}
-
-void TZeVisaForm::recordingFailed(const std::exception &error)
-{
-    m_session.recordingAvailable = false;
-    m_digi->setEnabled(false);
-    if (m_deps.dialogs)
-        m_deps.dialogs->notify(rt::recordingFailed + QString::fromUtf8(error.what()),
-                               ui::DialogIcon::Warning);
-}
-
-void TZeVisaForm::speakTarget()
-{
-    if (m_deps.speech && m_deps.speech->recordingsFirst() && m_session.recordingAvailable &&
-        m_deps.recordings) {
-        try {
-            m_deps.recordings->sayWordFromRecording(m_container, m_soundFile);
-            return;
-        } catch (const std::exception &error) {
-            // Said once; the synthesis says the word and the word goes on to its alternatives.
-            recordingFailed(error);
-        }
-    }
-    if (m_deps.speech)
-        m_deps.speech->speak(m_rows.value(u"helord").toString());
+    m_core.pauseTimer()->start();
 }
 
 void TZeVisaForm::PaustimerTimer()
 {
-    m_pauseTimer->stop();
-    const int presentation = m_presentation;
+    m_core.pauseTimer()->stop();
+    const int presentation = m_core.presentation();
     if (m_session.auditory) {
-        speakTarget();
-        if (presentation != m_presentation)
+        m_core.sayWord(m_rows.value(u"helord").toString());
+        if (m_core.interrupted(presentation))
             return;
         if (!m_session.visual)
             m_wordShown = true; // nothing to show: the alternatives come next
     }
     m_punkt->hide();
-    m_gapTimer->start();
+    m_core.gapTimer()->start();
 }
 
 void TZeVisaForm::MellanTimerTimer()
 {
-    m_gapTimer->stop();
+    m_core.gapTimer()->stop();
     if (!m_wordShown) {
         m_visOrd->show();
         m_announcer.say(m_visOrd->text());
         m_wordShown = true;
-        m_timer1->setInterval(m_displayTime);
-        m_timer1->start();
-        m_watch.shown(*m_timer1, m_displayTime);
+        RunnerTimer *timer1 = m_core.timer1();
+        timer1->setInterval(m_core.displayTime());
+        timer1->start();
+        m_core.watch().shown(*timer1, m_core.displayTime());
         Q_EMIT wordShown();
         return;
     }
@@ -511,12 +370,12 @@ void TZeVisaForm::MellanTimerTimer()
 
 void TZeVisaForm::Timer1Timer()
 {
-    m_timer1->stop();
+    m_core.timer1()->stop();
     m_visOrd->hide();
-    if (m_watch.hidden())
+    if (m_core.watch().hidden())
         ++m_session.disturbedPresentations;
     Q_EMIT wordHidden();
-    m_gapTimer->start();
+    m_core.gapTimer()->start();
 }
 
 void TZeVisaForm::layOutAlternatives()
@@ -661,13 +520,8 @@ void TZeVisaForm::takeAnswer(int slot)
         ++t.correct;
         outcome = m_rows.value(u"f5").toInt() == 0 ? 2 : 1;
     }
-    m_rows.set(u"vistid", m_session.visual ? m_displayTime : 0);
-    if (m_settings.pressFactor > 0) {
-        m_displayTime =
-            adaptDisplayTime(m_session.history, outcome, m_rows.displayOrder(), m_displayTime,
-                             {m_settings.pressFactor, m_settings.minTime, m_settings.maxTime});
-        m_tidsval->setText(rt::displayTimeText(m_displayTime));
-    }
+    m_rows.set(u"vistid", m_session.visual ? m_core.displayTime() : 0);
+    adapt(outcome);
     m_nasta->setFocus();
     m_announcer.say(isRight ? rt::rightSaid : rt::wrongSaid(right));
     Q_EMIT answered(slot);
@@ -679,9 +533,9 @@ void TZeVisaForm::rightClicked(int slot)
         return;
     const QString text = m_aOrd[slot - 1]->text();
     const QString file = recordings::soundFileName(text);
-    if (m_deps.recordings && m_deps.recordings->recordingExists(m_container, file)) {
+    if (m_deps.recordings && m_deps.recordings->recordingExists(m_core.soundContainer(), file)) {
         try {
-            m_deps.recordings->playRecording(m_container, file);
+            m_deps.recordings->playRecording(m_core.soundContainer(), file);
             return;
         } catch (const std::exception &) {
             // The synthesis says it instead.
@@ -691,21 +545,9 @@ void TZeVisaForm::rightClicked(int slot)
         m_deps.speech->speak(text);
 }
 
-void TZeVisaForm::playWordRecording()
-{
-    if (!m_session.recordingAvailable || !m_deps.recordings)
-        return;
-    try {
-        m_deps.recordings->playRecording(m_container, m_soundFile);
-        m_rows.set(u"f4", m_rows.value(u"f4").toInt() + 1);
-    } catch (const std::exception &error) {
-        recordingFailed(error);
-    }
-}
-
 void TZeVisaForm::DigiBtnClick()
 {
-    playWordRecording();
+    m_core.playRecording();
 }
 
 void TZeVisaForm::onF4()
@@ -713,7 +555,7 @@ void TZeVisaForm::onF4()
     if (!m_digi->isEnabled())
         return;
     m_digi->setFocus();
-    playWordRecording();
+    m_core.playRecording();
 }
 
 void TZeVisaForm::TaOmBtnClick()
@@ -725,8 +567,7 @@ void TZeVisaForm::TaOmBtnClick()
         m_rows.set(u"zebeslutstid",
                    m_rows.value(u"zebeslutstid").toLongLong() + (now() - m_decisionStart));
     m_taOm->setEnabled(false);
-    m_rows.set(u"f5", m_rows.value(u"f5").toInt() + 1);
-    m_session.retake = true;
+    m_core.countRetake();
     presentRow();
 }
 
@@ -736,45 +577,15 @@ void TZeVisaForm::onF5()
         return;
     m_taOm->setFocus();
     m_taOm->setEnabled(false);
-    m_rows.set(u"f5", m_rows.value(u"f5").toInt() + 1);
-    m_session.retake = true;
+    m_core.countRetake();
     presentRow();
 }
 
 void TZeVisaForm::NastaBtnClick()
 {
-    if (m_session.correctionRun &&
-        m_rows.value(u"vkelevsvar").toString() != m_rows.value(u"zerattsvar").toString())
-        m_session.allCorrected = false;
-    m_session.retake = false;
     for (QPushButton *b : {m_digi, m_taOm, m_avbryt})
         b->setEnabled(false);
-    Dataset *table = m_module.dataset(u"TraningTable");
-    table->next();
-    if (m_session.correctionRun) {
-        nextWrongWord();
-        return;
-    }
-    if (table->eof()) {
-        close();
-        return;
-    }
-    presentRow();
-}
-
-void TZeVisaForm::AvbrytBtnClick()
-{
-    if (m_session.correctionRun)
-        m_session.allCorrected = false;
-    m_session.recordingAvailable = false;
-    close();
-}
-
-void TZeVisaForm::reject()
-{
-    // Escape is "Avbryt", and only while that button is enabled.
-    if (m_avbryt->isEnabled())
-        AvbrytBtnClick();
+    m_core.goOn();
 }
 
 void TZeVisaForm::keyPressEvent(QKeyEvent *event)
@@ -813,49 +624,11 @@ bool TZeVisaForm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TZeVisaForm::showEvent(QShowEvent *event)
-{
-    if (!m_priority && m_deps.raisePriority)
-        m_priority = m_deps.raisePriority();
-    QDialog::showEvent(event);
-}
-
-void TZeVisaForm::hideEvent(QHideEvent *event)
-{
-    m_priority.reset();
-    QDialog::hideEvent(event);
-}
-
-void TZeVisaForm::closeEvent(QCloseEvent *event)
-{
-    stopTimers();
-    ++m_presentation;
-    if (!m_session.correctionRun && m_rows.count() > 0 && m_rows.displayOrder() > 2 &&
-        m_deps.dialogs) {
-        const bool wantResult =
-            m_deps.dialogs->askYesNo(rt::closingQuestion, ui::DialogIcon::Question);
-        m_session.correctionRun = false;
-        QWidget::closeEvent(event);
-        if (wantResult && m_deps.showResult)
-            m_deps.showResult();
-        return;
-    }
-    m_session.correctionRun = false;
-    // Not QDialog's: that would route the close box through reject(), which is "Avbryt".
-    QWidget::closeEvent(event);
-}
-
 void TZeVisaForm::startCorrectionRun()
 {
-    show();
-    // Shown from the result window, which has the keyboard until the runner takes it.
-    raise();
-    activateWindow();
-    m_rattning->show();
+    beginCorrectionRun();
     m_digi->setEnabled(false);
     m_taOm->setEnabled(false);
-    m_displayTime = m_settings.startTime;
-    m_tidsval->setText(rt::displayTimeText(m_displayTime));
     Dataset *table = m_module.dataset(u"TraningTable");
     if (!table->locate(u"visordning", 3)) {
         table->last(); // only test words: nothing to correct
@@ -864,25 +637,9 @@ void TZeVisaForm::startCorrectionRun()
     nextWrongWord();
 }
 
-void TZeVisaForm::nextWrongWord()
+bool TZeVisaForm::answeredWrong() const
 {
-    Dataset *table = m_module.dataset(u"TraningTable");
-    const int answered = m_session.tally.answered;
-    const auto wrong = [&] {
-        return m_rows.value(u"vkelevsvar").toString() != m_rows.value(u"zerattsvar").toString();
-    };
-    while (!table->eof() && !wrong() && m_rows.displayOrder() < answered + 3)
-        table->next();
-    if (!table->eof() && wrong() && m_rows.displayOrder() <= answered + 2) {
-        presentRow();
-        return;
-    }
-    stopTimers();
-    hide();
-    m_rattning->hide();
-    m_session.correctionRun = false;
-    if (m_deps.correctionRunEnded)
-        m_deps.correctionRunEnded();
+    return m_rows.value(u"vkelevsvar").toString() != m_rows.value(u"zerattsvar").toString();
 }
 
 } // namespace orvia
