@@ -43,6 +43,18 @@ ResultWindow::ResultWindow(TClientModule1 &module, TrainingSession &session,
     setWindowTitle(t::initialCaption);
 }
 
+QLabel *ResultWindow::makeCounts(const char *afterTime)
+{
+    m_answered = makeLabel("AntSvarLab");
+    m_correct = makeLabel("AntRattLab");
+    m_time = makeLabel("VisTidLab");
+    QLabel *own = afterTime ? makeLabel(afterTime) : nullptr;
+    m_score = makeLabel("PoangLab");
+    m_f4 = makeLabel("F4Lab");
+    m_f5 = makeLabel("F5Lab");
+    return own;
+}
+
 ResultWindow::~ResultWindow() = default;
 
 QLabel *ResultWindow::makeLabel(const char *name)
@@ -50,6 +62,20 @@ QLabel *ResultWindow::makeLabel(const char *name)
     auto *l = new QLabel(this);
     l->setObjectName(QString::fromLatin1(name));
     return l;
+}
+
+ui::StyledGrid *ResultWindow::makeGrid(const char *name,
+                                       QList<dataset::DatasetTableModel::Column> columns,
+                                       const QColor &oddRows)
+{
+    auto *grid = new ui::StyledGrid(this);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setAccessibleName(t::answersName);
+    auto *model = new dataset::DatasetTableModel(&answers(), std::move(columns), grid);
+    grid->setModel(model);
+    model->followSelection(grid->selectionModel());
+    grid->setRowTints(oddRows, kEvenRowTint, 2);
+    return grid;
 }
 
 void ResultWindow::build(const QList<QLabel *> &counts, ui::StyledGrid *grid)
@@ -416,9 +442,14 @@ void ResultWindow::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
 }
 
-void ResultWindow::addReportTitle(report::Report &r, const QList<QLabel *> &counts) const
+report::Report
+ResultWindow::answersReport(const QString &name, const QList<QLabel *> &counts,
+                            QList<report::Column> columns,
+                            const std::function<QList<report::Cell>(int row)> &line) const
 {
     using report::Cell;
+    report::Report r;
+    r.name = name;
     r.footer = report::sharedFooter(m_deps.organisation ? m_deps.organisation() : QString());
     r.logo = reportLogo();
     r.titleBand.append({Cell::strong(windowTitle())});
@@ -426,10 +457,17 @@ void ResultWindow::addReportTitle(report::Report &r, const QList<QLabel *> &coun
         {Cell::plain(m_date->text()), Cell::plain(m_title->text()), Cell::plain(m_pres->text()),
          Cell::plain(m_allCorrected->isVisible() ? m_allCorrected->text() : QString()),
          Cell::plain(m_disturbed->isHidden() ? QString() : m_disturbed->text())});
-    QList<Cell> line;
+    QList<Cell> titles;
     for (QLabel *l : counts)
-        line.append(Cell::plain(l == m_score && !m_score->isVisible() ? QString() : l->text()));
-    r.titleBand.append(line);
+        titles.append(Cell::plain(l == m_score && !m_score->isVisible() ? QString() : l->text()));
+    r.titleBand.append(titles);
+    r.columns = std::move(columns);
+    const dataset::Dataset &a = answers();
+    if (a.isOpen()) {
+        for (int row = 0; row < a.recordCount(); ++row)
+            r.rows.append(line(row));
+    }
+    return r;
 }
 
 } // namespace orvia

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/dataset/tablemodel.h"
 #include "platform/report/report.h"
+#include "training/resultscoring.h"
 #include "training/tfelkatform.h"
+#include "training/trainingsession.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QPointer>
 
@@ -31,6 +35,10 @@ class StyledGrid;
 class ResultWindow : public QDialog {
     Q_OBJECT
 public:
+    // The answers' grids: every other row's tint, and the text of an answer that is right.
+    static inline const QColor kEvenRowTint{0xF4, 0xF7, 0xFC};
+    static inline const QColor kRightAnswerText{0x00, 0x80, 0x00};
+
     struct Dependencies {
         ui::DialogService *dialogs = nullptr;
         std::function<QString()> userName;     // the main window's name label
@@ -73,6 +81,13 @@ protected:
     // The header with the window's count labels in their order, then the buttons and the grid.
     void build(const QList<QLabel *> &counts, ui::StyledGrid *grid);
     QLabel *makeLabel(const char *name);
+    // The count labels both windows show, in reading order, with the window's own one after
+    // the display time when it has one (returned).
+    QLabel *makeCounts(const char *afterTime = nullptr);
+    // The answers' grid with these columns over the answers, its current row the dataset's,
+    // named for screen readers; every other row tinted from the third on.
+    ui::StyledGrid *makeGrid(const char *name, QList<dataset::DatasetTableModel::Column> columns,
+                             const QColor &oddRows);
 
     // Fresh: the common labels are set; build the answers from the training table.
     virtual void fillFresh() = 0;
@@ -82,11 +97,25 @@ protected:
     // The score the counts and times give now; the window's own display time for the log may be
     // settled on the way (a result only heard is stored with the fixed time).
     virtual int score() = 0;
+    // The counts every score starts from: the tally, the exercise's level, the presentation.
+    template <typename Input> Input scoreInput(bool spelling) const
+    {
+        const SessionTally &tally = m_session.tally;
+        Input in;
+        in.correct = tally.correct;
+        in.wrong = tally.wrong;
+        in.answered = tally.answered;
+        in.level = exerciseLevel(m_session.trained.niva, spelling);
+        in.presentation = presentationOf(m_session.visual, m_session.auditory);
+        in.f5Total = tally.f5;
+        return in;
+    }
     // "Poäng": the score into the session's tally and onto the window.
     void computeScore();
     virtual void fillLog(dataset::Dataset &log) = 0;
-    // The display time the removal rule compares.
-    virtual int removalTime() const = 0;
+    // The mean display time shown; the removal rule compares it (a result only heard: 1).
+    virtual int meanDisplayTime() const = 0;
+    int removalTime() const { return heardOnly() ? 1 : meanDisplayTime(); }
     virtual CategoryDialog *openCategories(dataset::Dataset &answers) = 0;
 
     void closeEvent(QCloseEvent *event) override;
@@ -97,8 +126,11 @@ protected:
     bool heardOnly() const;
     // The score label after a computation.
     void showScore(const QString &text);
-    // Cells of the title band every result printout starts with.
-    void addReportTitle(report::Report &r, const QList<QLabel *> &counts) const;
+    // The printout of the answers: the title band every result printout starts with (the
+    // window's count labels in their order), the columns, and a line per answer.
+    report::Report answersReport(const QString &name, const QList<QLabel *> &counts,
+                                 QList<report::Column> columns,
+                                 const std::function<QList<report::Cell>(int row)> &line) const;
 
     TClientModule1 &m_module;
     TrainingSession &m_session;
@@ -110,6 +142,12 @@ protected:
     QLabel *m_allCorrected = nullptr;
     QLabel *m_disturbed = nullptr;
     QLabel *m_score = nullptr;
+    // The counts both windows show: answered, right, mean display time, F4, F5.
+    QLabel *m_answered = nullptr;
+    QLabel *m_correct = nullptr;
+    QLabel *m_time = nullptr;
+    QLabel *m_f4 = nullptr;
+    QLabel *m_f5 = nullptr;
     QPushButton *m_poang = nullptr;
     QPushButton *m_ratta = nullptr;
     QPushButton *m_spara = nullptr;

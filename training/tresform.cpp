@@ -20,8 +20,6 @@ namespace t = texts::result;
 namespace {
 
 const QColor kOddRow(223, 235, 255);
-const QColor kEvenRow(0xF4, 0xF7, 0xFC);
-const QColor kRightText(0x00, 0x80, 0x00);
 const QString kNoAnswer = QStringLiteral("Inget svar");
 
 enum Column { Number, Word, Typed, Category, Time, F4, F5, F6 };
@@ -38,30 +36,19 @@ TResForm::TResForm(TClientModule1 &module, TrainingSession &session, Dependencie
     : ResultWindow(module, session, std::move(dependencies), u"MinaVKSvarCDS", parent)
 {
     setObjectName(QStringLiteral("TResForm"));
-    m_answered = makeLabel("AntSvarLab");
-    m_correct = makeLabel("AntRattLab");
-    m_time = makeLabel("VisTidLab");
-    m_score = makeLabel("PoangLab");
-    m_f4 = makeLabel("F4Lab");
-    m_f5 = makeLabel("F5Lab");
+    makeCounts();
     m_f6 = makeLabel("F6Lab");
 
-    auto *grid = new ui::StyledGrid(this);
-    grid->setObjectName(QStringLiteral("VKResDBGrid"));
-    grid->setAccessibleName(t::answersName);
-    auto *model =
-        new dataset::DatasetTableModel(&answers(),
-                                       {{QString(), QStringLiteral("-")},
-                                        {QStringLiteral("rattsvar"), QStringLiteral("Rätt svar")},
-                                        {QStringLiteral("elevsvar"), QStringLiteral("Stavat ord")},
-                                        {QStringLiteral("feltypid"), QStringLiteral("FK")},
-                                        {QStringLiteral("vistid"), QStringLiteral("Tid")},
-                                        {QStringLiteral("f4"), QStringLiteral("F4")},
-                                        {QStringLiteral("f5"), QStringLiteral("F5")},
-                                        {QStringLiteral("f6"), QStringLiteral("F6")}},
-                                       grid);
-    grid->setModel(model);
-    model->followSelection(grid->selectionModel());
+    ui::StyledGrid *grid = makeGrid("VKResDBGrid",
+                                    {{QString(), QStringLiteral("-")},
+                                     {QStringLiteral("rattsvar"), QStringLiteral("Rätt svar")},
+                                     {QStringLiteral("elevsvar"), QStringLiteral("Stavat ord")},
+                                     {QStringLiteral("feltypid"), QStringLiteral("FK")},
+                                     {QStringLiteral("vistid"), QStringLiteral("Tid")},
+                                     {QStringLiteral("f4"), QStringLiteral("F4")},
+                                     {QStringLiteral("f5"), QStringLiteral("F5")},
+                                     {QStringLiteral("f6"), QStringLiteral("F6")}},
+                                    kOddRow);
     grid->setLabelColumn(Number, [this](int row) {
         return answeredRow(row) ? QString::number(row + 1) : QString();
     });
@@ -70,7 +57,6 @@ TResForm::TResForm(TClientModule1 &module, TrainingSession &session, Dependencie
         return typed.isEmpty() && answeredRow(row) ? kNoAnswer : typed;
     });
     grid->setPictureColumn(Category, categoryPictures(), QSize(16, 16), categoryPictureNames());
-    grid->setRowTints(kOddRow, kEvenRow, 2);
     for (int c : {int(Number), int(Time), int(F4), int(F5), int(F6)})
         grid->setColumnStyle(c, false, Qt::AlignRight | Qt::AlignVCenter);
     grid->setStyleHook([this](const QModelIndex &index, ui::StyledGrid::CellStyle &style) {
@@ -82,7 +68,7 @@ TResForm::TResForm(TClientModule1 &module, TrainingSession &session, Dependencie
             return;
         const bool right = textAt(answers(), index.row(), u"elevsvar") == word;
         style.italic = !right;
-        style.text = right ? kRightText : QColor(Qt::red);
+        style.text = right ? kRightAnswerText : QColor(Qt::red);
         if (!right)
             style.meaning = QStringLiteral("felstavat");
     });
@@ -162,16 +148,9 @@ void TResForm::fillCounts()
 
 int TResForm::score()
 {
-    const SessionTally &tally = m_session.tally;
-    SpellingScoreInput in;
-    in.correct = tally.correct;
-    in.wrong = tally.wrong;
-    in.answered = tally.answered;
+    auto in = scoreInput<SpellingScoreInput>(true);
     in.averageTime = m_averageTime;
-    in.level = exerciseLevel(m_session.trained.niva, true);
-    in.presentation = presentationOf(m_session.visual, m_session.auditory);
-    in.f5Total = tally.f5;
-    in.f6Total = tally.f6;
+    in.f6Total = m_session.tally.f6;
     if (heardOnly())
         m_savedAverage = kHeardSpellingTime;
     return spellingScore(in).rounded;
@@ -183,11 +162,6 @@ void TResForm::fillLog(Dataset &log)
     log.setInteger(u"f6", m_session.tally.f6);
 }
 
-int TResForm::removalTime() const
-{
-    return heardOnly() ? 1 : m_averageTime;
-}
-
 CategoryDialog *TResForm::openCategories(Dataset &a)
 {
     return new TFelKatForm(a, this);
@@ -196,31 +170,30 @@ CategoryDialog *TResForm::openCategories(Dataset &a)
 report::Report TResForm::buildReport()
 {
     using report::Cell;
-    report::Report r;
-    r.name = QStringLiteral("VkResultatReport");
-    addReportTitle(r, {m_answered, m_correct, m_time, m_score, m_f4, m_f5, m_f6});
     const Qt::Alignment right = Qt::AlignRight;
-    r.columns = {{QString(), 1, right},
-                 {QStringLiteral("Rätt svar"), 6},
-                 {QStringLiteral("Stavat ord"), 6},
-                 {QStringLiteral("Vis.tid"), 2, right},
-                 {QStringLiteral("F4"), 1, right},
-                 {QStringLiteral("F5"), 1, right},
-                 {QStringLiteral("F6"), 1, right}};
-    const Dataset &a = answers();
-    if (!a.isOpen())
-        return r;
-    for (int row = 0; row < a.recordCount(); ++row) {
-        const QString word = textAt(a, row, u"rattsvar");
-        const QString typed = textAt(a, row, u"elevsvar");
-        const QString shown = typed.isEmpty() && answeredRow(row) ? kNoAnswer : typed;
-        r.rows.append({Cell::strong(answeredRow(row) ? QString::number(row + 1) : QString()),
-                       Cell::plain(word),
-                       typed != word ? Cell::redItalic(shown) : Cell::plain(shown),
-                       Cell::plain(textAt(a, row, u"vistid")), Cell::plain(textAt(a, row, u"f4")),
-                       Cell::plain(textAt(a, row, u"f5")), Cell::plain(textAt(a, row, u"f6"))});
-    }
-    return r;
+    return answersReport(
+        QStringLiteral("VkResultatReport"),
+        {m_answered, m_correct, m_time, m_score, m_f4, m_f5, m_f6},
+        {{QString(), 1, right},
+         {QStringLiteral("Rätt svar"), 6},
+         {QStringLiteral("Stavat ord"), 6},
+         {QStringLiteral("Vis.tid"), 2, right},
+         {QStringLiteral("F4"), 1, right},
+         {QStringLiteral("F5"), 1, right},
+         {QStringLiteral("F6"), 1, right}},
+        [this](int row) -> QList<Cell> {
+            const Dataset &a = answers();
+            const QString word = textAt(a, row, u"rattsvar");
+            const QString typed = textAt(a, row, u"elevsvar");
+            const QString shown = typed.isEmpty() && answeredRow(row) ? kNoAnswer : typed;
+            return {Cell::strong(answeredRow(row) ? QString::number(row + 1) : QString()),
+                    Cell::plain(word),
+                    typed != word ? Cell::redItalic(shown) : Cell::plain(shown),
+                    Cell::plain(textAt(a, row, u"vistid")),
+                    Cell::plain(textAt(a, row, u"f4")),
+                    Cell::plain(textAt(a, row, u"f5")),
+                    Cell::plain(textAt(a, row, u"f6"))};
+        });
 }
 
 } // namespace orvia

@@ -22,17 +22,12 @@ protected:
     void fillCounts() override;
     int score() override;
     void fillLog(dataset::Dataset &log) override;
-    int removalTime() const override;
+    int meanDisplayTime() const override { return m_averageTime; }
     CategoryDialog *openCategories(dataset::Dataset &answers) override;
 
 private:
     bool answeredRow(int row) const { return row < m_shownAnswered; }
 
-    QLabel *m_answered = nullptr;
-    QLabel *m_correct = nullptr;
-    QLabel *m_time = nullptr;
-    QLabel *m_f4 = nullptr;
-    QLabel *m_f5 = nullptr;
     QLabel *m_f6 = nullptr;
 
     int m_averageTime = 0;  // shown

@@ -22,8 +22,6 @@ namespace t = texts::result;
 namespace {
 
 const QColor kOddRow(0xFF, 0xFF, 0xE0);
-const QColor kEvenRow(0xF4, 0xF7, 0xFC);
-const QColor kRightText(0x00, 0x80, 0x00);
 
 enum Column { Number, Shown, RightPos, Right, AnswerPos, Answer, Category, Time, Decision, F4, F5 };
 
@@ -53,37 +51,25 @@ TZeResForm::TZeResForm(TClientModule1 &module, TrainingSession &session, Depende
     : ResultWindow(module, session, std::move(dependencies), u"MinaZeSvarCDS", parent)
 {
     setObjectName(QStringLiteral("TZeResForm"));
-    m_answered = makeLabel("AntSvarLab");
-    m_correct = makeLabel("AntRattLab");
-    m_time = makeLabel("VisTidLab");
-    m_decision = makeLabel("BesTidLab");
-    m_score = makeLabel("PoangLab");
-    m_f4 = makeLabel("F4Lab");
-    m_f5 = makeLabel("F5Lab");
+    m_decision = makeCounts("BesTidLab");
 
-    auto *grid = new ui::StyledGrid(this);
-    grid->setObjectName(QStringLiteral("ZeResDBGrid"));
-    grid->setAccessibleName(t::answersName);
     const QString pos = QStringLiteral("P");
-    auto *model = new dataset::DatasetTableModel(
-        &answers(),
-        {{QString(), QStringLiteral("-")},
-         {QStringLiteral("visat"), QStringLiteral("Visade ord")},
-         {QStringLiteral("rattpos"), pos},
-         {QStringLiteral("rattsvar"), QStringLiteral("Rätt alternativ")},
-         {QStringLiteral("svarpos"), pos},
-         {QStringLiteral("elevsvar"), QStringLiteral("Svar")},
-         {QStringLiteral("feltypid"), QStringLiteral("FK")},
-         {QStringLiteral("vistid"), QStringLiteral("Vis.tid")},
-         {QStringLiteral("beslutstid"), QStringLiteral("Bes.tid")},
-         {QStringLiteral("f4"), QStringLiteral("F4")},
-         {QStringLiteral("f5"), QStringLiteral("F5")}},
-        grid);
-    grid->setModel(model);
-    model->followSelection(grid->selectionModel());
+    ui::StyledGrid *grid =
+        makeGrid("ZeResDBGrid",
+                 {{QString(), QStringLiteral("-")},
+                  {QStringLiteral("visat"), QStringLiteral("Visade ord")},
+                  {QStringLiteral("rattpos"), pos},
+                  {QStringLiteral("rattsvar"), QStringLiteral("Rätt alternativ")},
+                  {QStringLiteral("svarpos"), pos},
+                  {QStringLiteral("elevsvar"), QStringLiteral("Svar")},
+                  {QStringLiteral("feltypid"), QStringLiteral("FK")},
+                  {QStringLiteral("vistid"), QStringLiteral("Vis.tid")},
+                  {QStringLiteral("beslutstid"), QStringLiteral("Bes.tid")},
+                  {QStringLiteral("f4"), QStringLiteral("F4")},
+                  {QStringLiteral("f5"), QStringLiteral("F5")}},
+                 kOddRow);
     grid->setLabelColumn(Number);
     grid->setPictureColumn(Category, categoryPictures(), QSize(16, 16), categoryPictureNames());
-    grid->setRowTints(kOddRow, kEvenRow, 2);
     for (int c :
          {int(Number), int(RightPos), int(AnswerPos), int(Time), int(Decision), int(F4), int(F5)})
         grid->setColumnStyle(c, false, Qt::AlignRight | Qt::AlignVCenter);
@@ -98,7 +84,7 @@ TZeResForm::TZeResForm(TClientModule1 &module, TrainingSession &session, Depende
             return;
         const bool right = valueAt(a, row, u"rattpos") == valueAt(a, row, u"svarpos");
         style.italic = !right;
-        style.text = right ? kRightText : QColor(Qt::red);
+        style.text = right ? kRightAnswerText : QColor(Qt::red);
         if (!right)
             style.meaning = QStringLiteral("fel svar");
     });
@@ -201,14 +187,8 @@ int TZeResForm::score()
     const SessionTally &tally = m_session.tally;
     if (heardOnly() && tally.answered > 0)
         m_meanTime = kHeardReadingTime;
-    ReadingScoreInput in;
-    in.correct = tally.correct;
-    in.wrong = tally.wrong;
-    in.answered = tally.answered;
+    auto in = scoreInput<ReadingScoreInput>(false);
     in.meanTime = m_meanTime;
-    in.level = exerciseLevel(m_session.trained.niva, false);
-    in.presentation = presentationOf(m_session.visual, m_session.auditory);
-    in.f5Total = tally.f5;
     in.decisionTenths = tally.decisionTenths;
     return readingScore(in).rounded;
 }
@@ -219,11 +199,6 @@ void TZeResForm::fillLog(Dataset &log)
     log.setInteger(u"totbestid", m_decisionSeconds);
 }
 
-int TZeResForm::removalTime() const
-{
-    return heardOnly() ? 1 : m_meanTime;
-}
-
 CategoryDialog *TZeResForm::openCategories(Dataset &a)
 {
     return new TZeFelKatForm(a, this);
@@ -232,36 +207,38 @@ CategoryDialog *TZeResForm::openCategories(Dataset &a)
 report::Report TZeResForm::buildReport()
 {
     using report::Cell;
-    report::Report r;
-    r.name = QStringLiteral("ZeResultatReport");
-    addReportTitle(r, {m_answered, m_correct, m_time, m_decision, m_score, m_f4, m_f5});
     const Qt::Alignment right = Qt::AlignRight;
-    r.columns = {{QString(), 1, right},
-                 {QStringLiteral("Visade ord"), 5},
-                 {QString(), 1, right},
-                 {QStringLiteral("Rätt alternativ"), 5},
-                 {QString(), 1, right},
-                 {QStringLiteral("Svar"), 5},
-                 {QStringLiteral("Vis.tid"), 2, right},
-                 {QStringLiteral("Bes.tid"), 2, right},
-                 {QStringLiteral("F4"), 1, right},
-                 {QStringLiteral("F5"), 1, right}};
-    const Dataset &a = answers();
-    if (!a.isOpen())
-        return r;
-    for (int row = 0; row < a.recordCount(); ++row) {
-        const auto at = [&](const char16_t *f) { return valueAt(a, row, f).toString(); };
-        const bool wrong = at(u"rattpos") != at(u"svarpos");
-        const auto marked = [wrong](const QString &s) {
-            return wrong ? Cell::redItalic(s) : Cell::plain(s);
-        };
-        r.rows.append({Cell::strong(QString::number(row + 1)), Cell::plain(at(u"visat")),
-                       Cell::plain(at(u"rattpos")), Cell::plain(at(u"rattsvar")),
-                       marked(at(u"svarpos")), marked(at(u"elevsvar")), Cell::plain(at(u"vistid")),
-                       Cell::plain(at(u"beslutstid")), Cell::plain(at(u"f4")),
-                       Cell::plain(at(u"f5"))});
-    }
-    return r;
+    return answersReport(QStringLiteral("ZeResultatReport"),
+                         {m_answered, m_correct, m_time, m_decision, m_score, m_f4, m_f5},
+                         {{QString(), 1, right},
+                          {QStringLiteral("Visade ord"), 5},
+                          {QString(), 1, right},
+                          {QStringLiteral("Rätt alternativ"), 5},
+                          {QString(), 1, right},
+                          {QStringLiteral("Svar"), 5},
+                          {QStringLiteral("Vis.tid"), 2, right},
+                          {QStringLiteral("Bes.tid"), 2, right},
+                          {QStringLiteral("F4"), 1, right},
+                          {QStringLiteral("F5"), 1, right}},
+                         [this](int row) -> QList<Cell> {
+                             const auto at = [&](const char16_t *f) {
+                                 return valueAt(answers(), row, f).toString();
+                             };
+                             const bool wrong = at(u"rattpos") != at(u"svarpos");
+                             const auto marked = [wrong](const QString &s) {
+                                 return wrong ? Cell::redItalic(s) : Cell::plain(s);
+                             };
+                             return {Cell::strong(QString::number(row + 1)),
+                                     Cell::plain(at(u"visat")),
+                                     Cell::plain(at(u"rattpos")),
+                                     Cell::plain(at(u"rattsvar")),
+                                     marked(at(u"svarpos")),
+                                     marked(at(u"elevsvar")),
+                                     Cell::plain(at(u"vistid")),
+                                     Cell::plain(at(u"beslutstid")),
+                                     Cell::plain(at(u"f4")),
+                                     Cell::plain(at(u"f5"))};
+                         });
 }
 
 } // namespace orvia

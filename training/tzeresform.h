@@ -25,16 +25,11 @@ protected:
     void fillCounts() override;
     int score() override;
     void fillLog(dataset::Dataset &log) override;
-    int removalTime() const override;
+    int meanDisplayTime() const override { return m_meanTime; }
     CategoryDialog *openCategories(dataset::Dataset &answers) override;
 
 private:
-    QLabel *m_answered = nullptr;
-    QLabel *m_correct = nullptr;
-    QLabel *m_time = nullptr;
     QLabel *m_decision = nullptr;
-    QLabel *m_f4 = nullptr;
-    QLabel *m_f5 = nullptr;
 
     int m_meanTime = 0;
     int m_decisionSeconds = 0;
