@@ -25,9 +25,6 @@ namespace t = texts::admin;
 
 namespace {
 
-const QColor kOddRow(223, 235, 255);
-const QColor kEvenRow(244, 247, 252);
-
 AccountHolder holderOf(Dataset *accounts)
 {
     return {accounts->text(u"inloggid").trimmed(), accounts->text(u"loginguid"),
@@ -81,7 +78,7 @@ void TElevKontonFrame::build()
                 {QStringLiteral("namn"), t::columnGivenTo},
                 {QStringLiteral("orgavd"), t::columnClass},
                 {QStringLiteral("andringstid"), t::columnChanged}});
-    m_grid->setRowTints(kOddRow, kEvenRow);
+    m_grid->setRowTints(ui::StyledGrid::kBlueRow, ui::StyledGrid::kPaleRow);
     m_grid->setColumnWidth(0, 180);
     m_grid->setColumnWidth(1, 200);
     m_grid->setColumnWidth(2, 100);

@@ -11,28 +11,17 @@ inline const QString messagesHeading = QStringLiteral("Meddelande <>");
 inline const QString newMessageHint = QStringLiteral("Skriva nytt meddelande");
 // What screen readers say of controls whose label does not tell (our words).
 inline const QString messagesName = QStringLiteral("Meddelanden mellan dig och din lärare");
-inline const QString pressRange = QStringLiteral("Från 0 % till 100 %");
-inline const QString pressShortest = QStringLiteral("Tidspress: kortaste visningstid i msek");
-inline const QString pressLongest = QStringLiteral("Tidspress: längsta visningstid i msek");
 inline const QString sendHint = QStringLiteral("Skicka meddelande");
 inline const QString sendFailed =
     QStringLiteral("Meddelandet kunde inte skickas. Texten finns kvar, försök igen senare.");
 inline const QString restoreHint = QStringLiteral("Återställ alla inställningar");
 inline const QString settingsHeading = QStringLiteral("Inställningar vid träning");
-inline const QString presentation = QStringLiteral("Presentation");
-inline const QString presVisual = QStringLiteral("Visuell - Ord visas på skärmen");
-inline const QString presAuditory = QStringLiteral("Auditiv - Ord läses av dator");
-inline const QString presBoth = QStringLiteral("Auditiv / Visuell");
 inline const QString speechSettings =
     QStringLiteral("Inställningar för talsyntes och inspelat tal");
 inline const QString shuffle = QStringLiteral("Övningsorden ska presenteras i slumpvis ordning");
 inline const QString partsPerStep = QStringLiteral("Antal orddelar som ska visas samtidigt");
-inline const QString timesGroup = QStringLiteral("Visningstider och tidspress - msek");
 inline const QString startWith = QStringLiteral("Börja med:");
 inline const QString pressQuestion = QStringLiteral("Hur mycket tidspress vill du ha?");
-inline const QString pressLow = QStringLiteral("0% >");
-inline const QString pressHigh = QStringLiteral("< 100%");
-inline const QString pressBetween = QStringLiteral("Tidspress mellan dessa värden:");
 inline const QString between = QStringLiteral("<>");
 inline const QString testTime = QStringLiteral("Testa tid");
 inline const QString fontsGroup = QStringLiteral("Bakgrundsfärg och Typsnitt ");

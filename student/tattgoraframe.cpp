@@ -16,6 +16,7 @@
 #include "student/tvisatidform.h"
 #include "training/displaysettings.h"
 #include "training/exercisestart.h"
+#include "training/presentationsettings.h"
 #include "training/resultlogs/loglist.h"
 #include "training/trainingsession.h"
 
@@ -46,8 +47,6 @@ namespace t = texts::student;
 namespace {
 
 constexpr int kTitleLength = 35;
-const QColor kOddRow(223, 235, 255);
-const QColor kEvenRow(244, 247, 252);
 
 QSpinBox *spin(QWidget *parent, const char *name, int min, int max, int step, bool typing)
 {
@@ -148,7 +147,7 @@ void TAttGoraFrame::build()
     m_grid->setColumnStyle(0, true, Qt::AlignCenter);
     m_grid->setPictureColumn(1, resultlogs::programPictures(), QSize(20, 20),
                              programs::numberedEntries(QString()));
-    m_grid->setRowTints(kOddRow, kEvenRow, 2);
+    m_grid->setRowTints(ui::StyledGrid::kBlueRow, ui::StyledGrid::kPaleRow, 2);
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
     m_grid->horizontalHeader()->setStretchLastSection(true);
@@ -225,24 +224,11 @@ QWidget *TAttGoraFrame::buildSettings()
     box->setObjectName(QStringLiteral("InstGroupBox"));
     auto *column = new QVBoxLayout(box);
 
+    const PresentationSettingsBuilder settings(
+        presentation, {t::shuffle, t::partsPerStep, t::startWith, t::testTime, t::pressQuestion},
+        {"PresRadioG", "GroupBox5", 50, true});
     auto *top = new QHBoxLayout;
-    m_presGroup = new QGroupBox(t::presentation, box);
-    m_presGroup->setObjectName(QStringLiteral("PresRadioG"));
-    auto *presLayout = new QVBoxLayout(m_presGroup);
-    // The binding enables its own control by the settings row; the page enables the group.
-    auto *presInner = new QWidget(m_presGroup);
-    auto *innerLayout = new QVBoxLayout(presInner);
-    innerLayout->setContentsMargins(0, 0, 0, 0);
-    m_presButtons = new QButtonGroup(m_presGroup);
-    const QStringList choices{t::presVisual, t::presAuditory, t::presBoth};
-    for (int i = 0; i < choices.size(); ++i) {
-        auto *radio = new QRadioButton(choices[i], presInner);
-        radio->setObjectName(QStringLiteral("PresRadio%1").arg(i));
-        m_presButtons->addButton(radio, i);
-        innerLayout->addWidget(radio);
-    }
-    presLayout->addWidget(presInner);
-    dataset::bindRadioGroup(m_presButtons, presInner, presentation, QStringLiteral("pres"));
+    m_presGroup = settings.presentation(box, &m_presButtons);
     connect(m_presButtons, &QButtonGroup::idClicked, this, &TAttGoraFrame::presentationChanged);
     top->addWidget(m_presGroup, 1);
     m_restore = imageButton(box, "IniDefBtn", QStyle::SP_BrowserReload, t::restoreHint);
@@ -259,65 +245,25 @@ QWidget *TAttGoraFrame::buildSettings()
     });
     column->addWidget(m_speechButton);
 
-    m_shuffle = new QCheckBox(t::shuffle, box);
-    m_shuffle->setObjectName(QStringLiteral("SlumpCheckBox"));
-    dataset::bindCheckBox(m_shuffle, presentation, QStringLiteral("slump"), 1, 0);
+    m_shuffle = settings.shuffle(box);
     column->addWidget(m_shuffle);
+    column->addWidget(settings.partsRow(box, &m_parts, &m_partsLabel));
 
-    auto *parts = new QHBoxLayout;
-    m_parts = spin(box, "AntSegSpinEdit", 1, 8, 1, true);
-    dataset::bindSpinBox(m_parts, presentation, QStringLiteral("antalrimeseg"));
-    m_partsLabel = label(t::partsPerStep, box, "AntSegLab");
-    ui::labelFor(m_partsLabel, m_parts);
-    parts->addWidget(m_parts);
-    parts->addWidget(m_partsLabel, 1);
-    column->addLayout(parts);
-
-    m_timesGroup = new QGroupBox(t::timesGroup, box);
-    m_timesGroup->setObjectName(QStringLiteral("GroupBox5"));
-    auto *times = new QGridLayout(m_timesGroup);
-    m_startTime = spin(m_timesGroup, "VisTidSpinEdit", 50, 10000, 50, false);
-    dataset::bindSpinBox(m_startTime, presentation, QStringLiteral("vistid"));
-    QLabel *startWith = label(t::startWith, m_timesGroup);
-    ui::labelFor(startWith, m_startTime);
-    times->addWidget(startWith, 0, 0);
-    times->addWidget(m_startTime, 0, 1);
-    m_testTime = new QPushButton(t::testTime, m_timesGroup);
-    m_testTime->setObjectName(QStringLiteral("Button1"));
+    QGridLayout *times = nullptr;
+    m_timesGroup = settings.times(box, &times);
+    settings.displayTimeRow(m_timesGroup, times, 3, &m_startTime, &m_testTime);
     connect(m_testTime, &QPushButton::clicked, this, &TAttGoraFrame::Button1Click);
-    times->addWidget(m_testTime, 0, 3);
-    QLabel *pressQuestion = label(t::pressQuestion, m_timesGroup);
+    QLabel *pressQuestion = nullptr;
+    QHBoxLayout *pressRow = settings.pressRow(m_timesGroup, &pressQuestion, &m_press);
     times->addWidget(pressQuestion, 1, 0, 1, 4);
-    auto *pressRow = new QHBoxLayout;
-    m_press = new QSlider(Qt::Horizontal, m_timesGroup);
-    m_press->setObjectName(QStringLiteral("PressDBTrackBar"));
-    m_press->setRange(0, 100);
-    m_press->setPageStep(10);
-    m_press->setTickPosition(QSlider::TicksBelow);
-    m_press->setTickInterval(10);
-    dataset::bindSlider(m_press, presentation, QStringLiteral("pressfactor"));
-    ui::labelFor(pressQuestion, m_press);
-    m_press->setAccessibleDescription(t::pressRange);
     m_pressValue = label(QStringLiteral("0"), m_timesGroup, "PressLabel");
     m_pressValue->setMinimumWidth(30);
     connect(m_press, &QSlider::valueChanged, m_pressValue,
             [this](int v) { m_pressValue->setText(QString::number(v)); });
-    pressRow->addWidget(label(t::pressLow, m_timesGroup));
-    pressRow->addWidget(m_press, 1);
-    pressRow->addWidget(label(t::pressHigh, m_timesGroup));
     pressRow->addWidget(m_pressValue);
     times->addLayout(pressRow, 2, 0, 1, 4);
-    times->addWidget(label(t::pressBetween, m_timesGroup), 3, 0, 1, 4);
-    m_minTime = spin(m_timesGroup, "MinPressTidSpinEdit", 50, 1000, 50, false);
-    m_maxTime = spin(m_timesGroup, "MaxPressTidSpinEdit", 1000, 10000, 100, false);
-    dataset::bindSpinBox(m_minTime, presentation, QStringLiteral("mintid"));
-    dataset::bindSpinBox(m_maxTime, presentation, QStringLiteral("maxtid"));
-    connect(m_minTime, &QSpinBox::valueChanged, this,
-            [presentation] { pullDisplayTimeInside(presentation, true); });
-    connect(m_maxTime, &QSpinBox::valueChanged, this,
-            [presentation] { pullDisplayTimeInside(presentation, false); });
-    ui::nameFor(m_minTime, t::pressShortest);
-    ui::nameFor(m_maxTime, t::pressLongest);
+    times->addWidget(settings.pressBetween(m_timesGroup), 3, 0, 1, 4);
+    settings.pressBounds(m_timesGroup, &m_minTime, &m_maxTime);
     times->addWidget(m_minTime, 4, 0);
     times->addWidget(label(t::between, m_timesGroup), 4, 1, Qt::AlignCenter);
     times->addWidget(m_maxTime, 4, 2);

@@ -18,11 +18,7 @@ namespace t = texts::resultlogs;
 using dataset::Dataset;
 using resultlogs::ListColumn;
 
-namespace {
-
-const QColor kOddRow(0xDF, 0xEB, 0xFF);
-
-} // namespace
+namespace {} // namespace
 
 TMinaFelstavadeForm::TMinaFelstavadeForm(Dependencies dependencies, QWidget *parent)
     : ErrorListWindow(
@@ -39,7 +35,7 @@ TMinaFelstavadeForm::TMinaFelstavadeForm(Dependencies dependencies, QWidget *par
                             false,
                             columns,
                             columns,
-                            kOddRow,
+                            ui::StyledGrid::kBlueRow,
                             QStringLiteral("MinaFelstavadeReport"),
                             t::misspelledTitle,
                             true};
@@ -102,9 +98,9 @@ void TLoggFrame::build()
     layout->addLayout(filters);
 
     // Colours on "-", "Svar", "Rätt" and "V-tid" only.
-    const resultlogs::LogListParts parts =
-        resultlogs::buildLogList(this, *m_d.module->dataset(u"MinResLogCDS"),
-                                 {"LoggDBGrid", false, kOddRow, false, {1, 4, 5, 6}}, layout);
+    const resultlogs::LogListParts parts = resultlogs::buildLogList(
+        this, *m_d.module->dataset(u"MinResLogCDS"),
+        {"LoggDBGrid", false, ui::StyledGrid::kBlueRow, false, {1, 4, 5, 6}}, layout);
     m_grid = parts.grid;
     m_showColours = parts.showColours;
     m_statistics = parts.statistics;

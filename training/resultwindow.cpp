@@ -74,7 +74,7 @@ ui::StyledGrid *ResultWindow::makeGrid(const char *name,
     auto *model = new dataset::DatasetTableModel(&answers(), std::move(columns), grid);
     grid->setModel(model);
     model->followSelection(grid->selectionModel());
-    grid->setRowTints(oddRows, kEvenRowTint, 2);
+    grid->setRowTints(oddRows, ui::StyledGrid::kPaleRow, 2);
     return grid;
 }
 

@@ -35,8 +35,7 @@ class StyledGrid;
 class ResultWindow : public QDialog {
     Q_OBJECT
 public:
-    // The answers' grids: every other row's tint, and the text of an answer that is right.
-    static inline const QColor kEvenRowTint{0xF4, 0xF7, 0xFC};
+    // The text of an answer that is right, in the answers' grids.
     static inline const QColor kRightAnswerText{0x00, 0x80, 0x00};
 
     struct Dependencies {

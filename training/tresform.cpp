@@ -19,7 +19,6 @@ namespace t = texts::result;
 
 namespace {
 
-const QColor kOddRow(223, 235, 255);
 const QString kNoAnswer = QStringLiteral("Inget svar");
 
 enum Column { Number, Word, Typed, Category, Time, F4, F5, F6 };
@@ -48,7 +47,7 @@ TResForm::TResForm(TClientModule1 &module, TrainingSession &session, Dependencie
                                      {QStringLiteral("f4"), QStringLiteral("F4")},
                                      {QStringLiteral("f5"), QStringLiteral("F5")},
                                      {QStringLiteral("f6"), QStringLiteral("F6")}},
-                                    kOddRow);
+                                    ui::StyledGrid::kBlueRow);
     grid->setLabelColumn(Number, [this](int row) {
         return answeredRow(row) ? QString::number(row + 1) : QString();
     });

@@ -16,6 +16,10 @@ namespace orvia::ui {
 class StyledGrid : public QTableView {
     Q_OBJECT
 public:
+    // The tints the program's lists share: every other row pale, and light blue between.
+    static inline const QColor kPaleRow{0xF4, 0xF7, 0xFC};
+    static inline const QColor kBlueRow{0xDF, 0xEB, 0xFF};
+
     // How a cell is drawn; the style hook may change any of it.
     struct CellStyle {
         QColor text;       // invalid: the palette's text colour

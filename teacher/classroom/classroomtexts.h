@@ -116,20 +116,9 @@ inline const QStringList settingsPrograms =
 inline const QString restoreHint = QStringLiteral("Återställ alla inställningar");
 // What screen readers say of controls whose label does not tell (our words).
 inline const QString lockName = QStringLiteral("Låskod");
-inline const QString pressRange = QStringLiteral("Från 0 % till 100 %");
-inline const QString pressShortest = QStringLiteral("Tidspress: kortaste visningstid i msek");
-inline const QString pressLongest = QStringLiteral("Tidspress: längsta visningstid i msek");
-inline const QString presentation = QStringLiteral("Presentation");
-inline const QString presVisual = QStringLiteral("Visuell - Ord visas på skärmen");
-inline const QString presAuditory = QStringLiteral("Auditiv - Ord läses av dator");
-inline const QString presBoth = QStringLiteral("Auditiv / Visuell");
 inline const QString shuffle = QStringLiteral("Övningsorden ska presenteras i slumpvis ordning.");
-inline const QString timesGroup = QStringLiteral("Visningstider och tidspress - msek");
 inline const QString displayTime = QStringLiteral("Tid i millisekunder");
-inline const QString pressBetween = QStringLiteral("Tidspress mellan dessa värden:");
 inline const QString pressQuestion = QStringLiteral("Hur mycket tidspress?");
-inline const QString pressLow = QStringLiteral("0% >");
-inline const QString pressHigh = QStringLiteral("< 100%");
 inline const QString partsPerStep = QStringLiteral("Antal ordelar som ska visas samtidigt.");
 inline const QString testTime = QStringLiteral("Testa visningstiden");
 inline QString removeQuestion(const QString &name)

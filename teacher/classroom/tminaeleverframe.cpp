@@ -14,6 +14,7 @@
 #include "teacher/classroom/classroomtexts.h"
 #include "teacher/classroom/toverforelevform.h"
 #include "training/displaysettings.h"
+#include "training/presentationsettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -43,8 +44,6 @@ namespace t = texts::classroom;
 namespace {
 
 constexpr int kShortestName = 3;
-const QColor kOddRow(0xDF, 0xEB, 0xFF);
-const QColor kEvenRow(0xF4, 0xF7, 0xFC);
 // The settings a reset copies from the program's defaults.
 const char16_t *const kDefaultFields[] = {u"pres",   u"slump",  u"pressfactor",
                                           u"vistid", u"mintid", u"maxtid"};
@@ -105,7 +104,7 @@ void TMinaEleverFrame::build()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setRowTints(kOddRow, kEvenRow);
+    m_grid->setRowTints(ui::StyledGrid::kBlueRow, ui::StyledGrid::kPaleRow);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setColumnWidth(0, 160);
@@ -220,86 +219,33 @@ QWidget *TMinaEleverFrame::buildSettings()
     m_settings->setObjectName(QStringLiteral("SettingsPanel"));
     auto *inner = new QVBoxLayout(m_settings);
     inner->setContentsMargins(0, 0, 0, 0);
-    m_presGroup = new QGroupBox(t::presentation, m_settings);
-    m_presGroup->setObjectName(QStringLiteral("PresRadioGroup"));
-    auto *presLayout = new QVBoxLayout(m_presGroup);
-    auto *presInner = new QWidget(m_presGroup);
-    auto *presInnerLayout = new QVBoxLayout(presInner);
-    presInnerLayout->setContentsMargins(0, 0, 0, 0);
-    m_presButtons = new QButtonGroup(m_presGroup);
-    const QStringList choices{t::presVisual, t::presAuditory, t::presBoth};
-    for (int i = 0; i < choices.size(); ++i) {
-        auto *radio = new QRadioButton(choices[i], presInner);
-        radio->setObjectName(QStringLiteral("PresRadio%1").arg(i));
-        m_presButtons->addButton(radio, i);
-        presInnerLayout->addWidget(radio);
-    }
-    presLayout->addWidget(presInner);
-    dataset::bindRadioGroup(m_presButtons, presInner, settings, QStringLiteral("pres"));
+    const PresentationSettingsBuilder builder(
+        settings, {t::shuffle, t::partsPerStep, t::displayTime, t::testTime, t::pressQuestion},
+        {"PresRadioGroup", "TiderGroupBox", 25, false});
+    m_presGroup = builder.presentation(m_settings, &m_presButtons);
     connect(m_presButtons, &QButtonGroup::idClicked, this,
             &TMinaEleverFrame::showPresentationControls);
     inner->addWidget(m_presGroup);
 
-    m_shuffle = new QCheckBox(t::shuffle, m_settings);
-    m_shuffle->setObjectName(QStringLiteral("SlumpCheckBox"));
-    dataset::bindCheckBox(m_shuffle, settings, QStringLiteral("slump"), 1, 0);
+    m_shuffle = builder.shuffle(m_settings);
     inner->addWidget(m_shuffle);
 
     // The bindings enable their own controls by the row; the row enables the panel.
-    m_partsRow = new QWidget(m_settings);
-    auto *parts = new QHBoxLayout(m_partsRow);
-    parts->setContentsMargins(0, 0, 0, 0);
-    m_parts = spin(m_partsRow, "AntSegSpinEdit", 1, 8, 1);
-    dataset::bindSpinBox(m_parts, settings, QStringLiteral("antalrimeseg"));
-    m_partsLabel = new QLabel(t::partsPerStep, m_partsRow);
-    m_partsLabel->setObjectName(QStringLiteral("AntSegLab"));
-    ui::labelFor(m_partsLabel, m_parts);
-    parts->addWidget(m_parts);
-    parts->addWidget(m_partsLabel, 1);
+    m_partsRow = builder.partsRow(m_settings, &m_parts, &m_partsLabel);
     inner->addWidget(m_partsRow);
 
-    m_timesGroup = new QGroupBox(t::timesGroup, m_settings);
-    m_timesGroup->setObjectName(QStringLiteral("TiderGroupBox"));
-    auto *times = new QGridLayout(m_timesGroup);
-    m_displayTime = spin(m_timesGroup, "VisTidSpinEdit", 50, 10000, 25);
-    dataset::bindSpinBox(m_displayTime, settings, QStringLiteral("vistid"));
-    auto *displayTimeLabel = new QLabel(t::displayTime, m_timesGroup);
-    ui::labelFor(displayTimeLabel, m_displayTime);
-    times->addWidget(displayTimeLabel, 0, 0);
-    times->addWidget(m_displayTime, 0, 1);
-    m_testTime = new QPushButton(t::testTime, m_timesGroup);
-    m_testTime->setObjectName(QStringLiteral("Button1"));
+    QGridLayout *times = nullptr;
+    m_timesGroup = builder.times(m_settings, &times);
+    builder.displayTimeRow(m_timesGroup, times, 2, &m_displayTime, &m_testTime);
     connect(m_testTime, &QPushButton::clicked, this, &TMinaEleverFrame::Button1Click);
-    times->addWidget(m_testTime, 0, 2);
-    times->addWidget(new QLabel(t::pressBetween, m_timesGroup), 1, 0, 1, 3);
-    m_minTime = spin(m_timesGroup, "MinPressTidSpinEdit", 50, 1000, 50);
-    m_maxTime = spin(m_timesGroup, "MaxPressTidSpinEdit", 1000, 10000, 100);
-    dataset::bindSpinBox(m_minTime, settings, QStringLiteral("mintid"));
-    dataset::bindSpinBox(m_maxTime, settings, QStringLiteral("maxtid"));
-    connect(m_minTime, &QSpinBox::valueChanged, this,
-            [settings] { pullDisplayTimeInside(settings, true); });
-    connect(m_maxTime, &QSpinBox::valueChanged, this,
-            [settings] { pullDisplayTimeInside(settings, false); });
-    ui::nameFor(m_minTime, t::pressShortest);
-    ui::nameFor(m_maxTime, t::pressLongest);
+    times->addWidget(builder.pressBetween(m_timesGroup), 1, 0, 1, 3);
+    builder.pressBounds(m_timesGroup, &m_minTime, &m_maxTime);
     times->addWidget(m_minTime, 2, 0);
     times->addWidget(new QLabel(QStringLiteral("<>"), m_timesGroup), 2, 1, Qt::AlignCenter);
     times->addWidget(m_maxTime, 2, 2);
-    auto *pressLabel = new QLabel(t::pressQuestion, m_timesGroup);
+    QLabel *pressLabel = nullptr;
+    QHBoxLayout *pressRow = builder.pressRow(m_timesGroup, &pressLabel, &m_press);
     times->addWidget(pressLabel, 3, 0, 1, 3);
-    auto *pressRow = new QHBoxLayout;
-    m_press = new QSlider(Qt::Horizontal, m_timesGroup);
-    m_press->setObjectName(QStringLiteral("PressDBTrackBar"));
-    m_press->setRange(0, 100);
-    m_press->setPageStep(10);
-    m_press->setTickPosition(QSlider::TicksBelow);
-    m_press->setTickInterval(10);
-    dataset::bindSlider(m_press, settings, QStringLiteral("pressfactor"));
-    ui::labelFor(pressLabel, m_press);
-    m_press->setAccessibleDescription(t::pressRange);
-    pressRow->addWidget(new QLabel(t::pressLow, m_timesGroup));
-    pressRow->addWidget(m_press, 1);
-    pressRow->addWidget(new QLabel(t::pressHigh, m_timesGroup));
     times->addLayout(pressRow, 4, 0, 1, 3);
     inner->addWidget(m_timesGroup);
     column->addWidget(m_settings);

@@ -39,9 +39,6 @@ namespace t = texts::classroom;
 
 namespace {
 
-const QColor kOddRow(223, 235, 255);
-const QColor kEvenRow(244, 247, 252);
-
 QToolButton *arrowButton(QWidget *parent, const char *name, QStyle::StandardPixmap picture,
                          const QString &hint)
 {
@@ -97,7 +94,7 @@ ui::StyledGrid *exerciseGrid(QWidget *parent, const char *name, Dataset *rows, b
     grid->setPictureColumn(picture, resultlogs::programPictures(), QSize(20, 20),
                            programs::numberedEntries(QString()));
     grid->setColumnWidth(picture, 30);
-    grid->setRowTints(kOddRow, kEvenRow, 2);
+    grid->setRowTints(ui::StyledGrid::kBlueRow, ui::StyledGrid::kPaleRow, 2);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->verticalHeader()->hide();
     return grid;

@@ -36,7 +36,6 @@ using overview::WeekFigures;
 namespace {
 
 const QColor kOddRow(0xEE, 0xF5, 0xFF);
-const QColor kEvenRow(0xF4, 0xF7, 0xFC);
 const QColor kResting(0xFF, 0xDD, 0xDD);
 const QColor kBetter(0x00, 0x80, 0x00);
 const QColor kWorse(0xFF, 0x00, 0x00);
@@ -167,7 +166,7 @@ void TKlassOversiktFrame::build()
     m_model = new QStandardItemModel(0, 0, m_grid);
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setRowTints(kOddRow, kEvenRow, 2);
+    m_grid->setRowTints(kOddRow, ui::StyledGrid::kPaleRow, 2);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->horizontalHeader()->setMinimumSectionSize(24);

@@ -21,9 +21,7 @@ namespace resultlogs {
 namespace t = texts::resultlogs;
 using dataset::Dataset;
 
-namespace {
-const QColor kEvenRow(0xF4, 0xF7, 0xFC);
-}
+namespace {}
 
 QString listText(const QVariant &value)
 {
@@ -83,7 +81,7 @@ ErrorListWindow::ErrorListWindow(Layout layout, Dependencies dependencies, QWidg
     m_grid->setModel(m_model);
     m_model->followSelection(m_grid->selectionModel());
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setRowTints(m_layout.oddTint, kEvenRow, 2);
+    m_grid->setRowTints(m_layout.oddTint, ui::StyledGrid::kPaleRow, 2);
     for (int i = 0; i < m_layout.columns.size(); ++i) {
         if (m_layout.columns[i].rightAligned)
             m_grid->setColumnStyle(i, false, Qt::AlignVCenter | Qt::AlignRight);
