@@ -27,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -47,17 +46,6 @@ namespace t = texts::student;
 namespace {
 
 constexpr int kTitleLength = 35;
-
-QSpinBox *spin(QWidget *parent, const char *name, int min, int max, int step, bool typing)
-{
-    auto *s = new QSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(name));
-    s->setRange(min, max);
-    s->setSingleStep(step);
-    if (!typing)
-        s->findChild<QLineEdit *>()->setReadOnly(true); // the arrows still step
-    return s;
-}
 
 QLabel *label(const QString &text, QWidget *parent, const char *name = nullptr)
 {

@@ -48,16 +48,6 @@ constexpr int kShortestName = 3;
 const char16_t *const kDefaultFields[] = {u"pres",   u"slump",  u"pressfactor",
                                           u"vistid", u"mintid", u"maxtid"};
 
-QSpinBox *spin(QWidget *parent, const char *name, int min, int max, int step)
-{
-    auto *s = new QSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(name));
-    s->setRange(min, max);
-    s->setSingleStep(step);
-    s->findChild<QLineEdit *>()->setReadOnly(true); // numbers change with the arrows only
-    return s;
-}
-
 QLineEdit *edit(QWidget *parent, const char *name)
 {
     auto *e = new QLineEdit(parent);
