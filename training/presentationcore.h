@@ -105,7 +105,6 @@ public:
 
     // The current word's recording, looked for in the exercise's container.
     void findRecording(const QString &word);
-    QString soundFile() const { return m_soundFile; }
     // Says the word: its recording first when the settings ask for it and there is one, else
     // the synthesis. A recording that went missing since its check is said once.
     void sayWord(const QString &word);

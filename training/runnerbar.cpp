@@ -13,6 +13,12 @@
 #include <QWidget>
 
 namespace orvia {
+namespace {
+
+struct RunnerBarRows {
+    QHBoxLayout *info = nullptr;
+    QHBoxLayout *buttons = nullptr;
+};
 
 RunnerBarRows layOutRunnerBar(QWidget *bar)
 {
@@ -86,6 +92,8 @@ RunnerInfo buildRunnerInfo(QWidget *bar, QHBoxLayout *row, bool exerciseFirst, S
     });
     return info;
 }
+
+} // namespace
 
 void fillRunnerInfo(const RunnerInfo &info, QWidget *window, TClientModule1 &module,
                     const RunnerSettings &settings, bool auditoryOnly)

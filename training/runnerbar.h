@@ -15,15 +15,6 @@ class SpeechOutput;
 class TClientModule1;
 struct RunnerSettings;
 
-// The runners' bottom bar in two rows: the labels and the speech controls in one, the buttons
-// right-aligned in the other. In one row they hold a runner wider than a 1024-pixel screen, with
-// "Nästa" out of reach.
-struct RunnerBarRows {
-    QHBoxLayout *info = nullptr;
-    QHBoxLayout *buttons = nullptr;
-};
-RunnerBarRows layOutRunnerBar(QWidget *bar);
-
 // "Talsyntes  Hastighet - [slider] +  Volym [slider]" for the moment's speech, the sliders named
 // for screen readers as the labels beside them read.
 struct SpeechControls {
@@ -31,7 +22,6 @@ struct SpeechControls {
     QSlider *rate = nullptr;   // "RateBar", -10..10
     QSlider *volume = nullptr; // "VolymBar", 0..100
 };
-SpeechControls buildSpeechControls(QWidget *parent);
 
 // The bar's first row: "Label1" (test word or word number) and "Label5" (its count),
 // "LTidsval" (the display time), "LTidstyr" (time pressure), "LBokOvn" (the exercise), then the
@@ -44,14 +34,14 @@ struct RunnerInfo {
     QLabel *exercise = nullptr;
     SpeechControls speech;
 };
-RunnerInfo buildRunnerInfo(QWidget *bar, QHBoxLayout *row, bool exerciseFirst, SpeechOutput *speech,
-                           std::function<bool()> speechOn);
 // At a training's start: the exercise's heading (the window's title too), time pressure and the
 // display time (not for words only heard), the speech controls as the settings say.
 void fillRunnerInfo(const RunnerInfo &info, QWidget *window, TClientModule1 &module,
                     const RunnerSettings &settings, bool auditoryOnly);
 
-// The runner's bottom bar: the info row, and its buttons right-aligned in the order added.
+// The runner's bottom bar in two rows: the info row, and the buttons right-aligned in the order
+// added. In one row they hold a runner wider than a 1024-pixel screen, with "Nästa" out of
+// reach.
 struct RunnerBottomBar {
     QWidget *widget = nullptr;
     RunnerInfo info;

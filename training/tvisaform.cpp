@@ -1,13 +1,8 @@
 #include "training/tvisaform.h"
 
-#include "common/soundcontainer.h"
 #include "data/tclientmodule1.h"
-#include "platform/ui/dialogservice.h"
 #include "platform/ui/focusframe.h"
-#include "training/adaptation.h"
 #include "training/answercheck.h"
-#include "training/displaysettings.h"
-#include "training/recordings/soundnames.h"
 #include "training/runnerbar.h"
 #include "training/runnertexts.h"
 #include "training/trainingdisplay.h"
@@ -15,15 +10,11 @@
 #include "training/wordpanellook.h"
 #include "training/wordvoice.h"
 
-#include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
-#include <QSlider>
 #include <QVBoxLayout>
 
 namespace orvia {

@@ -1,11 +1,9 @@
 #include "training/tzevisaform.h"
 
-#include "common/soundcontainer.h"
 #include "data/tclientmodule1.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focusframe.h"
 #include "training/adaptation.h"
-#include "training/displaysettings.h"
 #include "training/errortypes.h"
 #include "training/recordings/soundnames.h"
 #include "training/runnerbar.h"
@@ -14,16 +12,12 @@
 #include "training/trainingsession.h"
 #include "training/wordvoice.h"
 
-#include <QCloseEvent>
 #include <QDateTime>
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
-#include <QSlider>
 #include <QVBoxLayout>
 
 namespace orvia {

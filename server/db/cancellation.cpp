@@ -17,14 +17,9 @@ Cancellation::Scope::~Scope()
     t_gone = std::move(m_previous);
 }
 
-bool Cancellation::requested()
-{
-    return t_gone && t_gone->load(std::memory_order_relaxed);
-}
-
 void Cancellation::check()
 {
-    if (requested())
+    if (t_gone && t_gone->load(std::memory_order_relaxed))
         throw Cancelled{};
 }
 

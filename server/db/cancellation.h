@@ -23,9 +23,7 @@ public:
         Flag m_previous;
     };
 
-    // Whether the calling thread's request has lost its client.
-    static bool requested();
-    // Throws Cancelled when it has.
+    // Throws Cancelled when the calling thread's request has lost its client.
     static void check();
 };
 
