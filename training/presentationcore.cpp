@@ -38,6 +38,8 @@ PresentationCore::PresentationCore(TClientModule1 &module, TrainingSession &sess
     m_pauseTimer->setObjectName(QStringLiteral("Paustimer"));
     m_gapTimer = m_deps.makeTimer(window);
     m_gapTimer->setObjectName(QStringLiteral("MellanTimer"));
+    for (RunnerTimer *timer : {m_timer1, m_pauseTimer, m_gapTimer})
+        connect(timer, &RunnerTimer::timeout, this, [this, timer] { leave(timer); });
 }
 
 void PresentationCore::readSettings()
@@ -69,8 +71,85 @@ int PresentationCore::beginPresentation()
     return ++m_presentation;
 }
 
+QList<PresentationCore::Phase> PresentationCore::opening() const
+{
+    QList<Phase> phases{{Phase::Fixation}};
+    if (m_session.auditory)
+        phases.append(Phase{Phase::Speech});
+    return phases;
+}
+
+void PresentationCore::run(QList<Phase> phases)
+{
+    m_phases = std::move(phases);
+    enter(0);
+}
+
+RunnerTimer *PresentationCore::timerOf(Phase::Kind kind) const
+{
+    switch (kind) {
+    case Phase::Fixation:
+        return m_pauseTimer;
+    case Phase::Blank:
+    case Phase::Target:
+        return m_timer1;
+    case Phase::Gap:
+        return m_gapTimer;
+    case Phase::Speech:
+    case Phase::Answer:
+        break;
+    }
+    return nullptr;
+}
+
+void PresentationCore::enter(qsizetype phase)
+{
+    if (phase >= m_phases.size()) {
+        m_phase = -1;
+        return;
+    }
+    m_phase = phase;
+    const int presentation = m_presentation;
+    // Copied: a hook may begin another presentation, which replaces the phases.
+    const Phase current = m_phases[phase];
+    if (current.kind == Phase::Speech) {
+        sayWord(m_rows.value(u"helord").toString());
+        if (!interrupted(presentation))
+            enter(phase + 1);
+        return;
+    }
+    RunnerTimer *timer = timerOf(current.kind);
+    if (timer) {
+        if (timer == m_timer1)
+            timer->setInterval(m_displayTime);
+        timer->start();
+        if (current.kind == Phase::Target)
+            m_watch.shown(*timer, m_displayTime);
+    }
+    if (current.begin)
+        current.begin();
+    if (!timer && !interrupted(presentation))
+        m_phase = -1; // the answer: nothing runs on
+}
+
+void PresentationCore::leave(RunnerTimer *timer)
+{
+    timer->stop(); // each phase fires once
+    if (m_phase < 0 || timerOf(m_phases[m_phase].kind) != timer)
+        return;
+    const Phase current = m_phases[m_phase];
+    if (current.kind == Phase::Target && m_watch.hidden())
+        ++m_session.disturbedPresentations;
+    const int presentation = m_presentation;
+    if (current.end)
+        current.end();
+    if (!interrupted(presentation))
+        enter(m_phase + 1);
+}
+
 void PresentationCore::stopTimers()
 {
+    m_phase = -1;
     m_watch.cancel();
     m_timer1->stop();
     m_pauseTimer->stop();

@@ -4,6 +4,7 @@
 #include "training/runnerdata.h"
 #include "training/runnertimer.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -55,14 +56,25 @@ public:
 };
 
 // The trial loop both runners share: what is presented when, apart from how it looks. Per
-// word a pause (the fixation), the target shown on Timer1 or spoken, gaps on MellanTimer, then
-// the answer; the presentation watch and the real-time scope while showing; speech and
-// recordings of the word; "Ta om", "Inspelning", time pressure's adaptation; the test words;
-// the closing question; the correction run's walk over the wrong words. No widgets: a runner
-// plugs its own display and answer in around it.
+// word a sequence of phases (the fixation, the word spoken, its targets on the display time,
+// the gaps between them, the answer) run on the timers; the presentation watch and the
+// real-time scope while showing; speech and recordings of the word; "Ta om", "Inspelning",
+// time pressure's adaptation; the test words; the closing question; the correction run's walk
+// over the wrong words. No widgets: a runner plugs its own display and answer in around it.
 class PresentationCore : public QObject {
     Q_OBJECT
 public:
+    // One phase of a word's presentation. Fixation runs on Paustimer, Blank and Target on
+    // Timer1 for the display time (a Target is what the presentation watch times), Gap on
+    // MellanTimer; Speech says the word and goes on once it is said; Answer ends the sequence.
+    // A timed phase's `begin` runs once its timer has started, its `end` once it has stopped.
+    struct Phase {
+        enum Kind { Fixation, Speech, Blank, Target, Gap, Answer };
+        Kind kind;
+        std::function<void()> begin = {};
+        std::function<void()> end = {};
+    };
+
     // `window` parents the timers and the default ready dialog.
     PresentationCore(TClientModule1 &module, TrainingSession &session, RunnerDependencies &deps,
                      RunnerDisplay &display, QWidget *window);
@@ -88,6 +100,10 @@ public:
 
     // A presentation begins: whatever the one before had running stops. Its number.
     int beginPresentation();
+    // How every word opens: the fixation, then the word said when it is heard.
+    QList<Phase> opening() const;
+    // Runs the current row's phases one after the other, from the first.
+    void run(QList<Phase> phases);
     int presentation() const { return m_presentation; }
     // Whether the presentation of that number was interrupted (closed, or begun again) while
     // a wait inside it (speech, a recording) ran.
@@ -141,6 +157,10 @@ Q_SIGNALS:
     void recordingLost();
 
 private:
+    void enter(qsizetype phase);
+    void leave(RunnerTimer *timer);
+    RunnerTimer *timerOf(Phase::Kind kind) const;
+
     TClientModule1 &m_module;
     TrainingSession &m_session;
     RunnerDependencies &m_deps;
@@ -156,6 +176,8 @@ private:
     // Counts presentations; a wait that returns into a presentation that was interrupted must
     // not go on with it.
     int m_presentation = 0;
+    QList<Phase> m_phases;
+    qsizetype m_phase = -1; // the one running in m_phases
     QString m_container;
     QString m_soundFile;
 };

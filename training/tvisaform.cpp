@@ -88,9 +88,6 @@ void TVisaForm::build()
     layout->addWidget(bar.widget);
 
     m_core.pauseTimer()->setInterval(600);
-    connect(m_core.timer1(), &RunnerTimer::timeout, this, &TVisaForm::Timer1Timer);
-    connect(m_core.pauseTimer(), &RunnerTimer::timeout, this, &TVisaForm::PaustimerTimer);
-    connect(m_core.gapTimer(), &RunnerTimer::timeout, this, &TVisaForm::MellanTimerTimer);
 
     for (const auto &[key, handler] :
          {std::pair{Qt::Key_F4, &TVisaForm::onF4}, std::pair{Qt::Key_F5, &TVisaForm::onF5},
@@ -236,8 +233,6 @@ void TVisaForm::presentWord()
             m_lastPart = k;
     }
     placeParts();
-    m_nextPart = 1;
-    m_groupShown = false;
     m_core.gapTimer()->setInterval(150);
 
     const PresentationCore::Place place =
@@ -252,73 +247,41 @@ void TVisaForm::presentWord()
     m_area->setFocus();
     m_avbryt->setEnabled(false);
     m_keyPreview = false;
-    m_core.pauseTimer()->start();
+    m_core.run(phases());
 }
 
-void TVisaForm::PaustimerTimer()
+QList<PresentationCore::Phase> TVisaForm::phases()
 {
-    m_core.pauseTimer()->stop(); // fires once
-    const int presentation = m_core.presentation();
-    RunnerTimer *timer1 = m_core.timer1();
-    const QString word = m_rows.value(u"helord").toString();
-    if (m_session.visual && !m_session.auditory) {
-        m_punkt->hide();
-        timer1->setInterval(m_core.displayTime());
-        timer1->start();
-    } else if (m_session.auditory && !m_session.visual) {
-        m_core.sayWord(word);
-        if (m_core.interrupted(presentation))
-            return;
-        goAnswerReady();
-    } else {
-        m_core.sayWord(word);
-        if (m_core.interrupted(presentation))
-            return;
-        m_punkt->hide();
-        timer1->setInterval(m_core.displayTime());
-        timer1->start();
-    }
-}
-
-void TVisaForm::Timer1Timer()
-{
-    const bool wasShown = m_groupShown;
-    hideParts();
-    if (wasShown) {
-        if (m_core.watch().hidden())
-            ++m_session.disturbedPresentations;
-        Q_EMIT groupHidden();
-    }
-    if (m_lastPart < m_nextPart) {
-        m_core.timer1()->stop();
-        goAnswerReady();
-        return;
-    }
-    if (!m_groupShown) {
-        const int first = m_nextPart;
-        const int last = std::min(m_nextPart + m_session.partsPerStep - 1, m_lastPart);
-        QStringList shown;
-        for (int k = first; k <= last; ++k) {
-            m_parts[k - 1]->show();
-            shown << m_parts[k - 1]->text();
+    using Phase = PresentationCore::Phase;
+    QList<Phase> phases = m_core.opening();
+    if (m_session.visual) {
+        // A display time with nothing on it, then the part groups with gaps between them.
+        phases.append(Phase{Phase::Blank, [this] { m_punkt->hide(); }});
+        const int step = std::max(1, m_session.partsPerStep);
+        for (int first = 1; first <= m_lastPart; first += step) {
+            if (first > 1)
+                phases.append(Phase{Phase::Gap});
+            const int last = std::min(first + step - 1, m_lastPart);
+            phases.append(Phase{Phase::Target, [this, first, last] { showGroup(first, last); },
+                                [this] {
+                                    hideParts();
+                                    Q_EMIT groupHidden();
+                                }});
         }
-        m_announcer.say(shown.join(QLatin1Char(' ')));
-        m_nextPart += m_session.partsPerStep;
-        m_groupShown = true;
-        m_core.watch().shown(*m_core.timer1(), m_core.timer1()->interval());
-        Q_EMIT groupShown(first, last);
-    } else {
-        m_core.gapTimer()->start();
-        m_core.timer1()->stop();
     }
+    phases.append(Phase{Phase::Answer, [this] { goAnswerReady(); }});
+    return phases;
 }
 
-void TVisaForm::MellanTimerTimer()
+void TVisaForm::showGroup(int first, int last)
 {
-    m_core.gapTimer()->stop();
-    m_core.timer1()->start();
-    m_groupShown = false;
-    Timer1Timer();
+    QStringList shown;
+    for (int k = first; k <= last; ++k) {
+        m_parts[k - 1]->show();
+        shown << m_parts[k - 1]->text();
+    }
+    m_announcer.say(shown.join(QLatin1Char(' ')));
+    Q_EMIT groupShown(first, last);
 }
 
 void TVisaForm::goAnswerReady()

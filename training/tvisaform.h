@@ -31,9 +31,6 @@ public:
 
     // Handlers, public so the state machine can be driven without a screen.
     void presentWord();
-    void PaustimerTimer();
-    void Timer1Timer();
-    void MellanTimerTimer();
     void RattaBtnClick();
     void NastaBtnClick();
     void TaOmBtnClick();
@@ -59,6 +56,10 @@ private:
 
     void build();
     void layOut();
+    // The word's phases: the fixation, the word said, a display time blank, then its part
+    // groups with gaps between them, and the answer.
+    QList<PresentationCore::Phase> phases();
+    void showGroup(int first, int last);
     void hideParts();
     void placeParts();
     void goAnswerReady();
@@ -78,9 +79,7 @@ private:
     QPushButton *m_ratta = nullptr;
 
     int m_lineGap = 10; // between the shown word, the answer box and the verdict
-    int m_nextPart = 1;
     int m_lastPart = 0;
-    bool m_groupShown = false;
     QString m_answerGoneOn; // what was typed when "Nästa" was pressed
 };
 

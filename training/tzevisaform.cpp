@@ -103,9 +103,6 @@ void TZeVisaForm::build()
 
     m_core.pauseTimer()->setInterval(kPauseMs);
     m_core.gapTimer()->setInterval(kGapMs);
-    connect(m_core.timer1(), &RunnerTimer::timeout, this, &TZeVisaForm::Timer1Timer);
-    connect(m_core.pauseTimer(), &RunnerTimer::timeout, this, &TZeVisaForm::PaustimerTimer);
-    connect(m_core.gapTimer(), &RunnerTimer::timeout, this, &TZeVisaForm::MellanTimerTimer);
 }
 
 qint64 TZeVisaForm::now() const
@@ -313,7 +310,6 @@ void TZeVisaForm::presentRow()
 
     const QString helord = m_rows.value(u"helord").toString();
     m_core.findRecording(helord);
-    m_wordShown = false;
 
     placeTarget(helord);
 
@@ -327,49 +323,29 @@ void TZeVisaForm::presentRow()
         Q_EMIT fixationShown();
     }
     m_avbryt->setEnabled(false);
-    m_core.pauseTimer()->start();
+    m_core.run(phases());
 }
 
-void TZeVisaForm::PaustimerTimer()
+QList<PresentationCore::Phase> TZeVisaForm::phases()
 {
-    m_core.pauseTimer()->stop();
-    const int presentation = m_core.presentation();
-    if (m_session.auditory) {
-        m_core.sayWord(m_rows.value(u"helord").toString());
-        if (m_core.interrupted(presentation))
-            return;
-        if (!m_session.visual)
-            m_wordShown = true; // nothing to show: the alternatives come next
+    using Phase = PresentationCore::Phase;
+    QList<Phase> phases = m_core.opening();
+    phases.append(Phase{Phase::Gap, [this] { m_punkt->hide(); }});
+    if (m_session.visual) {
+        phases.append(Phase{Phase::Target,
+                            [this] {
+                                m_visOrd->show();
+                                m_announcer.say(m_visOrd->text());
+                                Q_EMIT wordShown();
+                            },
+                            [this] {
+                                m_visOrd->hide();
+                                Q_EMIT wordHidden();
+                            }});
+        phases.append(Phase{Phase::Gap});
     }
-    m_punkt->hide();
-    m_core.gapTimer()->start();
-}
-
-void TZeVisaForm::MellanTimerTimer()
-{
-    m_core.gapTimer()->stop();
-    if (!m_wordShown) {
-        m_visOrd->show();
-        m_announcer.say(m_visOrd->text());
-        m_wordShown = true;
-        RunnerTimer *timer1 = m_core.timer1();
-        timer1->setInterval(m_core.displayTime());
-        timer1->start();
-        m_core.watch().shown(*timer1, m_core.displayTime());
-        Q_EMIT wordShown();
-        return;
-    }
-    showAlternatives();
-}
-
-void TZeVisaForm::Timer1Timer()
-{
-    m_core.timer1()->stop();
-    m_visOrd->hide();
-    if (m_core.watch().hidden())
-        ++m_session.disturbedPresentations;
-    Q_EMIT wordHidden();
-    m_core.gapTimer()->start();
+    phases.append(Phase{Phase::Answer, [this] { showAlternatives(); }});
+    return phases;
 }
 
 void TZeVisaForm::layOutAlternatives()

@@ -45,9 +45,6 @@ public:
 
     // Handlers, public so the state machine can be driven without a screen.
     void presentRow();
-    void PaustimerTimer();
-    void MellanTimerTimer();
-    void Timer1Timer();
     void takeAnswer(int slot); // a click on slot 1..5 or its number label, or its number key
     void rightClicked(int slot);
     void NastaBtnClick();
@@ -85,6 +82,9 @@ private:
     bool answeredWrong() const override;
 
     void build();
+    // The row's phases: the fixation, the word said, a gap, the word shown and a gap after it,
+    // and the alternatives.
+    QList<PresentationCore::Phase> phases();
     void layOutPanel();
     void placeLabels();
     int rowStep(int lineHeight) const; // from one row of the panel to the next
@@ -121,7 +121,6 @@ private:
     std::array<int, kSlots> m_slotField{};
     int m_textWidth = 0;
     bool m_answerGiven = false;
-    bool m_wordShown = false;
     qint64 m_decisionStart = 0;
 };
 
