@@ -176,6 +176,8 @@ void ResultWindow::showResult()
             m_disturbed->setText(t::disturbed(m_session.disturbedPresentations));
             m_disturbed->setVisible(m_session.disturbedPresentations > 0);
             fillFresh();
+            m_loggedMeanTime = m_meanTime;
+            m_session.tally.averageTime = m_meanTime;
         } else {
             Dataset &log =
                 *m_module.dataset(m_session.ownResultView ? u"MinResLogCDS" : u"ElevLoggarCDS");
@@ -190,6 +192,8 @@ void ResultWindow::showResult()
             m_score->show();
             m_allCorrected->setVisible(log.integer(u"rattat") == 1);
             m_disturbed->hide();
+            m_meanTime = m_loggedMeanTime = log.integer(u"medtid");
+            m_session.tally.averageTime = m_meanTime;
             fillStored(log);
             a.setParam(QStringLiteral("RESULTATID"), log.value(u"reslogid"));
             a.open();
@@ -206,6 +210,32 @@ void ResultWindow::showResult()
     raise();
     activateWindow();
     m_grid->setFocus();
+}
+
+void ResultWindow::fillFresh()
+{
+    SessionTally &tally = m_session.tally;
+    Dataset *table = m_module.dataset(u"TraningTable");
+    Dataset &a = answers();
+    int displayTotal = 0;
+    table->setIndexField(QStringLiteral("visordning"));
+    if (table->recordCount() > tally.answered + 1 && table->locate(u"visordning", 3)) {
+        a.setParam(QStringLiteral("RESULTATID"), -1);
+        a.openEmpty();
+        a.disableControls();
+        for (; !table->eof(); table->next()) {
+            a.append();
+            a.setInteger(u"reslogid", -1);
+            fillAnswer(a, *table);
+            a.post();
+            displayTotal += table->integer(u"vistid");
+        }
+        a.first();
+        a.enableControls();
+    }
+    m_meanTime = settleFresh(heardOnly() ? 0 : displayTotal);
+    if (tally.correct == tally.answered)
+        m_ratta->setEnabled(false);
 }
 
 void ResultWindow::computeScore()
@@ -254,6 +284,7 @@ void ResultWindow::fillLogRow(Dataset &log, int point)
     log.setInteger(u"point", point);
     log.setInteger(u"rattat", m_allCorrected->isVisible() ? 1 : 0);
     log.setText(u"presval", m_pres->text());
+    log.setInteger(u"medtid", m_loggedMeanTime);
     fillLog(log);
 }
 

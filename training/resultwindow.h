@@ -88,10 +88,15 @@ protected:
     ui::StyledGrid *makeGrid(const char *name, QList<dataset::DatasetTableModel::Column> columns,
                              const QColor &oddRows);
 
-    // Fresh: the common labels are set; build the answers from the training table.
-    virtual void fillFresh() = 0;
-    // Stored: the common labels are set from `log`; take the window's own values from it.
-    virtual void fillStored(dataset::Dataset &log) = 0;
+    // Fresh: the answer of one counted row of the training table, appended with its log id set
+    // and posted once filled.
+    virtual void fillAnswer(dataset::Dataset &answer, dataset::Dataset &row) = 0;
+    // Fresh, once the answers are made: the window's own totals, and the mean display time from
+    // the counted rows' display times (0 when only heard).
+    virtual int settleFresh(int displayTotal) = 0;
+    // Stored: the common labels and the mean display time are set from `log`; take the
+    // window's own values from it.
+    virtual void fillStored(dataset::Dataset &) {}
     virtual void fillCounts() = 0;
     // The score the counts and times give now; the window's own display time for the log may be
     // settled on the way (a result only heard is stored with the fixed time).
@@ -111,10 +116,10 @@ protected:
     }
     // "Poäng": the score into the session's tally and onto the window.
     void computeScore();
+    // The log row's own fields, beyond the common ones and the mean display time.
     virtual void fillLog(dataset::Dataset &log) = 0;
-    // The mean display time shown; the removal rule compares it (a result only heard: 1).
-    virtual int meanDisplayTime() const = 0;
-    int removalTime() const { return heardOnly() ? 1 : meanDisplayTime(); }
+    // What the removal rule compares: the mean display time (a result only heard: 1).
+    int removalTime() const { return heardOnly() ? 1 : m_meanTime; }
     virtual CategoryDialog *openCategories(dataset::Dataset &answers) = 0;
 
     void closeEvent(QCloseEvent *event) override;
@@ -154,8 +159,15 @@ protected:
     QPushButton *m_stang = nullptr;
     ui::StyledGrid *m_grid = nullptr;
     QPointer<CategoryDialog> m_categories;
+    // The mean display time shown, and the one stored with the log: a fresh result's from its
+    // answers, which a result only heard may trade for the scoring's fixed time.
+    int m_meanTime = 0;
+    int m_loggedMeanTime = 0;
 
 private:
+    // Fresh: the answers from the training table's counted rows, made here: nothing to fetch,
+    // so a server that is away loses nothing.
+    void fillFresh();
     void save();
     void closeCategories();
     // Every way out: asks whether a fresh result is to be saved first; false keeps the window
@@ -173,6 +185,20 @@ private:
     bool m_closingAfterSave = false;
     bool m_leaving = false; // closing, which rejects the dialog once it has asked
     QString m_keptFile;     // the fresh result's file among the unsent ones
+};
+
+// A result window whose wrong answers are categorised in a dialog of type `Categories`.
+template <class Categories> class ResultWindowOf : public ResultWindow {
+public:
+    Categories *categoryDialog() const { return qobject_cast<Categories *>(m_categories); }
+
+protected:
+    using ResultWindow::ResultWindow;
+
+    CategoryDialog *openCategories(dataset::Dataset &answers) override
+    {
+        return new Categories(answers, this);
+    }
 };
 
 } // namespace orvia

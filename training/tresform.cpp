@@ -32,7 +32,7 @@ QString textAt(const Dataset &a, int row, const char16_t *field)
 
 TResForm::TResForm(TClientModule1 &module, TrainingSession &session, Dependencies dependencies,
                    QWidget *parent)
-    : ResultWindow(module, session, std::move(dependencies), u"MinaVKSvarCDS", parent)
+    : ResultWindowOf(module, session, std::move(dependencies), u"MinaVKSvarCDS", parent)
 {
     setObjectName(QStringLiteral("TResForm"));
     makeCounts();
@@ -83,52 +83,24 @@ TResForm::TResForm(TClientModule1 &module, TrainingSession &session, Dependencie
     resize(760, 520);
 }
 
-void TResForm::fillFresh()
+void TResForm::fillAnswer(Dataset &a, Dataset &row)
 {
-    SessionTally &tally = m_session.tally;
-    Dataset *table = m_module.dataset(u"TraningTable");
-    Dataset &a = answers();
-    int displayTotal = 0;
-    table->setIndexField(QStringLiteral("visordning"));
-    if (tally.answered + 1 < table->recordCount() && table->locate(u"visordning", 3)) {
-        a.setParam(QStringLiteral("RESULTATID"), -1);
-        // The rows are made here: nothing to fetch, so a server that is away loses nothing.
-        a.openEmpty();
-        a.disableControls();
-        for (; !table->eof(); table->next()) {
-            const QString word = table->text(u"helord");
-            const QString typed = table->text(u"vkelevsvar");
-            const bool answered = table->integer(u"visordning") - 2 <= tally.answered;
-            a.append();
-            a.setInteger(u"reslogid", -1);
-            a.setValue(u"ordlistid", table->value(u"ordid"));
-            a.setText(u"rattsvar", word);
-            a.setText(u"elevsvar", typed);
-            for (const char16_t *f : {u"f4", u"f5", u"f6", u"vistid"})
-                a.setInteger(f, table->integer(f));
-            // An answer left empty still counts as wrong; a word never reached has no answer.
-            if (typed != word && (!typed.isEmpty() || answered))
-                a.setInteger(u"feltypid", 0);
-            a.post();
-            displayTotal += table->integer(u"vistid");
-        }
-        a.first();
-        a.enableControls();
-    }
-    if (heardOnly())
-        displayTotal = 0;
-    m_averageTime = spellingAverageTime(displayTotal, tally.answered);
-    m_savedAverage = m_averageTime;
-    tally.averageTime = m_averageTime;
-    if (tally.correct == tally.answered)
-        m_ratta->setEnabled(false);
+    const QString word = row.text(u"helord");
+    const QString typed = row.text(u"vkelevsvar");
+    const bool answered = row.integer(u"visordning") - 2 <= m_session.tally.answered;
+    a.setValue(u"ordlistid", row.value(u"ordid"));
+    a.setText(u"rattsvar", word);
+    a.setText(u"elevsvar", typed);
+    for (const char16_t *f : {u"f4", u"f5", u"f6", u"vistid"})
+        a.setInteger(f, row.integer(f));
+    // An answer left empty still counts as wrong; a word never reached has no answer.
+    if (typed != word && (!typed.isEmpty() || answered))
+        a.setInteger(u"feltypid", 0);
 }
 
-void TResForm::fillStored(Dataset &log)
+int TResForm::settleFresh(int displayTotal)
 {
-    m_averageTime = log.integer(u"medtid");
-    m_savedAverage = m_averageTime;
-    m_session.tally.averageTime = m_averageTime;
+    return spellingAverageTime(displayTotal, m_session.tally.answered);
 }
 
 void TResForm::fillCounts()
@@ -138,7 +110,7 @@ void TResForm::fillCounts()
     m_shownAnswered = std::min(tally.answered, rows);
     m_answered->setText(t::answeredPrefix + QString::number(m_shownAnswered));
     m_correct->setText(t::correctPrefix + QString::number(tally.correct));
-    m_time->setText(QStringLiteral("Visningstid(medel): %1ms").arg(m_averageTime));
+    m_time->setText(QStringLiteral("Visningstid(medel): %1ms").arg(m_meanTime));
     m_f4->setText(t::f4Prefix + QString::number(tally.f4));
     m_f5->setText(t::f5Prefix + QString::number(tally.f5));
     m_f6->setText(QStringLiteral("F6: %1").arg(tally.f6));
@@ -148,22 +120,16 @@ void TResForm::fillCounts()
 int TResForm::score()
 {
     auto in = scoreInput<SpellingScoreInput>(true);
-    in.averageTime = m_averageTime;
+    in.averageTime = m_meanTime;
     in.f6Total = m_session.tally.f6;
     if (heardOnly())
-        m_savedAverage = kHeardSpellingTime;
+        m_loggedMeanTime = kHeardSpellingTime;
     return spellingScore(in).rounded;
 }
 
 void TResForm::fillLog(Dataset &log)
 {
-    log.setInteger(u"medtid", m_savedAverage);
     log.setInteger(u"f6", m_session.tally.f6);
-}
-
-CategoryDialog *TResForm::openCategories(Dataset &a)
-{
-    return new TFelKatForm(a, this);
 }
 
 report::Report TResForm::buildReport()

@@ -7,31 +7,26 @@ namespace orvia {
 // The spelling result window: the answers of a session just trained (fresh), or of a stored
 // log of the student's own or of a teacher's student. Computes the score, starts the correction
 // run, prints, saves the log and its answers and may take the exercise off the to-do list.
-class TResForm : public ResultWindow {
+class TResForm : public ResultWindowOf<TFelKatForm> {
     Q_OBJECT
 public:
     TResForm(TClientModule1 &module, TrainingSession &session, Dependencies dependencies,
              QWidget *parent = nullptr);
 
     report::Report buildReport() override;
-    TFelKatForm *categoryDialog() const { return qobject_cast<TFelKatForm *>(m_categories); }
 
 protected:
-    void fillFresh() override;
-    void fillStored(dataset::Dataset &log) override;
+    void fillAnswer(dataset::Dataset &answer, dataset::Dataset &row) override;
+    int settleFresh(int displayTotal) override;
     void fillCounts() override;
     int score() override;
     void fillLog(dataset::Dataset &log) override;
-    int meanDisplayTime() const override { return m_averageTime; }
-    CategoryDialog *openCategories(dataset::Dataset &answers) override;
 
 private:
     bool answeredRow(int row) const { return row < m_shownAnswered; }
 
     QLabel *m_f6 = nullptr;
 
-    int m_averageTime = 0;  // shown
-    int m_savedAverage = 0; // stored with the log (the scoring time when only heard)
     int m_shownAnswered = 0;
 };
 

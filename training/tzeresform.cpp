@@ -48,7 +48,7 @@ void applyErrorType(Dataset &answer, int code)
 
 TZeResForm::TZeResForm(TClientModule1 &module, TrainingSession &session, Dependencies dependencies,
                        QWidget *parent)
-    : ResultWindow(module, session, std::move(dependencies), u"MinaZeSvarCDS", parent)
+    : ResultWindowOf(module, session, std::move(dependencies), u"MinaZeSvarCDS", parent)
 {
     setObjectName(QStringLiteral("TZeResForm"));
     m_decision = makeCounts("BesTidLab");
@@ -105,67 +105,46 @@ TZeResForm::TZeResForm(TClientModule1 &module, TrainingSession &session, Depende
 
 void TZeResForm::fillStored(Dataset &log)
 {
-    m_meanTime = log.integer(u"medtid");
     m_decisionSeconds = log.integer(u"totbestid");
 }
 
-void TZeResForm::fillFresh()
+void TZeResForm::fillAnswer(Dataset &a, Dataset &row)
 {
     const TrainedExercise &trained = m_session.trained;
-    SessionTally &tally = m_session.tally;
-    m_decisionSeconds = decisionSeconds(tally.decisionTenths);
-
-    Dataset *table = m_module.dataset(u"TraningTable");
-    Dataset &a = answers();
-    table->setIndexField(QStringLiteral("visordning"));
-    int displaySum = 0;
-    const bool categorise = trained.program >= 3 && trained.program <= 5;
+    a.setValue(u"ordid", row.value(u"ordid"));
+    a.setValue(u"f4", row.value(u"f4"));
+    a.setValue(u"f5", row.value(u"f5"));
+    a.setValue(u"vistid", row.value(u"vistid"));
+    a.setValue(u"beslutstid", row.value(u"zebeslutstid"));
+    a.setText(u"visat", row.text(u"zevisat"));
+    a.setText(u"rattsvar", row.text(u"zerattsvar"));
+    a.setValue(u"rattpos", row.value(u"zerattpos"));
+    const QString chosen = row.text(u"vkelevsvar");
+    a.setText(u"elevsvar", chosen);
+    a.setValue(u"svarpos", row.value(u"zesvarpos"));
+    if (chosen.isEmpty() || chosen == row.text(u"zerattsvar"))
+        return;
+    a.setInteger(u"feltypid", 0);
+    if (trained.program < 3 || trained.program > 5)
+        return;
     // Programs 4 and 5 have fixed codes, as in training, whatever the exercise stores: one
     // imported from a book stores none.
     std::array<QVariant, 4> stored;
     std::copy(trained.errorTypes.begin(), trained.errorTypes.end(), stored.begin());
-    if (table->recordCount() > tally.answered + 1 && table->locate(u"visordning", 3)) {
-        a.setParam(QStringLiteral("RESULTATID"), -1);
-        // The rows are made here: nothing to fetch, so a server that is away loses nothing.
-        a.openEmpty();
-        a.disableControls();
-        for (; !table->eof(); table->next()) {
-            a.append();
-            a.setInteger(u"reslogid", -1);
-            a.setValue(u"ordid", table->value(u"ordid"));
-            a.setValue(u"f4", table->value(u"f4"));
-            a.setValue(u"f5", table->value(u"f5"));
-            a.setValue(u"vistid", table->value(u"vistid"));
-            a.setValue(u"beslutstid", table->value(u"zebeslutstid"));
-            a.setText(u"visat", table->text(u"zevisat"));
-            a.setText(u"rattsvar", table->text(u"zerattsvar"));
-            a.setValue(u"rattpos", table->value(u"zerattpos"));
-            const QString chosen = table->text(u"vkelevsvar");
-            a.setText(u"elevsvar", chosen);
-            a.setValue(u"svarpos", table->value(u"zesvarpos"));
-            displaySum += table->integer(u"vistid");
-            if (!chosen.isEmpty() && chosen != table->text(u"zerattsvar")) {
-                a.setInteger(u"feltypid", 0);
-                for (int k = 0; categorise && k < 4; ++k) {
-                    if (chosen == table->text(QStringLiteral("od%1").arg(k + 2))) {
-                        applyErrorType(a,
-                                       errortypes::codeOfAlternative(trained.program, k + 2, stored)
-                                           .value_or(errortypes::kRemovedCode));
-                        break;
-                    }
-                }
-            }
-            a.post();
+    for (int field = 2; field <= 5; ++field) {
+        if (chosen == row.text(QStringLiteral("od%1").arg(field))) {
+            applyErrorType(a, errortypes::codeOfAlternative(trained.program, field, stored)
+                                  .value_or(errortypes::kRemovedCode));
+            return;
         }
-        a.first();
-        a.enableControls();
     }
-    if (heardOnly())
-        displaySum = 0;
-    m_meanTime = readingMeanTime(displaySum, tally.answered);
-    tally.averageTime = m_meanTime;
-    if (tally.correct == tally.answered)
-        m_ratta->setEnabled(false);
+}
+
+int TZeResForm::settleFresh(int displayTotal)
+{
+    const SessionTally &tally = m_session.tally;
+    m_decisionSeconds = decisionSeconds(tally.decisionTenths);
+    return readingMeanTime(displayTotal, tally.answered);
 }
 
 void TZeResForm::fillCounts()
@@ -186,7 +165,7 @@ int TZeResForm::score()
 {
     const SessionTally &tally = m_session.tally;
     if (heardOnly() && tally.answered > 0)
-        m_meanTime = kHeardReadingTime;
+        m_meanTime = m_loggedMeanTime = kHeardReadingTime;
     auto in = scoreInput<ReadingScoreInput>(false);
     in.meanTime = m_meanTime;
     in.decisionTenths = tally.decisionTenths;
@@ -195,13 +174,7 @@ int TZeResForm::score()
 
 void TZeResForm::fillLog(Dataset &log)
 {
-    log.setInteger(u"medtid", m_meanTime);
     log.setInteger(u"totbestid", m_decisionSeconds);
-}
-
-CategoryDialog *TZeResForm::openCategories(Dataset &a)
-{
-    return new TZeFelKatForm(a, this);
 }
 
 report::Report TZeResForm::buildReport()

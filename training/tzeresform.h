@@ -8,30 +8,26 @@ namespace orvia {
 // of the student's own or of a teacher's student. Builds one answer per counted word from the
 // training table (categorising wrong alternatives of programs 3 to 5 by the exercise's codes),
 // scores, prints, saves, and may take the exercise off the to-do list.
-class TZeResForm : public ResultWindow {
+class TZeResForm : public ResultWindowOf<TZeFelKatForm> {
     Q_OBJECT
 public:
     TZeResForm(TClientModule1 &module, TrainingSession &session, Dependencies dependencies,
                QWidget *parent = nullptr);
 
     report::Report buildReport() override;
-    TZeFelKatForm *categoryDialog() const { return qobject_cast<TZeFelKatForm *>(m_categories); }
-    int meanTime() const { return m_meanTime; }
     int decisionSecondsTotal() const { return m_decisionSeconds; }
 
 protected:
-    void fillFresh() override;
+    void fillAnswer(dataset::Dataset &answer, dataset::Dataset &row) override;
+    int settleFresh(int displayTotal) override;
     void fillStored(dataset::Dataset &log) override;
     void fillCounts() override;
     int score() override;
     void fillLog(dataset::Dataset &log) override;
-    int meanDisplayTime() const override { return m_meanTime; }
-    CategoryDialog *openCategories(dataset::Dataset &answers) override;
 
 private:
     QLabel *m_decision = nullptr;
 
-    int m_meanTime = 0;
     int m_decisionSeconds = 0;
 };
 
