@@ -205,10 +205,11 @@ TEST(ProgressChart, DotsAtTheEdgesShowWholeEveryDateOnceAndAnEmptyChartSaysWhy)
         EXPECT_EQ(x->categoriesLabels(), c.labels);
         // Each label stands where its clock time is.
         for (const QString &label : c.labels) {
-            if (label.endsWith(QStringLiteral(":00")) && label != QStringLiteral("24:00"))
+            if (label.endsWith(QStringLiteral(":00")) && label != QStringLiteral("24:00")) {
                 EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(qint64(x->endValue(label))).time(),
                           QTime(label.left(2).toInt(), 0))
                     << label.toStdString();
+            }
         }
         // Every dot, at 100 % and at 0 % too, lies wholly inside the plot area.
         const QRectF inside = chart.chart()->plotArea().adjusted(5, 5, -5, -5);
