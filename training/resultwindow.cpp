@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvia {
 
 using dataset::Dataset;
@@ -71,11 +73,40 @@ ui::StyledGrid *ResultWindow::makeGrid(const char *name,
     auto *grid = new ui::StyledGrid(this);
     grid->setObjectName(QString::fromLatin1(name));
     grid->setAccessibleName(t::answersName);
+    const auto category = std::find_if(columns.cbegin(), columns.cend(), [](const auto &c) {
+        return c.field == QLatin1String("feltypid");
+    });
+    const int categoryColumn =
+        category == columns.cend() ? -1 : int(std::distance(columns.cbegin(), category));
     auto *model = new dataset::DatasetTableModel(&answers(), std::move(columns), grid);
     grid->setModel(model);
     model->followSelection(grid->selectionModel());
     grid->setRowTints(oddRows, ui::StyledGrid::kPaleRow, 2);
+    if (categoryColumn >= 0) {
+        grid->setPictureColumn(categoryColumn, categoryPictures(), QSize(16, 16),
+                               categoryPictureNames());
+        grid->setColumnWidth(categoryColumn, 36);
+    }
+    m_grid = grid;
     return grid;
+}
+
+void ResultWindow::markAnswers(QList<int> columns,
+                               std::function<std::optional<bool>(int row)> right,
+                               const QString &wrongMeaning)
+{
+    m_grid->setStyleHook([=](const QModelIndex &index, ui::StyledGrid::CellStyle &style) {
+        // Like the tints, the colours need at least two answers to mean anything.
+        if (!columns.contains(index.column()) || index.model()->rowCount() < 2)
+            return;
+        const std::optional<bool> isRight = right(index.row());
+        if (!isRight)
+            return;
+        style.italic = !*isRight;
+        style.text = *isRight ? kRightAnswerText : QColor(Qt::red);
+        if (!*isRight)
+            style.meaning = wrongMeaning;
+    });
 }
 
 void ResultWindow::build(const QList<QLabel *> &counts, ui::StyledGrid *grid)

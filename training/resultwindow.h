@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -84,9 +85,15 @@ protected:
     // the display time when it has one (returned).
     QLabel *makeCounts(const char *afterTime = nullptr);
     // The answers' grid with these columns over the answers, its current row the dataset's,
-    // named for screen readers; every other row tinted from the third on.
+    // named for screen readers; every other row tinted from the third on; the category column
+    // (feltypid) shows the category's picture.
     ui::StyledGrid *makeGrid(const char *name, QList<dataset::DatasetTableModel::Column> columns,
                              const QColor &oddRows);
+    // The cells of `columns` green when the row's answer is right and red italics when it is
+    // wrong (`wrongMeaning` tells a screen reader), once there are two answers. `right` is empty
+    // for a row with nothing to mark.
+    void markAnswers(QList<int> columns, std::function<std::optional<bool>(int row)> right,
+                     const QString &wrongMeaning);
 
     // Fresh: the answer of one counted row of the training table, appended with its log id set
     // and posted once filled.

@@ -3,7 +3,6 @@
 #include "data/tclientmodule1.h"
 #include "platform/dataset/tablemodel.h"
 #include "platform/ui/styledgrid.h"
-#include "training/resultpictures.h"
 #include "training/resultscoring.h"
 #include "training/resultwindowtexts.h"
 #include "training/trainingsession.h"
@@ -55,27 +54,21 @@ TResForm::TResForm(TClientModule1 &module, TrainingSession &session, Dependencie
         const QString typed = textAt(answers(), row, u"elevsvar");
         return typed.isEmpty() && answeredRow(row) ? kNoAnswer : typed;
     });
-    grid->setPictureColumn(Category, categoryPictures(), QSize(16, 16), categoryPictureNames());
     for (int c : {int(Number), int(Time), int(F4), int(F5), int(F6)})
         grid->setColumnStyle(c, false, Qt::AlignRight | Qt::AlignVCenter);
-    grid->setStyleHook([this](const QModelIndex &index, ui::StyledGrid::CellStyle &style) {
-        // Like the tints, the colours need at least two answers to mean anything.
-        if (index.column() != Typed || index.model()->rowCount() < 2)
-            return;
-        const QString word = textAt(answers(), index.row(), u"rattsvar");
-        if (word.isEmpty())
-            return;
-        const bool right = textAt(answers(), index.row(), u"elevsvar") == word;
-        style.italic = !right;
-        style.text = right ? kRightAnswerText : QColor(Qt::red);
-        if (!right)
-            style.meaning = QStringLiteral("felstavat");
-    });
+    markAnswers(
+        {Typed},
+        [this](int row) -> std::optional<bool> {
+            const QString word = textAt(answers(), row, u"rattsvar");
+            if (word.isEmpty())
+                return std::nullopt;
+            return textAt(answers(), row, u"elevsvar") == word;
+        },
+        QStringLiteral("felstavat"));
     grid->horizontalHeader()->setStretchLastSection(false);
     grid->setColumnWidth(Number, 40);
     grid->setColumnWidth(Word, 200);
     grid->setColumnWidth(Typed, 200);
-    grid->setColumnWidth(Category, 36);
     grid->setColumnWidth(Time, 64);
     for (int c : {int(F4), int(F5), int(F6)})
         grid->setColumnWidth(c, 40);

@@ -4,7 +4,6 @@
 #include "platform/dataset/tablemodel.h"
 #include "platform/ui/styledgrid.h"
 #include "training/errortypes.h"
-#include "training/resultpictures.h"
 #include "training/resultscoring.h"
 #include "training/resultwindowtexts.h"
 #include "training/trainingsession.h"
@@ -69,32 +68,24 @@ TZeResForm::TZeResForm(TClientModule1 &module, TrainingSession &session, Depende
                   {QStringLiteral("f5"), QStringLiteral("F5")}},
                  kOddRow);
     grid->setLabelColumn(Number);
-    grid->setPictureColumn(Category, categoryPictures(), QSize(16, 16), categoryPictureNames());
     for (int c :
          {int(Number), int(RightPos), int(AnswerPos), int(Time), int(Decision), int(F4), int(F5)})
         grid->setColumnStyle(c, false, Qt::AlignRight | Qt::AlignVCenter);
-    grid->setStyleHook([this](const QModelIndex &index, ui::StyledGrid::CellStyle &style) {
-        // Like the tints, the colours need at least two answers to mean anything.
-        if ((index.column() != AnswerPos && index.column() != Answer) ||
-            index.model()->rowCount() < 2)
-            return;
-        const Dataset &a = answers();
-        const int row = index.row();
-        if (valueAt(a, row, u"visat").toString().isEmpty())
-            return;
-        const bool right = valueAt(a, row, u"rattpos") == valueAt(a, row, u"svarpos");
-        style.italic = !right;
-        style.text = right ? kRightAnswerText : QColor(Qt::red);
-        if (!right)
-            style.meaning = QStringLiteral("fel svar");
-    });
+    markAnswers(
+        {AnswerPos, Answer},
+        [this](int row) -> std::optional<bool> {
+            const Dataset &a = answers();
+            if (valueAt(a, row, u"visat").toString().isEmpty())
+                return std::nullopt;
+            return valueAt(a, row, u"rattpos") == valueAt(a, row, u"svarpos");
+        },
+        QStringLiteral("fel svar"));
     grid->setColumnWidth(Number, 40);
     grid->setColumnWidth(Shown, 160);
     grid->setColumnWidth(RightPos, 28);
     grid->setColumnWidth(Right, 140);
     grid->setColumnWidth(AnswerPos, 28);
     grid->setColumnWidth(Answer, 140);
-    grid->setColumnWidth(Category, 36);
     for (int c : {int(Time), int(Decision)})
         grid->setColumnWidth(c, 64);
     for (int c : {int(F4), int(F5)})
