@@ -230,7 +230,7 @@ void ResultWindow::showResult()
             a.open();
         }
     }
-    fillCounts();
+    showCounts();
     if (!m_session.correctionRun) {
         m_keptFile.clear(); // a new result
         keepUnsent();
@@ -269,6 +269,16 @@ void ResultWindow::fillFresh()
         m_ratta->setEnabled(false);
 }
 
+void ResultWindow::showCounts()
+{
+    const SessionTally &tally = m_session.tally;
+    m_correct->setText(t::correctPrefix + QString::number(tally.correct));
+    m_f4->setText(t::f4Prefix + QString::number(tally.f4));
+    m_f5->setText(t::f5Prefix + QString::number(tally.f5));
+    fillCounts();
+    m_grid->viewport()->update();
+}
+
 void ResultWindow::computeScore()
 {
     m_session.tally.score = score();
@@ -297,7 +307,7 @@ void ResultWindow::correctionRunEnded()
     if (m_session.allCorrected)
         m_allCorrected->show();
     m_ratta->setEnabled(false);
-    fillCounts();
+    showCounts();
     keepUnsent();
 }
 

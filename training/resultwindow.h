@@ -104,6 +104,7 @@ protected:
     // Stored: the common labels and the mean display time are set from `log`; take the
     // window's own values from it.
     virtual void fillStored(dataset::Dataset &) {}
+    // The counts in the window's own wording: answered, the mean display time, its own ones.
     virtual void fillCounts() = 0;
     // The score the counts and times give now; the window's own display time for the log may be
     // settled on the way (a result only heard is stored with the fixed time).
@@ -175,6 +176,8 @@ private:
     // Fresh: the answers from the training table's counted rows, made here: nothing to fetch,
     // so a server that is away loses nothing.
     void fillFresh();
+    // The counts as they stand: right, F4 and F5 here, the rest by the window; the grid's marks.
+    void showCounts();
     void save();
     void closeCategories();
     // Every way out: asks whether a fresh result is to be saved first; false keeps the window

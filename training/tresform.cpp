@@ -102,12 +102,8 @@ void TResForm::fillCounts()
     const int rows = answers().isOpen() ? answers().recordCount() : 0;
     m_shownAnswered = std::min(tally.answered, rows);
     m_answered->setText(t::answeredPrefix + QString::number(m_shownAnswered));
-    m_correct->setText(t::correctPrefix + QString::number(tally.correct));
     m_time->setText(QStringLiteral("Visningstid(medel): %1ms").arg(m_meanTime));
-    m_f4->setText(t::f4Prefix + QString::number(tally.f4));
-    m_f5->setText(t::f5Prefix + QString::number(tally.f5));
     m_f6->setText(QStringLiteral("F6: %1").arg(tally.f6));
-    m_grid->viewport()->update();
 }
 
 int TResForm::score()

@@ -142,14 +142,10 @@ void TZeResForm::fillCounts()
 {
     const SessionTally &tally = m_session.tally;
     m_answered->setText(t::answeredPrefix + QString::number(tally.answered));
-    m_correct->setText(t::correctPrefix + QString::number(tally.correct));
-    m_f4->setText(t::f4Prefix + QString::number(tally.f4));
-    m_f5->setText(t::f5Prefix + QString::number(tally.f5));
     m_time->setText(QStringLiteral("Vis.tid(med): ") + QString::number(m_meanTime) +
                     QStringLiteral(" ms"));
     m_decision->setText(QStringLiteral("Bes.tid(tot): ") + QString::number(m_decisionSeconds) +
                         QStringLiteral(" sek"));
-    m_grid->viewport()->update();
 }
 
 int TZeResForm::score()
