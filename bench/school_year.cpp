@@ -223,12 +223,7 @@ Burst burst(const Served &server, const QStringList &teacherTokens,
     };
     // Each small client in turn: a method call, a log, its five answers.
     const QByteArray echo =
-        QJsonDocument(
-            QJsonObject{
-                {QStringLiteral("params"),
-                 QJsonArray{wire::toJson(wire::TypedValue::text(QStringLiteral("x"))),
-                            wire::toJson(wire::TypedValue::null(wire::ValueType::DateTime))}}})
-            .toJson(QJsonDocument::Compact);
+        QJsonDocument(orvia::testing::echoCall()).toJson(QJsonDocument::Compact);
     const QByteArray log = resultLogInsert(QStringLiteral("Veckans ord"));
     std::function<void(QNetworkAccessManager *, QString, int)> small =
         [&](QNetworkAccessManager *n, QString token, int step) {

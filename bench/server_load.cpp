@@ -7,7 +7,6 @@
 //                                               PostgreSQL)
 #include "benchserver.h"
 #include "common/checkvalue.h"
-#include "common/wire/typedvalue.h"
 #include "server/db/database.h"
 #include "server/db/schema.h"
 #include "server/ops/demodata.h"
@@ -315,10 +314,7 @@ void run(const char *backend, const QString &databaseSection, const DatabaseSett
                 "p99 ms", "p50 / direct");
 
     QNetworkAccessManager n;
-    const QJsonObject echo{
-        {QStringLiteral("params"),
-         QJsonArray{wire::toJson(wire::TypedValue::text(QStringLiteral("SQL Tid: "))),
-                    wire::toJson(wire::TypedValue::null(wire::ValueType::DateTime))}}};
+    const QJsonObject echo = orvia::testing::echoCall();
     const QJsonObject open{
         {QStringLiteral("params"), QJsonObject{{QStringLiteral("MITTID"), QJsonValue::Null}}}};
     for (int sessions : {1, 50, 500}) {

@@ -3,7 +3,6 @@
 #include "common/checkvalue.h"
 #include "common/credentials.h"
 #include "common/dataset/datapacket.h"
-#include "common/wire/typedvalue.h"
 #include "testserver.h"
 
 #include <QEventLoop>
@@ -285,12 +284,7 @@ TEST_F(LargeAnswers, AMethodCallDoesNotWaitBehindThem)
     QTest::qWait(200); // the opens are in
     QNetworkAccessManager caller;
     const QByteArray echo =
-        QJsonDocument(
-            QJsonObject{
-                {QStringLiteral("params"),
-                 QJsonArray{wire::toJson(wire::TypedValue::text(QStringLiteral("x"))),
-                            wire::toJson(wire::TypedValue::null(wire::ValueType::DateTime))}}})
-            .toJson(QJsonDocument::Compact);
+        QJsonDocument(orvia::testing::echoCall()).toJson(QJsonDocument::Compact);
     QNetworkReply *call =
         caller.post(request(server, QStringLiteral("method/EchoString"), token), echo);
     QObject::connect(call, &QNetworkReply::finished, call, [&] {

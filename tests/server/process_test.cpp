@@ -1,6 +1,5 @@
 // The real orvia-server binary over real HTTPS: what a client meets.
 #include "common/checkvalue.h"
-#include "common/wire/typedvalue.h"
 #include "server/auth/sessionstore.h"
 #include "server/db/database.h"
 #include "server/db/schema.h"
@@ -157,8 +156,7 @@ QString secretOf(Database &db, const QString &loginId)
 
 QJsonArray echoParams()
 {
-    return {wire::toJson(wire::TypedValue::text(QStringLiteral("SQL Tid: "))),
-            wire::toJson(wire::TypedValue::null(wire::ValueType::DateTime))};
+    return orvia::testing::echoCall().value(QStringLiteral("params")).toArray();
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "testserver.h"
 
+#include "common/wire/typedvalue.h"
+
 #include <QFile>
+#include <QJsonArray>
 #include <QTcpServer>
 
 #include <csignal>
@@ -29,6 +32,13 @@ bool run(const QStringList &arguments, const QString &folder, QString *output)
 }
 
 } // namespace
+
+QJsonObject echoCall()
+{
+    return {{QStringLiteral("params"),
+             QJsonArray{wire::toJson(wire::TypedValue::text(QStringLiteral("SQL Tid: "))),
+                        wire::toJson(wire::TypedValue::null(wire::ValueType::DateTime))}}};
+}
 
 qint64 residentKiB(qint64 pid)
 {

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
 namespace orvia::testing {
+
+// The body of an EchoString call as the program sends it at login: "SQL Tid: " and no time.
+QJsonObject echoCall();
 
 // Resident memory of a process, in KiB; -1 when it cannot be read.
 qint64 residentKiB(qint64 pid);
