@@ -184,7 +184,9 @@ TEST_F(ClientModule, ErrorsCarryTheTextsTheHandlerKnows)
 
 TEST(ClientModuleBusy, ABusyDatabaseGivesTheBusyText)
 {
-    orvia::testing::TestServer server(orvia::testing::TestServer::Options{100, {}});
+    orvia::testing::TestServer::Options options;
+    options.busyTimeoutMs = 100;
+    orvia::testing::TestServer server(options);
     ASSERT_TRUE(server.running()) << server.error().toStdString();
     auto module = moduleFor(server, QStringLiteral("elev.idf"));
     module->serverMethods();
