@@ -65,10 +65,10 @@ bool PresentationCore::adapt(int outcome)
     return true;
 }
 
-int PresentationCore::beginPresentation()
+void PresentationCore::beginPresentation()
 {
     stopTimers();
-    return ++m_presentation;
+    ++m_presentation;
 }
 
 QList<PresentationCore::Phase> PresentationCore::opening() const

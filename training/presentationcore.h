@@ -79,10 +79,9 @@ public:
     PresentationCore(TClientModule1 &module, TrainingSession &session, RunnerDependencies &deps,
                      RunnerDisplay &display, QWidget *window);
 
-    RunnerTimer *timer1() const { return m_timer1; }
+    // The pause's and the gaps' timers, for the runner to set their times.
     RunnerTimer *pauseTimer() const { return m_pauseTimer; }
     RunnerTimer *gapTimer() const { return m_gapTimer; }
-    PresentationWatch &watch() { return m_watch; }
     TrainingRows &rows() { return m_rows; }
     const TrainingRows &rows() const { return m_rows; }
     const RunnerSettings &settings() const { return m_settings; }
@@ -98,17 +97,12 @@ public:
     // 1 near or retaken, 2 right at once). Whether there is time pressure.
     bool adapt(int outcome);
 
-    // A presentation begins: whatever the one before had running stops. Its number.
-    int beginPresentation();
+    // A presentation begins: whatever the one before had running stops.
+    void beginPresentation();
     // How every word opens: the fixation, then the word said when it is heard.
     QList<Phase> opening() const;
     // Runs the current row's phases one after the other, from the first.
     void run(QList<Phase> phases);
-    int presentation() const { return m_presentation; }
-    // Whether the presentation of that number was interrupted (closed, or begun again) while
-    // a wait inside it (speech, a recording) ran.
-    bool interrupted(int presentation) const { return presentation != m_presentation; }
-    void stopTimers();
 
     // Where the word stands: "Testord 1 av 2" or "Ord nr 3 av 20". The first counted word
     // clears what the test words counted, unless it is shown again.
@@ -121,15 +115,10 @@ public:
 
     // The current word's recording, looked for in the exercise's container.
     void findRecording(const QString &word);
-    // Says the word: its recording first when the settings ask for it and there is one, else
-    // the synthesis. A recording that went missing since its check is said once.
-    void sayWord(const QString &word);
     // "Inspelning" and F4: plays the word's recording and counts it.
     void playRecording();
     // "Ta om" and F5: counts the retake; the word is presented again.
     void countRetake();
-    // A recording that cannot be played: never offered again this word, and said why.
-    void recordingFailed(const std::exception &error);
 
     // The ready dialog; on "Ja" the runner takes the keyboard back and the table is at its
     // first row. False: the student said no.
@@ -157,6 +146,15 @@ Q_SIGNALS:
     void recordingLost();
 
 private:
+    // Whether the presentation of that number was interrupted (closed, or begun again) while
+    // a wait inside it (speech, a recording) ran.
+    bool interrupted(int presentation) const { return presentation != m_presentation; }
+    void stopTimers();
+    // Says the word: its recording first when the settings ask for it and there is one, else
+    // the synthesis. A recording that went missing since its check is said once.
+    void sayWord(const QString &word);
+    // A recording that cannot be played: never offered again this word, and said why.
+    void recordingFailed(const std::exception &error);
     void enter(qsizetype phase);
     void leave(RunnerTimer *timer);
     RunnerTimer *timerOf(Phase::Kind kind) const;

@@ -207,8 +207,6 @@ void ResultWindow::showResult()
             m_disturbed->setText(t::disturbed(m_session.disturbedPresentations));
             m_disturbed->setVisible(m_session.disturbedPresentations > 0);
             fillFresh();
-            m_loggedMeanTime = m_meanTime;
-            m_session.tally.averageTime = m_meanTime;
         } else {
             Dataset &log =
                 *m_module.dataset(m_session.ownResultView ? u"MinResLogCDS" : u"ElevLoggarCDS");
@@ -264,7 +262,8 @@ void ResultWindow::fillFresh()
         a.first();
         a.enableControls();
     }
-    m_meanTime = settleFresh(heardOnly() ? 0 : displayTotal);
+    m_meanTime = m_loggedMeanTime = settleFresh(heardOnly() ? 0 : displayTotal);
+    tally.averageTime = m_meanTime;
     if (tally.correct == tally.answered)
         m_ratta->setEnabled(false);
 }

@@ -25,9 +25,6 @@ class RunnerWindow : public QDialog, protected RunnerDisplay {
 public:
     int displayTime() const { return m_core.displayTime(); }
     bool keyPreview() const { return m_keyPreview; }
-    RunnerTimer *timer1() const { return m_core.timer1(); }
-    RunnerTimer *pauseTimer() const { return m_core.pauseTimer(); }
-    RunnerTimer *gapTimer() const { return m_core.gapTimer(); }
     QString soundContainer() const { return m_core.soundContainer(); }
 
     // Handlers, public so the state machine can be driven without a screen.
