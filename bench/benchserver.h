@@ -24,6 +24,14 @@ namespace orvia::bench {
 
 inline const QString kBase = QStringLiteral("/datasnap/D10RestISAPI.dll/datasnap/");
 
+// The number after `--seconds` on the command line, or `fallback`.
+inline double secondsOption(double fallback)
+{
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype i = args.indexOf(QStringLiteral("--seconds"));
+    return i >= 0 && i + 1 < args.size() ? args[i + 1].toDouble() : fallback;
+}
+
 inline quint16 freePort()
 {
     QTcpServer probe;

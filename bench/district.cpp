@@ -273,11 +273,7 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    double seconds = 180;
-    const QStringList args = QCoreApplication::arguments();
-    if (const qsizetype i = args.indexOf(QStringLiteral("--seconds"));
-        i >= 0 && i + 1 < args.size())
-        seconds = args[i + 1].toDouble();
+    const double seconds = secondsOption(180);
     const QString haproxy = QStandardPaths::findExecutable(
         QStringLiteral("haproxy"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
     if (qEnvironmentVariableIsEmpty("ORVIA_TEST_PG_HOST") || haproxy.isEmpty()) {

@@ -389,11 +389,8 @@ void run(const char *backend, const QString &databaseSection, const DatabaseSett
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    double seconds = 20;
+    const double seconds = secondsOption(20);
     const QStringList args = QCoreApplication::arguments();
-    if (const qsizetype i = args.indexOf(QStringLiteral("--seconds"));
-        i >= 0 && i + 1 < args.size())
-        seconds = args[i + 1].toDouble();
     const bool sqliteOnly = args.contains(QStringLiteral("--sqlite-only"));
 
     QTemporaryDir dir;
